@@ -1,0 +1,86 @@
+#include "conversion/LogReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelavoro {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFileMark = 26;
+
+}  // namespace
+
+FileByteSource::FileByteSource(const std::filesystem::path& path)
+    : path_(path), file_(OpenForReading(path)) {}
+
+std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
+  return ReadSome(file_, buffer, size, path_);
+}
+
+std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
+  const std::size_t count = std::min(size, bytes_.size());
+  std::memcpy(buffer, bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+LogReader::LogReader(ByteSource& source, std::size_t bufferSize)
+    : source_(source), buffer_(std::max<std::size_t>(bufferSize, 1)) {}
+
+bool LogReader::HasUnreadByte() {
+  for (;;) {
+    if (begin_ == end_) {
+      begin_ = 0;
+      end_ = source_.Read(buffer_.data(), buffer_.size());
+      if (end_ == 0) return false;
+    }
+    if (lineFeedMayFollow_) {
+      lineFeedMayFollow_ = false;
+      if (buffer_[begin_] == kLineFeed) {
+        ++begin_;
+        continue;
+      }
+    }
+    return true;
+  }
+}
+
+bool LogReader::AtEnd() {
+  if (!ended_ && (!HasUnreadByte() || buffer_[begin_] == kEndOfFileMark)) ended_ = true;
+  return ended_;
+}
+
+void LogReader::ReadLine(std::string& line) {
+  line.clear();
+  while (!ended_) {
+    if (!HasUnreadByte()) {
+      ended_ = true;
+      break;
+    }
+    const char* start = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    const auto* carriageReturn =
+        static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
+    const std::size_t pieceLength =
+        carriageReturn != nullptr ? static_cast<std::size_t>(carriageReturn - start) : available;
+    const auto* endMark = static_cast<const char*>(std::memchr(start, kEndOfFileMark, pieceLength));
+    if (endMark != nullptr) {
+      // Nothing after the end-of-file mark is part of the log.
+      line.append(start, static_cast<std::size_t>(endMark - start));
+      begin_ += static_cast<std::size_t>(endMark - start);
+      ended_ = true;
+      break;
+    }
+    line.append(start, pieceLength);
+    begin_ += pieceLength;
+    if (carriageReturn != nullptr) {
+      ++begin_;
+      lineFeedMayFollow_ = true;
+      break;
+    }
+  }
+}
+
+}  // namespace pelavoro

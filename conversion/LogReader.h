@@ -1,0 +1,70 @@
+// Splits a log into lines. A line ends at CR, and an LF right after that CR
+// belongs to the line end; a lone LF is an ordinary byte. The first byte 26
+// (the old end-of-file mark) or the end of the file ends the input for good.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/FileHandle.h"
+
+namespace pelavoro {
+
+// Where the log's bytes come from, so that tests can feed the reader from
+// memory. Read returns 0 only when no byte is left.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(const std::filesystem::path& path);
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::filesystem::path path_;
+  FileHandle file_;
+};
+
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+class LogReader {
+ public:
+  static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+
+  explicit LogReader(ByteSource& source, std::size_t bufferSize = kDefaultBufferSize);
+
+  // True when the next unread byte is 26 or no byte is left. May read ahead;
+  // consumes no line.
+  bool AtEnd();
+
+  // Replaces `line` with the next line, without its end. At the end of the
+  // input the line is empty; that is no failure.
+  void ReadLine(std::string& line);
+
+ private:
+  // Makes at least one unread byte available; false at the end of the file.
+  bool HasUnreadByte();
+
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  // The last line ended with CR: an LF that follows still belongs to it.
+  bool lineFeedMayFollow_ = false;
+};
+
+}  // namespace pelavoro

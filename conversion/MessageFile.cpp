@@ -1,0 +1,190 @@
+#include "conversion/MessageFile.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "conversion/Failures.h"
+#include "text/ShiftJis.h"
+
+namespace pelavoro {
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+// Reads the date text the way the log's own software wrote it: numbers
+// separated by "/" in year, month, day order, then hour ":" minute, with
+// blanks allowed in front of every number and separator.
+class DateTextScanner {
+ public:
+  explicit DateTextScanner(std::string_view text) : text_(text) {}
+
+  bool Number(int& value, int& digits) {
+    SkipBlanks();
+    value = 0;
+    digits = 0;
+    while (position_ < text_.size() && text_[position_] >= '0' && text_[position_] <= '9') {
+      if (digits == 4) return false;  // no field of a date has more
+      value = value * 10 + (text_[position_] - '0');
+      ++digits;
+      ++position_;
+    }
+    return digits > 0;
+  }
+
+  bool Separator(char separator) {
+    SkipBlanks();
+    if (position_ >= text_.size() || text_[position_] != separator) return false;
+    ++position_;
+    return true;
+  }
+
+  bool AtEnd() {
+    SkipBlanks();
+    return position_ == text_.size();
+  }
+
+ private:
+  void SkipBlanks() {
+    while (position_ < text_.size() && text_[position_] == ' ') ++position_;
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int year, int month) {
+  static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
+}
+
+int WindowedYear(int twoDigitYear, int currentYear) {
+  const int base = currentYear - 50;
+  int year = twoDigitYear + (base / 100) * 100;
+  if (year < base) year += 100;
+  return year;
+}
+
+// Log values come from outside: an LF in them would start a new header line.
+std::string OnOneLine(std::string_view value) {
+  std::string line(value);
+  for (char& byte : line) {
+    if (byte == '\n') byte = ' ';
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string ExpandPrefix(std::string_view prefix, std::string_view number) {
+  std::string expanded;
+  expanded.reserve(prefix.size() + number.size());
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (prefix[i] == '\\' && i + 1 < prefix.size() && prefix[i + 1] == '#' &&
+        !IsSecondByte(prefix, i + 1)) {
+      expanded += number;
+      ++i;
+    } else {
+      expanded += prefix[i];
+    }
+  }
+  return expanded;
+}
+
+std::string ConvertLogDate(std::string_view dateText, int currentYear) {
+  DateTextScanner scanner(dateText);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  int yearDigits = 0, digits = 0;
+  const bool scanned = scanner.Number(year, yearDigits) && scanner.Separator('/') &&
+                       scanner.Number(month, digits) && scanner.Separator('/') &&
+                       scanner.Number(day, digits) && scanner.Number(hour, digits) &&
+                       scanner.Separator(':') && scanner.Number(minute, digits) &&
+                       scanner.AtEnd();
+  if (!scanned) throw DateConversionError(dateText);
+  if (yearDigits <= 2) year = WindowedYear(year, currentYear);
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour > 23 || minute > 59) {
+    throw DateConversionError(dateText);
+  }
+  static constexpr std::array<const char*, 12> kMonthNames{
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char formatted[32];
+  std::snprintf(formatted, sizeof formatted, "%d %s %04d %02d:%02d:00", day,
+                kMonthNames[static_cast<std::size_t>(month - 1)], year, hour, minute);
+  return formatted;
+}
+
+int CurrentLocalYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
+  const HeaderValues& header = values.header;
+  std::string block;
+  block.reserve(256);
+  block += "From: " + OnOneLine(header.name) + " <" + OnOneLine(header.memberId) + "@";
+  block += kMemberMailDomain;
+  block += ">\r\nSubject: ";
+  if (!prefix.empty()) block += ExpandPrefix(prefix, header.number) + " ";
+  block += OnOneLine(header.subject) + "\r\n";
+  block += "Date: " + values.formattedDate + " +0900\r\n";
+  block += "Message-Id: <" + header.number + ">\r\n";
+  if (!values.replyNumber.empty()) block += "References: <" + values.replyNumber + ">\r\n";
+  block += "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n";
+  block += "Content-Transfer-Encoding: 8bit\r\n";
+  return block;
+}
+
+MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
+
+MessageWriter::~MessageWriter() {
+  // Only reached with a file open when a run stops on a failure: keep what
+  // was written, there is no one left to tell about a second failure.
+  if (!file_.IsOpen()) return;
+  try {
+    Close();
+  } catch (const std::exception&) {
+  }
+}
+
+void MessageWriter::Open(const std::filesystem::path& path) {
+  path_ = path;
+  file_ = CreateForWriting(path);
+  used_ = 0;
+}
+
+void MessageWriter::Write(std::string_view bytes) {
+  if (bytes.size() > buffer_.size() - used_) {
+    Flush();
+    if (bytes.size() >= buffer_.size()) {
+      WriteAll(file_, bytes, path_);
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void MessageWriter::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void MessageWriter::Flush() {
+  const std::size_t pending = std::exchange(used_, 0);
+  if (pending > 0) WriteAll(file_, std::string_view(buffer_.data(), pending), path_);
+}
+
+void MessageWriter::Close() {
+  Flush();
+  file_.Close(path_);
+}
+
+}  // namespace pelavoro

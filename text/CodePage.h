@@ -1,0 +1,19 @@
+// Conversion between code page 932 (Shift_JIS) bytes and UTF-8 text, for
+// the places where bytes from a log or the settings file meet people.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelavoro {
+
+// UTF-8 to code page 932. U+00A5 YEN SIGN becomes byte 92, as Japanese
+// keyboards and fonts treat them as one; a character with no code page 932
+// form, or a byte that is not valid UTF-8, becomes "?".
+std::string Utf8ToCp932(std::string_view utf8);
+
+// Code page 932 to UTF-8; a byte sequence that is not valid code page 932
+// becomes "?".
+std::string Cp932ToUtf8(std::string_view cp932);
+
+}  // namespace pelavoro
