@@ -1,1 +1,86 @@
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "conversion/Failures.h"
+#include "conversion/LogReader.h"
+#include "tests/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+// Every line up to the end of the input, read with a buffer of `bufferSize`
+// so that line ends fall across refills.
+std::vector<std::string> ReadAll(std::string_view bytes, std::size_t bufferSize) {
+  MemoryByteSource source(bytes);
+  LogReader reader(source, bufferSize);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(LogReader, SplitsLinesAtCarriageReturn) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string bytes;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},  // last line without CR
+      {"A\rB\r", {"A", "B"}},
+      {"A\r\r\nB", {"A", "", "B"}},  // CR CR LF: a line, then an empty line
+      {"A\nB\r\n", {"A\nB"}},        // a lone LF stays in the line
+      {"A\r\n\nB", {"A", "\nB"}},    // only one LF belongs to the CR
+      {"\r\n\r\n", {"", ""}},
+      {"A\r\n\x1a" "B\r\n", {"A"}},  // byte 26 ends the input for good
+      {"A\x1a" "B", {"A"}},
+      {"\x1a", {}},
+      {std::string("N\0L\r\n", 5), {std::string("N\0L", 3)}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t bufferSize : {1, 2, 3, 5, 4096}) {
+      EXPECT_EQ(ReadAll(c.bytes, bufferSize), c.expected)
+          << "input " << ::testing::PrintToString(c.bytes) << ", buffer " << bufferSize;
+    }
+  }
+}
+
+TEST(LogReader, AtEndConsumesNothingAndReadingAtEndGivesEmptyLines) {
+  MemoryByteSource source("A\r\nB\r\n\x1a" "C");
+  LogReader reader(source, 2);
+  std::string line = "stale";
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_FALSE(reader.AtEnd());
+  reader.ReadLine(line);
+  EXPECT_EQ(line, "A");
+  reader.ReadLine(line);
+  EXPECT_EQ(line, "B");
+  EXPECT_TRUE(reader.AtEnd());
+  reader.ReadLine(line);
+  EXPECT_EQ(line, "");
+  reader.ReadLine(line);
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(LogReader, LineLongerThanBufferIsWhole) {
+  const std::string longLine(1'000'000, 'x');
+  EXPECT_EQ(ReadAll(longLine + "\r\nz", 4096), (std::vector<std::string>{longLine, "z"}));
+}
+
+TEST(LogReader, FileSourceFailsAsIoFailure) {
+  testing::TempDir dir;
+  EXPECT_THROW(FileByteSource(dir / "missing.log"), IoFailure);
+  FileByteSource folder(dir.path());  // a folder opens but cannot be read
+  LogReader reader(folder);
+  EXPECT_THROW(reader.AtEnd(), IoFailure);
+}
+
+}  // namespace
+}  // namespace pelavoro

@@ -1,1 +1,146 @@
 #include <gtest/gtest.h>
+
+#include "conversion/Failures.h"
+#include "conversion/MessageFile.h"
+#include "tests/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+TEST(MessageFile, ExpandPrefix) {
+  struct Case {
+    std::string prefix, expected;
+  };
+  const Case cases[] = {
+      {"[\\#]", "[00123]"},
+      {"\\#", "00123"},
+      {"\\#\\#", "0012300123"},
+      {"Re\\#x", "Re00123x"},
+      {"no marker", "no marker"},
+      {"\\\\#", "\\00123"},                    // leftmost match, no overlap
+      {"\x83\\#", "\x83\\#"},                  // katakana + "#": no marker
+      {"\x83\\\\#", "\x83\\00123"},            // the second 92 starts one
+      {"#\\", "#\\"},
+      {"   ", "   "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandPrefix(c.prefix, "00123"), c.expected) << c.prefix;
+  EXPECT_EQ(ExpandPrefix("\\#", "\\#"), "\\#");  // the number is not searched again
+}
+
+TEST(MessageFile, ConvertLogDate) {
+  struct Case {
+    std::string text;
+    int year;
+    std::string expected;  // empty: the conversion fails
+  };
+  const Case cases[] = {
+      {"97/03/14 12:34", 2025, "14 Mar 1997 12:34:00"},
+      {"97/03/05 09:00", 2025, "5 Mar 1997 09:00:00"},
+      {"75/12/31 23:59", 2025, "31 Dec 1975 23:59:00"},
+      {"74/01/01 00:00", 2025, "1 Jan 2074 00:00:00"},
+      {"00/02/29 00:00", 2025, "29 Feb 2000 00:00:00"},
+      {"01/02/29 00:00", 2025, ""},
+      {"96/02/29 00:00", 2025, "29 Feb 1996 00:00:00"},
+      {"97/04/31 12:00", 2025, ""},
+      {"97/03/14 24:00", 2025, ""},
+      {"97/03/14 12:60", 2025, ""},
+      {"99/13/45 25:61", 2025, ""},
+      {"97/00/14 12:00", 2025, ""},
+      {"97/03/00 12:00", 2025, ""},
+      {"76/06/01 10:00", 2026, "1 Jun 1976 10:00:00"},  // the window moves with the year
+      {"75/06/01 10:00", 2026, "1 Jun 2075 10:00:00"},
+      {"97/ 3/ 4  1: 2", 2025, "4 Mar 1997 01:02:00"},  // blanks before numbers
+      {"97/03/14 12:34x", 2025, ""},
+      {"", 2025, ""},
+      {"1997/03/14 12:34", 2025, "14 Mar 1997 12:34:00"},
+  };
+  for (const auto& c : cases) {
+    if (c.expected.empty()) {
+      EXPECT_THROW(ConvertLogDate(c.text, c.year), DateConversionError) << c.text;
+    } else {
+      EXPECT_EQ(ConvertLogDate(c.text, c.year), c.expected) << c.text;
+    }
+  }
+}
+
+TEST(MessageFile, DateErrorCarriesTheMessage) {
+  try {
+    ConvertLogDate("97/04/31 12:00", 2025);
+    FAIL();
+  } catch (const DateConversionError& error) {
+    EXPECT_STREQ(error.what(), "'97/04/31 12:00' は日付または時刻ではありません");
+    EXPECT_EQ(error.DateText(), "97/04/31 12:00");
+  }
+}
+
+MessageValues SampleValues() {
+  MessageValues values;
+  values.header = {"00123", "ABC01234", "Name", "Subject"};
+  values.formattedDate = "14 Mar 1997 12:34:00";
+  return values;
+}
+
+TEST(MessageFile, HeaderBlockLines) {
+  MessageValues values = SampleValues();
+  EXPECT_EQ(HeaderBlock(values, ""),
+            "From: Name <ABC01234@niftyserve.or.jp>\r\n"
+            "Subject: Subject\r\n"
+            "Date: 14 Mar 1997 12:34:00 +0900\r\n"
+            "Message-Id: <00123>\r\n"
+            "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n");
+  values.replyNumber = "00120";
+  values.header.name = "";
+  values.header.subject = "";
+  EXPECT_EQ(HeaderBlock(values, "[\\#]"),
+            "From:  <ABC01234@niftyserve.or.jp>\r\n"
+            "Subject: [00123] \r\n"
+            "Date: 14 Mar 1997 12:34:00 +0900\r\n"
+            "Message-Id: <00123>\r\n"
+            "References: <00120>\r\n"
+            "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n"
+            "Content-Transfer-Encoding: 8bit\r\n");
+  EXPECT_NE(HeaderBlock(values, "  ").find("\r\nSubject:    \r\n"), std::string::npos);
+}
+
+TEST(MessageFile, LineFeedInLogValuesCannotAddHeaderLines) {
+  MessageValues values = SampleValues();
+  values.header.name = "Na\nme";
+  values.header.memberId = "ID\nX";
+  values.header.subject = "Sub\nBcc: someone";
+  const std::string block = HeaderBlock(values, "");
+  EXPECT_NE(block.find("From: Na me <ID X@niftyserve.or.jp>\r\n"), std::string::npos);
+  EXPECT_NE(block.find("Subject: Sub Bcc: someone\r\n"), std::string::npos);
+  EXPECT_EQ(block.find('\n', 0), block.find("\r\n") + 1);
+}
+
+TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
+  testing::TempDir dir;
+  const auto path = dir / "00001.eml";
+  testing::WriteBytes(path, "an older and much longer file of the same name");
+  {
+    MessageWriter writer;
+    writer.Open(path);
+    writer.Write("H\r\n");
+    writer.WriteLine("a\nb");
+    writer.WriteLine(std::string(100'000, 'x'));  // larger than the buffer
+    writer.Close();
+    EXPECT_FALSE(writer.IsOpen());
+  }
+  EXPECT_EQ(testing::ReadBytes(path), "H\r\na\nb\r\n" + std::string(100'000, 'x') + "\r\n");
+}
+
+TEST(MessageFile, WriterKeepsWhatWasWrittenWhenLeftOpen) {
+  testing::TempDir dir;
+  {
+    MessageWriter writer;
+    writer.Open(dir / "x.eml");
+    writer.WriteLine("kept");
+  }
+  EXPECT_EQ(testing::ReadBytes(dir / "x.eml"), "kept\r\n");
+  MessageWriter writer;
+  EXPECT_THROW(writer.Open(dir / "missing" / "x.eml"), IoFailure);
+}
+
+}  // namespace
+}  // namespace pelavoro
