@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
 
   TerminalOwner owner;
   try {
-    switch (pelavoro::ConvertLogFile(arguments->logPath, arguments->outputFolder,
-                                     arguments->prefix, owner)) {
+    switch (pelavoro::ConvertLogFile(arguments->logPath, arguments->outputFolder, arguments->prefix,
+                                     owner)) {
       case pelavoro::ConversionOutcome::FilesWritten:
         Print(stdout, owner.Message());
         return kExitFilesWritten;

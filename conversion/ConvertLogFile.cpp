@@ -103,8 +103,8 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
 }  // namespace
 
 ConversionOutcome ConvertLogFile(const std::filesystem::path& logPath,
-                                 const std::filesystem::path& outputFolder,
-                                 std::string_view prefix, ConversionOwner& owner) {
+                                 const std::filesystem::path& outputFolder, std::string_view prefix,
+                                 ConversionOwner& owner) {
   std::size_t count = 0;
   try {
     count = SplitLog(logPath, outputFolder, prefix);

@@ -35,7 +35,7 @@ enum class ConversionOutcome { FilesWritten, NotALog, IoFailure };
 // the result tells the caller which outcome it was. A date text that is no
 // real date leaves as DateConversionError, with every file closed.
 ConversionOutcome ConvertLogFile(const std::filesystem::path& logPath,
-                                 const std::filesystem::path& outputFolder,
-                                 std::string_view prefix, ConversionOwner& owner);
+                                 const std::filesystem::path& outputFolder, std::string_view prefix,
+                                 ConversionOwner& owner);
 
 }  // namespace pelavoro

@@ -102,8 +102,7 @@ std::string ConvertLogDate(std::string_view dateText, int currentYear) {
   const bool scanned = scanner.Number(year, yearDigits) && scanner.Separator('/') &&
                        scanner.Number(month, digits) && scanner.Separator('/') &&
                        scanner.Number(day, digits) && scanner.Number(hour, digits) &&
-                       scanner.Separator(':') && scanner.Number(minute, digits) &&
-                       scanner.AtEnd();
+                       scanner.Separator(':') && scanner.Number(minute, digits) && scanner.AtEnd();
   if (!scanned) throw DateConversionError(dateText);
   if (yearDigits <= 2) year = WindowedYear(year, currentYear);
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||

@@ -13,9 +13,9 @@ TEST(ByteString, CutClampsStartAndCount) {
     std::string expected;
   };
   const Case cases[] = {
-      {1, 3, "abc"},  {2, 2, "bc"}, {0, 2, "ab"},  // a start below 1 keeps the count
-      {-5, 2, "ab"},  {4, 9, "de"},  {6, 1, ""},  // past the end
-      {2, 0, ""},     {2, -1, ""},  {5, 1, "e"},
+      {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"},  // a start below 1 keeps the count
+      {-5, 2, "ab"}, {4, 9, "de"}, {6, 1, ""},    // past the end
+      {2, 0, ""},    {2, -1, ""},  {5, 1, "e"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cut("abcde", c.start, c.count), c.expected) << c.start << "," << c.count;

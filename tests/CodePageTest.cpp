@@ -7,11 +7,11 @@ namespace {
 
 TEST(CodePage, Utf8ToCp932) {
   EXPECT_EQ(Utf8ToCp932("[\\#]"), "[\\#]");
-  EXPECT_EQ(Utf8ToCp932("[\u00a5#]"), "[\\#]");          // yen sign is byte 92
-  EXPECT_EQ(Utf8ToCp932("表"), "\x95\\");                 // second byte 92
-  EXPECT_EQ(Utf8ToCp932("a\u20acb"), "a?b");              // no code page 932 form
-  EXPECT_EQ(Utf8ToCp932("a\xff\xc3z"), "a??z");           // not UTF-8
-  EXPECT_EQ(Utf8ToCp932("end\xe3\x81"), "end?");          // cut-off character
+  EXPECT_EQ(Utf8ToCp932("[\u00a5#]"), "[\\#]");   // yen sign is byte 92
+  EXPECT_EQ(Utf8ToCp932("表"), "\x95\\");         // second byte 92
+  EXPECT_EQ(Utf8ToCp932("a\u20acb"), "a?b");      // no code page 932 form
+  EXPECT_EQ(Utf8ToCp932("a\xff\xc3z"), "a??z");   // not UTF-8
+  EXPECT_EQ(Utf8ToCp932("end\xe3\x81"), "end?");  // cut-off character
   EXPECT_EQ(Utf8ToCp932(""), "");
 }
 

@@ -21,7 +21,9 @@ using Names = std::vector<std::string>;
 // Records what the run asked of its owner, in order.
 class RecordingOwner : public ConversionOwner {
  public:
-  void ShowMessage(std::string_view message) override { events.push_back("show:" + std::string(message)); }
+  void ShowMessage(std::string_view message) override {
+    events.push_back("show:" + std::string(message));
+  }
   void OpenFolder(const std::filesystem::path& folder) override {
     events.push_back("open:" + folder.string());
   }
@@ -101,10 +103,11 @@ TEST_F(ConvertLogFileTest, LineRulesReachTheMessageFiles) {
   };
   const Case cases[] = {
       {"byte 26 after the second date line ends the input",
-       CrLfLines({kHeader1, kDate, "a", kHeader2, kDate}) + "\x1a" "after\r\n", kBlock1 + "a\r\n",
-       kBlock2},
-      {"CR LF then byte 26 is the same as the end",
-       CrLfLines({kHeader1, kDate, "a"}) + "\x1a", kBlock1 + "a\r\n", "-"},
+       CrLfLines({kHeader1, kDate, "a", kHeader2, kDate}) + "\x1a"
+                                                            "after\r\n",
+       kBlock1 + "a\r\n", kBlock2},
+      {"CR LF then byte 26 is the same as the end", CrLfLines({kHeader1, kDate, "a"}) + "\x1a",
+       kBlock1 + "a\r\n", "-"},
       {"an erased line is dropped, a longer one is copied",
        CrLfLines({kHeader1, kDate, " \b", " \bx", "\b "}), kBlock1 + " \bx\r\n\b \r\n", "-"},
       {"a header without date line is text of the previous message, and so is the next line",

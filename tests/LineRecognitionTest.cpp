@@ -18,7 +18,9 @@ TEST(LineRecognition, HeaderLines) {
       {"12345/67890 ", true, false},
       {"12345/6789x ABCDEFGH", false, false},
       {"12345-67890 ABCDEFGH", false, false},
-      {"\x82\x4f" "2345/67890 ABCDEFGH", false, false},  // full-width digit
+      {"\x82\x4f"
+       "2345/67890 ABCDEFGH",
+       false, false},  // full-width digit
       {"123/120   ", true, true},
       {"123/120  x", false, false},
       {"123/120   ID", true, true},

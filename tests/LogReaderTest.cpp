@@ -38,8 +38,12 @@ TEST(LogReader, SplitsLinesAtCarriageReturn) {
       {"A\nB\r\n", {"A\nB"}},        // a lone LF stays in the line
       {"A\r\n\nB", {"A", "\nB"}},    // only one LF belongs to the CR
       {"\r\n\r\n", {"", ""}},
-      {"A\r\n\x1a" "B\r\n", {"A"}},  // byte 26 ends the input for good
-      {"A\x1a" "B", {"A"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"}},  // byte 26 ends the input for good
+      {"A\x1a"
+       "B",
+       {"A"}},
       {"\x1a", {}},
       {std::string("N\0L\r\n", 5), {std::string("N\0L", 3)}},
   };
@@ -52,7 +56,9 @@ TEST(LogReader, SplitsLinesAtCarriageReturn) {
 }
 
 TEST(LogReader, AtEndConsumesNothingAndReadingAtEndGivesEmptyLines) {
-  MemoryByteSource source("A\r\nB\r\n\x1a" "C");
+  MemoryByteSource source(
+      "A\r\nB\r\n\x1a"
+      "C");
   LogReader reader(source, 2);
   std::string line = "stale";
   EXPECT_FALSE(reader.AtEnd());

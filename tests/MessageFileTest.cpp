@@ -17,9 +17,9 @@ TEST(MessageFile, ExpandPrefix) {
       {"\\#\\#", "0012300123"},
       {"Re\\#x", "Re00123x"},
       {"no marker", "no marker"},
-      {"\\\\#", "\\00123"},                    // leftmost match, no overlap
-      {"\x83\\#", "\x83\\#"},                  // katakana + "#": no marker
-      {"\x83\\\\#", "\x83\\00123"},            // the second 92 starts one
+      {"\\\\#", "\\00123"},          // leftmost match, no overlap
+      {"\x83\\#", "\x83\\#"},        // katakana + "#": no marker
+      {"\x83\\\\#", "\x83\\00123"},  // the second 92 starts one
       {"#\\", "#\\"},
       {"   ", "   "},
   };

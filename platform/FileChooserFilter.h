@@ -1,0 +1,13 @@
+// The file chooser's single "all files" entry.
+#pragma once
+
+#include <string_view>
+
+namespace pelavoro {
+
+// The entry as people see it.
+inline constexpr std::string_view kAllFilesFilterText = "すべてのファイル (*.*)";
+// The pattern it matches with: "*.*" would hide every file without a dot.
+inline constexpr std::string_view kAllFilesPattern = "*";
+
+}  // namespace pelavoro

@@ -1,0 +1,27 @@
+// Showing a folder in the person's file manager.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pelavoro {
+
+class FolderOpener {
+ public:
+  virtual ~FolderOpener() = default;
+  // Starts showing the folder and returns at once; the outcome is not checked.
+  virtual void OpenFolder(const std::filesystem::path& folder) const = 0;
+};
+
+// Runs `xdg-open FOLDER` (found on PATH) directly, without a shell, so that
+// the folder's name is one argument whatever characters it holds.
+class XdgFolderOpener : public FolderOpener {
+ public:
+  explicit XdgFolderOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+  void OpenFolder(const std::filesystem::path& folder) const override;
+
+ private:
+  std::string program_;
+};
+
+}  // namespace pelavoro

@@ -1,0 +1,196 @@
+#include "settings/IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace pelavoro {
+namespace {
+
+bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char AsciiLower(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// The file's lines without their ends; CR LF and a lone LF both end a line.
+std::vector<std::string_view> SplitLines(std::string_view contents) {
+  std::vector<std::string_view> lines;
+  while (!contents.empty()) {
+    const std::size_t end = contents.find('\n');
+    std::string_view line = contents.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    contents.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = TrimBlanks(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return TrimBlanks(line.substr(1, close - 1));
+}
+
+// The key of a "key=value" line; comment lines have none.
+std::optional<std::string_view> KeyName(std::string_view line) {
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return TrimBlanks(line.substr(0, equals));
+}
+
+// Where a key sits in the file, as line indexes.
+struct KeyPlace {
+  std::optional<std::size_t> section;  // the "[section]" line
+  std::optional<std::size_t> key;      // the "key=value" line
+  std::size_t sectionEnd = 0;          // one past the section's last non-blank line
+};
+
+KeyPlace FindKey(const std::vector<std::string_view>& lines, std::string_view section,
+                 std::string_view key) {
+  KeyPlace place;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const auto name = SectionName(lines[i])) {
+      if (place.section) break;  // only the first section of that name counts
+      if (EqualIgnoringAsciiCase(*name, section)) {
+        place.section = i;
+        place.sectionEnd = i + 1;
+      }
+      continue;
+    }
+    if (!place.section) continue;
+    if (!TrimBlanks(lines[i]).empty()) place.sectionEnd = i + 1;
+    const auto name = KeyName(lines[i]);
+    if (!place.key && name && EqualIgnoringAsciiCase(*name, key)) place.key = i;
+  }
+  return place;
+}
+
+// The whole file; nullopt when it cannot be read, with `missing` telling
+// whether that is because there is no such file.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool& missing) {
+  missing = false;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    missing = errno == ENOENT;
+    return std::nullopt;
+  }
+  std::string contents;
+  char chunk[8192];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(descriptor);
+      return got == 0 ? std::optional<std::string>(std::move(contents)) : std::nullopt;
+    }
+    contents.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> FindIniValue(std::string_view contents, std::string_view section,
+                                        std::string_view key) {
+  const std::vector<std::string_view> lines = SplitLines(contents);
+  const KeyPlace place = FindKey(lines, section, key);
+  if (!place.key) return std::nullopt;
+  const std::string_view line = lines[*place.key];
+  std::string_view value = TrimBlanks(line.substr(line.find('=') + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value.substr(0, kMaxIniValueLength));
+}
+
+std::string WithIniValue(std::string_view contents, std::string_view section, std::string_view key,
+                         std::string_view value) {
+  const std::vector<std::string_view> lines = SplitLines(contents);
+  const KeyPlace place = FindKey(lines, section, key);
+  const std::string keyLine = std::string(key) + "=" + std::string(value);
+  std::string updated;
+  updated.reserve(contents.size() + keyLine.size() + section.size() + 8);
+  const auto append = [&updated](std::string_view line) {
+    updated += line;
+    updated += "\r\n";
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (place.key && i == *place.key) {
+      // Keep the key as it is spelt in the file; only the value changes.
+      append(std::string(lines[i].substr(0, lines[i].find('='))) + "=" + std::string(value));
+      continue;
+    }
+    if (place.section && !place.key && i == place.sectionEnd) append(keyLine);
+    append(lines[i]);
+  }
+  if (place.section && !place.key && place.sectionEnd == lines.size()) append(keyLine);
+  if (!place.section) {
+    append("[" + std::string(section) + "]");
+    append(keyLine);
+  }
+  return updated;
+}
+
+SettingsWriteError::SettingsWriteError(const std::filesystem::path& path)
+    : std::runtime_error(path.string() + " に書き込めません") {}
+
+std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
+  bool missing = false;
+  const std::optional<std::string> contents = ReadWholeFile(path_, missing);
+  return contents ? FindIniValue(*contents, section, key) : std::nullopt;
+}
+
+void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
+  // A file that exists but cannot be read is not replaced: its other
+  // settings would be lost.
+  bool missing = false;
+  const std::optional<std::string> contents = ReadWholeFile(path_, missing);
+  if (!contents && !missing) throw SettingsWriteError(path_);
+  mode_t mode = 0644;
+  struct stat status {};
+  if (contents && ::stat(path_.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  const std::string updated = WithIniValue(contents.value_or(""), section, key, value);
+
+  std::string temporary = path_.string() + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) throw SettingsWriteError(path_);
+  bool written = ::fchmod(descriptor, mode) == 0;
+  for (std::size_t done = 0; written && done < updated.size();) {
+    const ssize_t put = ::write(descriptor, updated.data() + done, updated.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) done += static_cast<std::size_t>(put);
+  }
+  written = written && ::fsync(descriptor) == 0;
+  written = ::close(descriptor) == 0 && written;
+  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    throw SettingsWriteError(path_);
+  }
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,52 @@
+// Initialisation files ("[Section]" lines and "key=value" lines), read and
+// written on bytes. Sections and keys are found whatever their order and
+// ASCII case; a write changes one value and leaves every other line as it was.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pelavoro {
+
+// Longest value a read gives back; a longer stored value is cut.
+inline constexpr std::size_t kMaxIniValueLength = 2047;
+
+// The value of the first `key` in the first `section` of `contents`, with
+// blanks around it and one pair of matching enclosing quotes removed; nullopt
+// when the section or the key is missing.
+std::optional<std::string> FindIniValue(std::string_view contents, std::string_view section,
+                                        std::string_view key);
+
+// `contents` with `key` of `section` set to `value`: an existing value is
+// replaced in place, a missing key or section is added. Lines end in CR LF.
+std::string WithIniValue(std::string_view contents, std::string_view section, std::string_view key,
+                         std::string_view value);
+
+// A write to the settings file that the system refused. what() is the
+// message the person reads: "<path> に書き込めません".
+class SettingsWriteError : public std::runtime_error {
+ public:
+  explicit SettingsWriteError(const std::filesystem::path& path);
+};
+
+// One initialisation file on disk; each call opens and releases it.
+class IniFile {
+ public:
+  explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  // A missing or unreadable file reads as empty: reading never fails.
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  // Writes a new file beside the old one and renames it into place, so that
+  // a failure leaves the old file whole. Throws SettingsWriteError.
+  void Write(std::string_view section, std::string_view key, std::string_view value) const;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace pelavoro

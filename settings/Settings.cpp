@@ -1,0 +1,79 @@
+#include "settings/Settings.h"
+
+#include <cstdint>
+
+#include "platform/ProgramFile.h"
+
+namespace pelavoro {
+namespace {
+
+constexpr std::string_view kPrefixSection = "Subject Prefix";
+constexpr std::string_view kPrefixKey = "Prefix";
+constexpr std::string_view kEffectiveKey = "Effective";
+constexpr std::string_view kInitialDirSection = "Initial Dir";
+constexpr std::string_view kDirKey = "Dir";
+
+int DigitValue(char byte, int base) {
+  int value = 99;
+  if (byte >= '0' && byte <= '9') value = byte - '0';
+  if (byte >= 'a' && byte <= 'f') value = byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') value = byte - 'A' + 10;
+  return value < base ? value : -1;
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath() {
+  return std::filesystem::path(FolderOfPath(ProgramFilePath().native())) / "Pelavoro.ini";
+}
+
+std::string FolderOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+bool ParseSwitch(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size() && value[i] == ' ') ++i;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+  int base = 10;
+  if (i < value.size() && value[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (value.substr(i, 2) == "0x" || value.substr(i, 2) == "0X") {
+    base = 16;
+    i += 2;
+  }
+  if (i == value.size()) return false;
+  std::uint64_t number = 0;
+  for (; i < value.size(); ++i) {
+    const int digit = DigitValue(value[i], base);
+    if (digit < 0) return false;
+    number = number * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    if (number > 0xFFFFFFFFu) return false;  // not a whole number the file can hold
+  }
+  return number != 0;
+}
+
+std::string Settings::LoadInitialDir() const {
+  return file_.Read(kInitialDirSection, kDirKey).value_or("");
+}
+
+void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
+  file_.Write(kInitialDirSection, kDirKey, FolderOfPath(logPath.native()));
+}
+
+PrefixSettings Settings::LoadPrefixSettings() const {
+  PrefixSettings settings;
+  settings.prefixTemplate =
+      file_.Read(kPrefixSection, kPrefixKey).value_or(std::string(kDefaultPrefixTemplate));
+  settings.effective = ParseSwitch(file_.Read(kPrefixSection, kEffectiveKey).value_or(""));
+  return settings;
+}
+
+void Settings::SavePrefixSettings(std::string_view prefixTemplate, bool effective) const {
+  file_.Write(kPrefixSection, kPrefixKey, prefixTemplate);
+  file_.Write(kPrefixSection, kEffectiveKey, effective ? "1" : "0");
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,52 @@
+// The two things the program remembers between runs, in "Pelavoro.ini"
+// beside the program: the subject prefix with its switch, and the folder of
+// the log chosen last.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "settings/IniFile.h"
+
+namespace pelavoro {
+
+// The template a new installation starts with: "[" message number "]".
+inline constexpr std::string_view kDefaultPrefixTemplate = "[\\#]";
+
+struct PrefixSettings {
+  std::string prefixTemplate;  // code page 932 bytes
+  bool effective = false;
+};
+
+// The settings file: the folder of the running program + "Pelavoro.ini".
+std::filesystem::path SettingsFilePath();
+
+// Everything of `path` up to and including its last "/", or empty.
+std::string FolderOfPath(std::string_view path);
+
+// A switch value as a whole number, decimal or hexadecimal ("0x", "0X" or
+// "$"), with blanks and a sign in front; on when not 0, off when no number.
+bool ParseSwitch(std::string_view value);
+
+// Reads and writes the settings in one settings file; every call opens and
+// releases the file, so a value written is seen by the next read.
+class Settings {
+ public:
+  explicit Settings(std::filesystem::path file) : file_(std::move(file)) {}
+
+  std::string LoadInitialDir() const;
+  // Remembers the folder of the chosen log. Throws SettingsWriteError.
+  void SaveInitialDir(const std::filesystem::path& logPath) const;
+  PrefixSettings LoadPrefixSettings() const;
+  // Writes "Prefix", then "Effective"; a failed first write stops there.
+  // Throws SettingsWriteError.
+  void SavePrefixSettings(std::string_view prefixTemplate, bool effective) const;
+
+  const std::filesystem::path& FilePath() const { return file_.Path(); }
+
+ private:
+  IniFile file_;
+};
+
+}  // namespace pelavoro

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/DesktopFolder.h"
+#include "platform/FolderOpener.h"
+#include "platform/ProgramFile.h"
+#include "tests/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(ProgramFile, ApplicationTitle) {
+  EXPECT_EQ(ApplicationTitle("/opt/pelavoro/Pelavoro"), "Pelavoro");
+  EXPECT_EQ(ApplicationTitle("/opt/PELAVORO.EXE"), "Pelavoro");
+  EXPECT_EQ(ApplicationTitle("/a.b/pELAVORO.x.y"), "pelavoro");
+  EXPECT_EQ(ApplicationTitle("Name"), "Name");
+  EXPECT_EQ(ApplicationTitle("/x/.hidden"), "");
+  EXPECT_EQ(ApplicationTitle("/x/AB\xe3\x83\x95"
+                             "CD"),
+            "Ab\xe3\x83\x95"
+            "cd");
+  EXPECT_TRUE(ProgramFilePath().is_absolute());
+}
+
+TEST(DesktopFolder, UserDirsEntry) {
+  struct Case {
+    std::string contents;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "/home/u/Desktop"},
+      {"# comment\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\n  XDG_DESKTOP_DIR=\"$HOME/デスクトップ\"\n",
+       "/home/u/デスクトップ"},
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", "/home/u"},
+      {"XDG_DESKTOP_DIR=\"/srv/desk top\"\n", "/srv/desk top"},
+      {"XDG_DESKTOP_DIR=\"$HOME/a\\\"b\"\n", "/home/u/a\"b"},
+      {"XDG_DESKTOP_DIR=\"relative\"\n", std::nullopt},
+      {"XDG_DESKTOP_DIR=$HOME/Desktop\n", std::nullopt},
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\n", std::nullopt},
+      {"XDG_DESKTOP_DIR=\"$HOMEX\"\n", std::nullopt},
+      {"XDG_MUSIC_DIR=\"$HOME/m\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DesktopFromUserDirs(c.contents, "/home/u"), c.expected) << c.contents;
+  }
+}
+
+TEST(DesktopFolder, LookupThroughTheEnvironment) {
+  TempDir home;
+  const std::string homePath = home.path().string();
+  // file missing
+  EXPECT_EQ(DesktopPathFor(homePath.c_str(), nullptr), homePath + "/Desktop");
+  // file in the default place
+  std::filesystem::create_directories(home / ".config");
+  WriteBytes(home / ".config" / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  EXPECT_EQ(DesktopPathFor(homePath.c_str(), nullptr), homePath + "/Schreibtisch");
+  // XDG_CONFIG_HOME points elsewhere, where the entry is missing
+  std::filesystem::create_directories(home / "cfg");
+  WriteBytes(home / "cfg" / "user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/m\"\n");
+  const std::string config = (home / "cfg").string();
+  EXPECT_EQ(DesktopPathFor(homePath.c_str(), config.c_str()), homePath + "/Desktop");
+  // HOME unset: the output folder then sits at the root
+  EXPECT_EQ(DesktopPathFor(nullptr, config.c_str()), "");
+
+  ::setenv("HOME", homePath.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(XdgDesktopFolder().ReadDesktopPath(), homePath + "/Schreibtisch");
+}
+
+TEST(FolderOpener, FolderNameIsOneArgumentAndRunsNothing) {
+  TempDir dir;
+  // A stand-in xdg-open, first on PATH, that records its arguments.
+  const auto record = dir / "arguments";
+  WriteBytes(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.string() +
+                                   ".tmp'\n" + "mv '" + record.string() + ".tmp' '" +
+                                   record.string() + "'\n");
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = dir.path().string() + ":" + std::getenv("PATH");
+  ::setenv("PATH", path.c_str(), 1);
+
+  const std::string folder =
+      dir.path().string() + "/a b'\"$(touch pwned);`touch pwned2`$HOME; ~EML";
+  XdgFolderOpener().OpenFolder(folder);
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(testing::ReadBytes(record), "1\n" + folder + "\n");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists("pwned2"));
+}
+
+TEST(FolderOpener, MissingProgramIsIgnored) {
+  XdgFolderOpener("/nonexistent/xdg-open").OpenFolder("/tmp");
+}
+
+}  // namespace
+}  // namespace pelavoro

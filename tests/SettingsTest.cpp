@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+#include "tests/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(IniFile, FindsValuesWhateverTheirOrderCaseAndSpacing) {
+  const std::string contents =
+      "; comment=1\r\n"
+      "[Other]\r\n"
+      "Prefix=wrong section\r\n"
+      "  [ subject PREFIX ]  \r\n"
+      "Effective = 1 \n"
+      "\tpreFIX\t=  \"[\\#]\"  \r\n"
+      "Prefix=second is ignored\r\n"
+      "Empty=\r\n"
+      "Single='x'\r\n"
+      "Mixed=\"x'\r\n"
+      "[Subject Prefix]\r\n"
+      "Later=only the first section counts\r\n";
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Prefix"), "[\\#]");
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Effective"), "1");
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Empty"), "");
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Single"), "x");
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Mixed"), "\"x'");
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Later"), std::nullopt);
+  EXPECT_EQ(FindIniValue(contents, "Subject Prefix", "Missing"), std::nullopt);
+  EXPECT_EQ(FindIniValue(contents, "Missing", "Prefix"), std::nullopt);
+  EXPECT_EQ(FindIniValue(contents, "Other", "Prefix"), "wrong section");
+  EXPECT_EQ(FindIniValue(contents, "", "comment"), std::nullopt);
+}
+
+TEST(IniFile, LongValueIsCut) {
+  const std::string value(3000, 'v');
+  EXPECT_EQ(FindIniValue("[S]\r\nK=" + value + "\r\n", "S", "K"), std::string(2047, 'v'));
+}
+
+TEST(IniFile, WriteChangesOnlyTheOneValue) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"no file", "", "[Subject Prefix]\r\nPrefix=new\r\n"},
+      {"replaced in place, key spelling kept",
+       "; mine\r\n[subject prefix]\r\n  PREFIX = old \r\nEffective=1\r\n[Other]\r\nx=\"q\"\r\n",
+       "; mine\r\n[subject prefix]\r\n  PREFIX =new\r\nEffective=1\r\n[Other]\r\nx=\"q\"\r\n"},
+      {"key added at the end of its section, before blank lines",
+       "[Subject Prefix]\r\nEffective=0\r\n\r\n[Other]\nx=1\n",
+       "[Subject Prefix]\r\nEffective=0\r\nPrefix=new\r\n\r\n[Other]\r\nx=1\r\n"},
+      {"key added to a section at the end of the file", "[Subject Prefix]",
+       "[Subject Prefix]\r\nPrefix=new\r\n"},
+      {"section added", "[Other]\r\nx=1\r\n",
+       "[Other]\r\nx=1\r\n[Subject Prefix]\r\nPrefix=new\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithIniValue(c.before, "Subject Prefix", "Prefix", "new"), c.after) << c.what;
+  }
+}
+
+TEST(Settings, SwitchParsing) {
+  for (const char* on : {"1", "2", "0x10", "0X10", "$1F", " -2", "+7", "-0x1"}) {
+    EXPECT_TRUE(ParseSwitch(on)) << on;
+  }
+  for (const char* off : {"0", "", "yes", "0x", "$", "1x", "-", "00", "99999999999", "1 "}) {
+    EXPECT_FALSE(ParseSwitch(off)) << off;
+  }
+}
+
+TEST(Settings, FolderOfPathIsUpToTheLastSlash) {
+  EXPECT_EQ(FolderOfPath("/home/u/logs/forum.txt"), "/home/u/logs/");
+  EXPECT_EQ(FolderOfPath("/forum.txt"), "/");
+  EXPECT_EQ(FolderOfPath("forum.txt"), "");
+  // A UTF-8 character ending in a lead-range byte must not hide the "/".
+  EXPECT_EQ(FolderOfPath("/home/\xe3\x83\x95/x.log"), "/home/\xe3\x83\x95/");
+}
+
+TEST(Settings, DefaultsWithoutFile) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  EXPECT_EQ(settings.LoadInitialDir(), "");
+  const PrefixSettings prefix = settings.LoadPrefixSettings();
+  EXPECT_EQ(prefix.prefixTemplate, "[\\#]");
+  EXPECT_FALSE(prefix.effective);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Pelavoro.ini"));  // reading creates nothing
+}
+
+TEST(Settings, SavedValuesReadBack) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  settings.SaveInitialDir("/home/u/LOGS/FORUM.TXT");
+  settings.SavePrefixSettings("", true);
+  EXPECT_EQ(ReadBytes(dir / "Pelavoro.ini"),
+            "[Initial Dir]\r\nDir=/home/u/LOGS/\r\n[Subject Prefix]\r\nPrefix=\r\nEffective=1\r\n");
+  EXPECT_EQ(settings.LoadInitialDir(), "/home/u/LOGS/");
+  const PrefixSettings prefix = settings.LoadPrefixSettings();
+  EXPECT_EQ(prefix.prefixTemplate, "");  // empty, not the default
+  EXPECT_TRUE(prefix.effective);
+
+  settings.SavePrefixSettings("\x81\x79\\#\x81\x7a", false);
+  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "\x81\x79\\#\x81\x7a");
+  EXPECT_FALSE(settings.LoadPrefixSettings().effective);
+}
+
+TEST(Settings, HandWrittenFileSurvivesAWrite) {
+  TempDir dir;
+  const std::string handWritten =
+      "; settings of Pelavoro\r\n"
+      "\r\n"
+      "[Window]\r\n"
+      "Left = 10\r\n"
+      "[Subject Prefix]\r\n"
+      " Prefix = \"Re:\\#\" \r\n"
+      "Effective=yes\r\n"
+      "[Initial Dir]\r\n"
+      "Dir=/old/\r\n";
+  WriteBytes(dir / "Pelavoro.ini", handWritten);
+  const Settings settings(dir / "Pelavoro.ini");
+  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "Re:\\#");
+  EXPECT_FALSE(settings.LoadPrefixSettings().effective);
+
+  settings.SaveInitialDir("/new folder/log.txt");
+  std::string expected = handWritten;
+  expected.replace(expected.find("Dir=/old/"), 9, "Dir=/new folder/");
+  EXPECT_EQ(ReadBytes(dir / "Pelavoro.ini"), expected);
+}
+
+TEST(Settings, WriteFailureNamesTheFileAndLeavesNothingBehind) {
+  TempDir dir;
+  const Settings missingFolder(dir / "no such folder" / "Pelavoro.ini");
+  try {
+    missingFolder.SavePrefixSettings("x", true);
+    FAIL() << "no SettingsWriteError";
+  } catch (const SettingsWriteError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              (dir / "no such folder" / "Pelavoro.ini").string() + " に書き込めません");
+  }
+
+  // A folder that cannot be written, even by root: the settings path is a
+  // folder of its own, so the new file cannot take its place.
+  std::filesystem::create_directory(dir / "Pelavoro.ini");
+  const Settings blocked(dir / "Pelavoro.ini");
+  EXPECT_THROW(blocked.SavePrefixSettings("x", true), SettingsWriteError);
+  EXPECT_EQ(blocked.LoadPrefixSettings().prefixTemplate, "[\\#]");  // reading never fails
+  EXPECT_EQ(testing::FileNames(dir.path()), std::vector<std::string>{"Pelavoro.ini"});
+}
+
+TEST(Settings, FilePathIsBesideTheProgram) {
+  const auto path = SettingsFilePath();
+  EXPECT_EQ(path.filename(), "Pelavoro.ini");
+  EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "settings_tests"));
+}
+
+}  // namespace
+}  // namespace pelavoro
