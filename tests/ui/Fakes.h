@@ -1,0 +1,53 @@
+// Stand-ins for the boxes, the file chooser and the platform services, so
+// that widget tests run without a modal loop.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/DesktopFolder.h"
+#include "platform/FolderOpener.h"
+#include "ui/Dialogs.h"
+
+namespace pelavoro::testing {
+
+class FakePresenter : public MessagePresenter {
+ public:
+  void ShowMessage(std::string_view message) override {
+    if (onMessage) onMessage();
+    messages.emplace_back(message);
+  }
+  void ShowError(std::string_view message) override { errors.emplace_back(message); }
+
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+  std::function<void()> onMessage;  // runs while the box would be shown
+};
+
+class FakeChooser : public FileChooser {
+ public:
+  std::optional<std::filesystem::path> ChooseLogFile(QWidget*, const FileChoice& choice) override {
+    choices.push_back(choice);
+    return answer;
+  }
+  std::optional<std::filesystem::path> answer;
+  std::vector<FileChoice> choices;
+};
+
+class FakeDesktop : public DesktopFolder {
+ public:
+  explicit FakeDesktop(std::string path) : path_(std::move(path)) {}
+  std::string ReadDesktopPath() const override { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class FakeOpener : public FolderOpener {
+ public:
+  void OpenFolder(const std::filesystem::path& folder) const override { opened.push_back(folder); }
+  mutable std::vector<std::filesystem::path> opened;
+};
+
+}  // namespace pelavoro::testing

@@ -1,0 +1,197 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "conversion/ConvertLogFile.h"
+#include "tests/TestSupport.h"
+#include "tests/ui/Fakes.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace pelavoro {
+
+// One main window with its prefix dialog, over stand-in services and a
+// temporary folder that holds the settings file, the desktop and the logs.
+struct Program {
+  testing::TempDir dir;
+  std::filesystem::path iniPath = dir / "Pelavoro.ini";
+  std::filesystem::path desktopPath = dir / "Desktop";
+  std::filesystem::path output = desktopPath / "~EML";
+  Settings settings{iniPath};
+  testing::FakeDesktop desktop{desktopPath.string()};
+  testing::FakeOpener opener;
+  testing::FakePresenter presenter;
+  testing::FakeChooser chooser;
+  TForm1 form{{settings, desktop, opener, presenter, chooser}};
+  TPrefixDlg prefixDialog{settings, presenter};
+
+  Program() {
+    std::filesystem::create_directory(desktopPath);
+    form.AttachPrefixDialog(prefixDialog);
+  }
+  std::filesystem::path Log(std::string_view name, std::string_view bytes) {
+    std::filesystem::create_directories(dir / "logs");
+    testing::WriteBytes(dir / "logs" / name, bytes);
+    return dir / "logs" / name;
+  }
+};
+
+const std::string kLog =
+    "00007/00001 ID00000007Seven            A subject\r\n"
+    "(  8)  97/03/14 12:34\r\n"
+    "text\r\n";
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowHasItsCaptionsControlsAndMenus() {
+    Program program;
+    TForm1& form = program.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Pelavoro ver. 1.2"));
+    QCOMPARE(form.Label2->text(), QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します."));
+    QCOMPARE(form.Label3->text(), QStringLiteral("その後 Outlook Express 5 にドラッグ&"));
+    QCOMPARE(form.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QCOMPARE(form.Button1->geometry(), QRect(70, 122, 230, 33));
+    QVERIFY(form.Button1->isDefault());
+    QCOMPARE(form.Button1->nextInFocusChain(), form.Button2);
+    QCOMPARE(form.findChild<QPushButton*>("Button2")->text(), QStringLiteral("終了"));
+    QCOMPARE(form.File1->title(), QStringLiteral("ファイル(&F)"));
+    QCOMPARE(form.File1->actions(), (QList<QAction*>{form.Open1, form.N1, form.Exit1}));
+    QVERIFY(form.N1->isSeparator());
+    QCOMPARE(form.SubjectPrefix->text(), QStringLiteral("件名に発言番号付加(&P)..."));
+    QCOMPARE(form.About2->text(), QStringLiteral("バージョン情報(&A)..."));
+    QCOMPARE(form.MainMenu1->actions().size(), 3);
+  }
+
+  void cancelWritesNothing() {
+    Program program;
+    program.form.Button1->click();
+    QCOMPARE(program.chooser.choices.size(), std::size_t{1});
+    QVERIFY(!std::filesystem::exists(program.iniPath));
+    QVERIFY(!std::filesystem::exists(program.output));
+    QVERIFY(program.presenter.messages.empty());
+  }
+
+  void fileThatIsNoLogStillSavesFolderAndCreatesOutput() {
+    Program program;
+    program.chooser.answer = program.Log("notes.txt", "no log here\r\n");
+    bool readyBeforeMessage = false;
+    program.presenter.onMessage = [&] {
+      readyBeforeMessage = std::filesystem::is_directory(program.output) &&
+                           program.settings.LoadInitialDir() == (program.dir / "logs/").string();
+    };
+    program.form.Button1->click();
+    QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kNotALogMessage)});
+    QVERIFY(readyBeforeMessage);
+    QVERIFY(program.opener.opened.empty());
+  }
+
+  void conversionUsesDialogPrefixRememberedFolderAndLastChoice() {
+    Program program;
+    program.prefixDialog.Edit1->setText(QStringLiteral("[¥#]"));
+    program.prefixDialog.CheckBox1->setChecked(true);  // not saved: the controls count
+    const auto log = program.Log("forum.log", kLog);
+    program.chooser.answer = log;
+    program.form.Open1->trigger();
+    QCOMPARE(program.presenter.messages.size(), std::size_t{1});
+    QCOMPARE(program.presenter.messages[0], "1" + std::string(kFilesWrittenMessage));
+    QCOMPARE(program.opener.opened, std::vector<std::filesystem::path>{program.output});
+    const std::string message = testing::ReadBytes(program.output / "00007.eml");
+    QVERIFY(message.find("\r\nSubject: [00007] A subject\r\n") != std::string::npos);
+
+    // The next choice starts in the remembered folder with the last path.
+    program.chooser.answer.reset();
+    QTest::keyClick(&program.form, Qt::Key_Return);
+    QCOMPARE(program.chooser.choices.size(), std::size_t{2});
+    QCOMPARE(program.chooser.choices[1].startFolder, program.dir / "logs");
+    QCOMPARE(program.chooser.choices[1].preselected, log);
+  }
+
+  void enterOnTheFocusedButtonStartsAConversion() {
+    Program program;
+    QTest::keyClick(program.form.Button1, Qt::Key_Return);
+    QCOMPARE(program.chooser.choices.size(), std::size_t{1});
+  }
+
+  void aboutBeginsWithTheCaption() {
+    Program program;
+    program.form.About2->trigger();
+    QCOMPARE(program.presenter.messages.size(), std::size_t{1});
+    const std::string& about = program.presenter.messages[0];
+    QVERIFY(about.starts_with("Pelavoro ver. 1.2\r\n\r\n作成者: "));
+    QVERIFY(about.find("\r\nmailto:") != std::string::npos);
+  }
+
+  void settingsWriteFailureIsShownAndNoConversionRuns() {
+    Program program;
+    std::filesystem::create_directory(program.iniPath);  // cannot be replaced by a file
+    program.chooser.answer = program.Log("forum.log", kLog);
+    program.form.Button1->click();
+    QCOMPARE(program.presenter.errors,
+             std::vector<std::string>{program.iniPath.string() + " に書き込めません"});
+    QVERIFY(program.presenter.messages.empty());
+    QVERIFY(!std::filesystem::exists(program.output));
+  }
+
+  void badDateShowsErrorBoxAndProgramGoesOn() {
+    Program program;
+    program.chooser.answer = program.Log("bad.log", "00007/00001 ID\r\n(  8)  97/02/30 12:34\r\n");
+    QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
+    program.form.Button1->click();
+    QCOMPARE(program.presenter.errors,
+             std::vector<std::string>{"'97/02/30 12:34' は日付または時刻ではありません"});
+    QCOMPARE(endRequests.count(), 0);
+  }
+
+  void ioFailureShowsMessageThenEndsProgram() {
+    Program program;
+    program.chooser.answer = program.dir / "gone.log";
+    QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
+    program.form.Button1->click();
+    QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+    QCOMPARE(endRequests.count(), 1);
+  }
+
+  void mainWindowIgnoresInputWhileDialogShown() {
+    Program program;
+    program.form.show();
+    bool ignored = false;
+    QTimer::singleShot(0, &program.prefixDialog, [&] {
+      QTest::mouseClick(program.form.Button1, Qt::LeftButton);
+      QTest::keyClick(&program.form, Qt::Key_Return);
+      QTest::mouseClick(
+          program.form.MainMenu1, Qt::LeftButton, {},
+          program.form.MainMenu1->actionGeometry(program.form.About1->menuAction()).center());
+      ignored = program.chooser.choices.empty() && program.presenter.messages.empty();
+      program.prefixDialog.Edit1->setText(QStringLiteral("x\\#"));
+      program.prefixDialog.OKBtn->click();
+    });
+    program.form.SubjectPrefix->trigger();
+    QVERIFY(ignored);
+    QVERIFY(program.form.isEnabled());
+    QCOMPARE(program.settings.LoadPrefixSettings().prefixTemplate, std::string("x\\#"));
+  }
+
+  void chooserShowsEveryFile() {
+    QFileDialog dialog;
+    ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});
+    QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("すべてのファイル (*.*)")});
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog.findChild<QFileSystemModel*>()->nameFilters(), QStringList{"*"});
+    QCOMPARE(dialog.directory().absolutePath(), QStringLiteral("/tmp"));
+  }
+};
+
+}  // namespace pelavoro
+
+QTEST_MAIN(pelavoro::MainWindowTest)
+#include "MainWindowTest.moc"

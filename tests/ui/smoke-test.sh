@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the real Pelavoro in a real window under Xvfb, from a temporary
+# folder with a temporary HOME, finds the main window by its caption, clicks
+# "終了" and checks that the program ends cleanly without writing anything.
+set -euo pipefail
+program=$1
+
+work=$(mktemp -d)
+pid=""
+xvfb=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/home"
+cp "$program" "$work/Pelavoro"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+(cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= exec ./Pelavoro) &
+pid=$!
+window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
+[ -n "$window" ] || { echo "main window not found"; exit 1; }
+sleep 0.5
+# Button2 sits at 70..300 x 176..209 below the menu bar.
+xdotool mousemove --window "$window" 185 215 click 1
+
+status=0
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "Pelavoro did not end"; exit 1; fi
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || { echo "Pelavoro exited with $status"; exit 1; }
+# Nothing is saved when the program ends.
+[ ! -e "$work/Pelavoro.ini" ] || { echo "a settings file was written"; exit 1; }
+echo "Pelavoro started, showed its window and ended cleanly"

@@ -1,0 +1,182 @@
+#include "ui/Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "ui/AboutInfo.h"
+#include "ui/Handlers.h"
+#include "ui/Unit2.h"
+
+namespace pelavoro {
+namespace {
+
+constexpr int kClientWidth = 371;   // outer width 379 less the frame
+constexpr int kClientHeight = 223;  // outer height 277 less frame, caption and menu bar
+
+QLabel* NavyLabel(QWidget* parent, const char* name, std::string_view text, int left, int top,
+                  int width, int height) {
+  auto* label = new QLabel(LabelText(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(left, top, width, height);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+  label->setPalette(palette);
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text, int top) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(70, top, 230, 33);
+  button->setAutoDefault(true);  // Enter presses the button that has the focus
+  return button;
+}
+
+QAction* Item(QMenu* menu, const char* name, const QString& text) {
+  QAction* action = menu->addAction(text);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QMenu* Menu(QMenuBar* bar, const char* name, const QString& text) {
+  QMenu* menu = bar->addMenu(text);
+  menu->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+QWidget* ClientArea(QMainWindow* window) {
+  auto* client = new QWidget(window);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setBackgroundRole(QPalette::Button);
+  client->setAutoFillBackground(true);
+  window->setCentralWidget(client);
+  return client;
+}
+
+}  // namespace
+
+bool TOpenDialog::Execute(QWidget* parent) {
+  const std::optional<std::filesystem::path> chosen =
+      chooser_.ChooseLogFile(parent, FileChoice{InitialDir, FileName});
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+TForm1::TForm1(const MainWindowServices& services)
+    : MainMenu1(menuBar()),
+      File1(Menu(MainMenu1, "File1", QStringLiteral("ファイル(&F)"))),
+      Open1(Item(File1, "Open1", QStringLiteral("ログファイルを選択(&O)..."))),
+      N1(File1->addSeparator()),
+      Exit1(Item(File1, "Exit1", QStringLiteral("終了(&X)"))),
+      O1(Menu(MainMenu1, "O1", QStringLiteral("オプション(&O)"))),
+      SubjectPrefix(Item(O1, "SubjectPrefix", QStringLiteral("件名に発言番号付加(&P)..."))),
+      About1(Menu(MainMenu1, "About1", QStringLiteral("バージョン情報(&A)"))),
+      About2(Item(About1, "About2", QStringLiteral("バージョン情報(&A)..."))),
+      Label1(NavyLabel(ClientArea(this), "Label1", "Nifty のログファイルを *.eml に変換して", 60,
+                       16, 251, 15)),
+      Label2(NavyLabel(centralWidget(), "Label2", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.", 60, 40,
+                       248, 15)),
+      Label3(NavyLabel(centralWidget(), "Label3", "その後 Outlook Express 5 にドラッグ&&", 60, 64,
+                       250, 15)),
+      Label4(NavyLabel(centralWidget(), "Label4", "ドロップできます.", 60, 88, 104, 15)),
+      Button1(Button(centralWidget(), "Button1", QStringLiteral("ログファイルを選択"), 122)),
+      Button2(Button(centralWidget(), "Button2", QStringLiteral("終了"), 176)),
+      OpenDialog1(services.fileChooser),
+      services_(services) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Pelavoro ver. 1.2"));
+  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.setPixelSize(15);
+  setFont(font);
+  // The widths fit the designed font; a substitute font may need more room.
+  for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+  }
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  N1->setObjectName(QStringLiteral("N1"));
+  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+
+  Button1->setDefault(true);
+  setTabOrder(Button1, Button2);
+  Button1->setFocus();
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  Connect(Open1, &TForm1::Open1Click);
+  Connect(Exit1, &TForm1::Exit1Click);
+  Connect(SubjectPrefix, &TForm1::SubjectPrefixClick);
+  Connect(About2, &TForm1::About2Click);
+}
+
+template <typename Handler>
+void TForm1::Connect(QAction* action, Handler handler) {
+  connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+}
+
+void TForm1::Button1Click() {
+  RunHandler(services_.presenter, [this] {
+    // The dialog's controls count, not the settings file.
+    const std::string prefix = PrefixDlg != nullptr ? PrefixDlg->CurrentPrefix() : std::string();
+    std::string initialDir = services_.settings.LoadInitialDir();
+    if (initialDir.size() > 1 && initialDir.back() == '/') initialDir.pop_back();
+    OpenDialog1.InitialDir = initialDir;
+    if (!OpenDialog1.Execute(this)) return;
+    const std::filesystem::path logPath = OpenDialog1.FileName;
+    const std::filesystem::path outputFolder = services_.desktop.ReadDesktopPath() + "/~EML";
+    services_.settings.SaveInitialDir(logPath);
+    ConvertLogFile(logPath, outputFolder, prefix, *this);
+  });
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::Open1Click() { Button1Click(); }
+
+void TForm1::Exit1Click() { Button2Click(); }
+
+void TForm1::SubjectPrefixClick() {
+  RunHandler(services_.presenter, [this] {
+    if (PrefixDlg != nullptr) PrefixDlg->ShowPrefixDialog(this);
+  });
+}
+
+void TForm1::About2Click() {
+  RunHandler(services_.presenter, [this] {
+    const std::string text = windowTitle().toStdString() + "\r\n\r\n作成者: " + kAuthorName +
+                             "\r\nmailto:" + kAuthorMail + "\r\n" + kAuthorHomePage;
+    services_.presenter.ShowMessage(text);
+  });
+}
+
+void TForm1::ShowMessage(std::string_view message) { services_.presenter.ShowMessage(message); }
+
+void TForm1::OpenFolder(const std::filesystem::path& folder) {
+  services_.folderOpener.OpenFolder(folder);
+}
+
+void TForm1::EndProgram() { emit programEndRequested(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing the main window ends the program, also while the prefix
+  // dialog is shown (it then ends once the dialog is hidden).
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    Button1->click();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace pelavoro

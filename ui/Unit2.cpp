@@ -1,0 +1,140 @@
+#include "ui/Unit2.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "text/CodePage.h"
+#include "ui/Handlers.h"
+
+namespace pelavoro {
+namespace {
+
+QFont DialogFont(int pixelHeight) {
+  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+  font.setPixelSize(pixelHeight);
+  return font;
+}
+
+template <typename Control>
+Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+}  // namespace
+
+TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      Label1(Place(new QLabel(QStringLiteral("件名の前に付ける文字列を指定できます."), this),
+                   "Label1", 18, 16, 225, 13)),
+      Label2(Place(new QLabel(QStringLiteral("指定文字列中の \\# は発言番号に置換されます."), this),
+                   "Label2", 18, 40, 266, 13)),
+      Edit1(Place(new QLineEdit(this), "Edit1", 51, 72, 201, 21)),
+      CheckBox1(Place(new QCheckBox(QStringLiteral("使用する場合チェックを付けてください"), this),
+                      "CheckBox1", 35, 112, 233, 17)),
+      OKBtn(Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 74, 148, 75, 25)),
+      CancelBtn(Place(new QPushButton(QStringLiteral("キャンセル"), this), "CancelBtn", 154, 148,
+                      75, 25)),
+      settings_(settings),
+      presenter_(presenter) {
+  setObjectName(QStringLiteral("PrefixDlg"));
+  setWindowTitle(QStringLiteral("件名の前に付ける文字列の指定"));
+  setFixedSize(302, 191);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  setFont(DialogFont(12));
+  for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
+                           static_cast<QWidget*>(Edit1), static_cast<QWidget*>(CheckBox1)}) {
+    control->setFont(DialogFont(13));
+  }
+  // The widths fit the designed font; a substitute font may need more room.
+  for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
+                           static_cast<QWidget*>(CheckBox1)}) {
+    control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+  }
+  OKBtn->setDefault(true);
+  OKBtn->setAutoDefault(true);
+  CancelBtn->setAutoDefault(true);
+  // The order of creation makes Tab go round OK, Cancel, Edit1, CheckBox1.
+  Edit1->installEventFilter(this);
+
+  connect(OKBtn, &QPushButton::clicked, this,
+          [this] { RunHandler(presenter_, [this] { OKBtnClick(); }); });
+  connect(CancelBtn, &QPushButton::clicked, this,
+          [this] { RunHandler(presenter_, [this] { CancelBtnClick(); }); });
+  FormCreate();
+}
+
+void TPrefixDlg::FormCreate() { ShowStoredSettings(); }
+
+void TPrefixDlg::ShowStoredSettings() {
+  const PrefixSettings stored = settings_.LoadPrefixSettings();
+  Edit1->setText(QString::fromStdString(Cp932ToUtf8(stored.prefixTemplate)));
+  CheckBox1->setChecked(stored.effective);
+}
+
+void TPrefixDlg::OKBtnClick() {
+  // A failed write leaves the dialog shown, with the person's input.
+  settings_.SavePrefixSettings(Utf8ToCp932(Edit1->text().toStdString()), CheckBox1->isChecked());
+  hide();
+}
+
+void TPrefixDlg::CancelBtnClick() {
+  ShowStoredSettings();
+  hide();
+}
+
+std::string TPrefixDlg::CurrentPrefix() const {
+  return CheckBox1->isChecked() ? Utf8ToCp932(Edit1->text().toStdString()) : std::string();
+}
+
+void TPrefixDlg::ShowPrefixDialog(QWidget* mainWindow) {
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  show();
+  raise();
+  activateWindow();
+  OKBtn->setFocus();
+  mainWindow->setEnabled(false);
+  while (isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  mainWindow->setEnabled(true);
+}
+
+void TPrefixDlg::reject() {
+  // Esc presses the cancel button.
+  CancelBtn->click();
+}
+
+void TPrefixDlg::closeEvent(QCloseEvent* event) {
+  // The close box only hides the dialog: nothing is saved or discarded.
+  event->accept();
+}
+
+bool TPrefixDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit1 && event->type() == QEvent::FocusIn) {
+    // Select after the mouse press that gave the focus has placed the cursor.
+    QTimer::singleShot(0, Edit1, &QLineEdit::selectAll);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace pelavoro
