@@ -58,6 +58,7 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
   if (reader.AtEnd()) return 0;
 
   const int currentYear = CurrentLocalYear();
+  const OutputFolder folder(outputFolder);
   MessageFileNames fileNames;
   MessageWriter writer;
   std::size_t count = 0;
@@ -84,7 +85,7 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
         values.formattedDate = ConvertLogDate(DateText(line), currentYear);
         values.replyNumber = ReplyNumber(line);
         if (writer.IsOpen()) writer.Close();
-        writer.Open(outputFolder / fileNames.Next(values.header.number));
+        writer.Open(folder, fileNames.Next(values.header.number));
         ++count;
         writer.Write(HeaderBlock(values, prefix));
         // The date line itself is never copied.

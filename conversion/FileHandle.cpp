@@ -45,9 +45,21 @@ FileHandle OpenForReading(const std::filesystem::path& path) {
   return FileHandle(descriptor);
 }
 
-FileHandle CreateForWriting(const std::filesystem::path& path) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) Fail("cannot create", path, errno);
+OutputFolder::OutputFolder(std::filesystem::path path) : path_(std::move(path)) {
+  const int descriptor = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    openError_ = errno;
+  } else {
+    folder_ = FileHandle(descriptor);
+  }
+}
+
+FileHandle OutputFolder::CreateFile(std::string_view name) const {
+  if (!folder_.IsOpen()) Fail("cannot create", path_ / name, openError_);
+  const std::string fileName(name);
+  const int descriptor =
+      ::openat(folder_.Get(), fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) Fail("cannot create", path_ / name, errno);
   return FileHandle(descriptor);
 }
 

@@ -28,8 +28,22 @@ class FileHandle {
 };
 
 FileHandle OpenForReading(const std::filesystem::path& path);
-// Creates the file, or empties it when it exists.
-FileHandle CreateForWriting(const std::filesystem::path& path);
+
+// The folder that message files are created in, opened once so that each
+// file is created by its name alone, without looking up the whole path again.
+// A folder that cannot be opened fails when the first file is created.
+class OutputFolder {
+ public:
+  explicit OutputFolder(std::filesystem::path path);
+  // Creates the file `name`, or empties it when it exists.
+  FileHandle CreateFile(std::string_view name) const;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  FileHandle folder_;
+  int openError_ = 0;
+};
 // Reads up to `size` bytes; 0 only at the end of the file.
 std::size_t ReadSome(const FileHandle& file, char* buffer, std::size_t size,
                      const std::filesystem::path& path);

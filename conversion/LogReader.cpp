@@ -35,6 +35,10 @@ bool LogReader::HasUnreadByte() {
       begin_ = 0;
       end_ = source_.Read(buffer_.data(), buffer_.size());
       if (end_ == 0) return false;
+      const void* mark = std::memchr(buffer_.data(), kEndOfFileMark, end_);
+      endMark_ = mark != nullptr ? static_cast<std::size_t>(static_cast<const char*>(mark) -
+                                                            buffer_.data())
+                                 : end_;
     }
     if (lineFeedMayFollow_) {
       lineFeedMayFollow_ = false;
@@ -60,24 +64,21 @@ void LogReader::ReadLine(std::string& line) {
       break;
     }
     const char* start = buffer_.data() + begin_;
-    const std::size_t available = end_ - begin_;
+    const std::size_t available = endMark_ - begin_;
     const auto* carriageReturn =
         static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
-    const std::size_t pieceLength =
-        carriageReturn != nullptr ? static_cast<std::size_t>(carriageReturn - start) : available;
-    const auto* endMark = static_cast<const char*>(std::memchr(start, kEndOfFileMark, pieceLength));
-    if (endMark != nullptr) {
-      // Nothing after the end-of-file mark is part of the log.
-      line.append(start, static_cast<std::size_t>(endMark - start));
-      begin_ += static_cast<std::size_t>(endMark - start);
-      ended_ = true;
+    if (carriageReturn != nullptr) {
+      const auto length = static_cast<std::size_t>(carriageReturn - start);
+      line.append(start, length);
+      begin_ += length + 1;
+      lineFeedMayFollow_ = true;
       break;
     }
-    line.append(start, pieceLength);
-    begin_ += pieceLength;
-    if (carriageReturn != nullptr) {
-      ++begin_;
-      lineFeedMayFollow_ = true;
+    line.append(start, available);
+    begin_ = endMark_;
+    if (endMark_ < end_) {
+      // Nothing after the end-of-file mark is part of the log.
+      ended_ = true;
       break;
     }
   }

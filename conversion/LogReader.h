@@ -62,6 +62,9 @@ class LogReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  // Where the first byte 26 of the buffer is, or end_ when it holds none:
+  // found once per refill rather than once per line.
+  std::size_t endMark_ = 0;
   bool ended_ = false;
   // The last line ended with CR: an LF that follows still belongs to it.
   bool lineFeedMayFollow_ = false;

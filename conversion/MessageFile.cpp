@@ -1,7 +1,6 @@
 #include "conversion/MessageFile.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -54,6 +53,16 @@ class DateTextScanner {
   std::string_view text_;
   std::size_t position_ = 0;
 };
+
+// `value` with exactly `width` digits, zeros in front.
+void AppendDigits(std::string& text, int value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  text.append(digits, static_cast<std::size_t>(width));
+}
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
@@ -111,9 +120,19 @@ std::string ConvertLogDate(std::string_view dateText, int currentYear) {
   }
   static constexpr std::array<const char*, 12> kMonthNames{
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  char formatted[32];
-  std::snprintf(formatted, sizeof formatted, "%d %s %04d %02d:%02d:00", day,
-                kMonthNames[static_cast<std::size_t>(month - 1)], year, hour, minute);
+  std::string formatted;
+  formatted.reserve(24);
+  if (day >= 10) formatted += static_cast<char>('0' + day / 10);
+  formatted += static_cast<char>('0' + day % 10);
+  formatted += ' ';
+  formatted += kMonthNames[static_cast<std::size_t>(month - 1)];
+  formatted += ' ';
+  AppendDigits(formatted, year, 4);
+  formatted += ' ';
+  AppendDigits(formatted, hour, 2);
+  formatted += ':';
+  AppendDigits(formatted, minute, 2);
+  formatted += ":00";
   return formatted;
 }
 
@@ -153,9 +172,9 @@ MessageWriter::~MessageWriter() {
   }
 }
 
-void MessageWriter::Open(const std::filesystem::path& path) {
-  path_ = path;
-  file_ = CreateForWriting(path);
+void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
+  file_ = folder.CreateFile(name);
+  path_ = folder.Path() / name;
   used_ = 0;
 }
 

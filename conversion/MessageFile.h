@@ -47,8 +47,8 @@ class MessageWriter {
   MessageWriter(const MessageWriter&) = delete;
   MessageWriter& operator=(const MessageWriter&) = delete;
 
-  // Creates the file, replacing one of the same name.
-  void Open(const std::filesystem::path& path);
+  // Creates the file `name` in `folder`, replacing one of the same name.
+  void Open(const OutputFolder& folder, std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);
   // `line` followed by CR LF.

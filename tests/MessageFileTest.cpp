@@ -120,7 +120,7 @@ TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
   testing::WriteBytes(path, "an older and much longer file of the same name");
   {
     MessageWriter writer;
-    writer.Open(path);
+    writer.Open(OutputFolder(dir.path()), "00001.eml");
     writer.Write("H\r\n");
     writer.WriteLine("a\nb");
     writer.WriteLine(std::string(100'000, 'x'));  // larger than the buffer
@@ -134,12 +134,12 @@ TEST(MessageFile, WriterKeepsWhatWasWrittenWhenLeftOpen) {
   testing::TempDir dir;
   {
     MessageWriter writer;
-    writer.Open(dir / "x.eml");
+    writer.Open(OutputFolder(dir.path()), "x.eml");
     writer.WriteLine("kept");
   }
   EXPECT_EQ(testing::ReadBytes(dir / "x.eml"), "kept\r\n");
   MessageWriter writer;
-  EXPECT_THROW(writer.Open(dir / "missing" / "x.eml"), IoFailure);
+  EXPECT_THROW(writer.Open(OutputFolder(dir / "missing"), "x.eml"), IoFailure);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// Throughput of the hot paths of a conversion over a large log in memory:
+// splitting into lines, and the header and date line tests.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/LogGenerator.h"
+#include "conversion/LineRecognition.h"
+#include "conversion/LogReader.h"
+
+namespace {
+
+const std::string& BenchmarkLog() {
+  static const std::string log = [] {
+    std::string bytes;
+    pelavoro::bench::LogShape shape;
+    shape.sizeBytes = 64u << 20;
+    pelavoro::bench::GenerateLog(shape, [&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+  }();
+  return log;
+}
+
+void ReadLines(benchmark::State& state) {
+  const std::string& log = BenchmarkLog();
+  std::string line;
+  for (auto _ : state) {
+    pelavoro::MemoryByteSource source(log);
+    pelavoro::LogReader reader(source);
+    std::size_t lines = 0;
+    while (!reader.AtEnd()) {
+      reader.ReadLine(line);
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(ReadLines)->Unit(benchmark::kMillisecond);
+
+void ReadAndRecogniseLines(benchmark::State& state) {
+  const std::string& log = BenchmarkLog();
+  std::string line;
+  for (auto _ : state) {
+    pelavoro::MemoryByteSource source(log);
+    pelavoro::LogReader reader(source);
+    std::size_t found = 0;
+    bool shortNumbering = false;
+    while (!reader.AtEnd()) {
+      reader.ReadLine(line);
+      found += pelavoro::IsHeaderLine(line, shortNumbering) + pelavoro::IsDateLine(line);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(ReadAndRecogniseLines)->Unit(benchmark::kMillisecond);
+
+void RecogniseLines(benchmark::State& state) {
+  std::vector<std::string> lines;
+  {
+    pelavoro::MemoryByteSource source(BenchmarkLog());
+    pelavoro::LogReader reader(source);
+    std::string line;
+    while (!reader.AtEnd()) {
+      reader.ReadLine(line);
+      lines.push_back(line);
+    }
+  }
+  std::int64_t bytes = 0;
+  for (const auto& line : lines) bytes += static_cast<std::int64_t>(line.size() + 2);
+  for (auto _ : state) {
+    std::size_t found = 0;
+    bool shortNumbering = false;
+    for (const auto& line : lines) {
+      found += pelavoro::IsHeaderLine(line, shortNumbering) + pelavoro::IsDateLine(line);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(RecogniseLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
