@@ -25,13 +25,13 @@ const std::string& BenchmarkLog() {
 
 void ReadLines(benchmark::State& state) {
   const std::string& log = BenchmarkLog();
-  std::string line;
+  std::string_view line;
   for (auto _ : state) {
     pelavoro::MemoryByteSource source(log);
     pelavoro::LogReader reader(source);
     std::size_t lines = 0;
     while (!reader.AtEnd()) {
-      reader.ReadLine(line);
+      line = reader.ReadLine();
       ++lines;
     }
     benchmark::DoNotOptimize(lines);
@@ -42,14 +42,14 @@ BENCHMARK(ReadLines)->Unit(benchmark::kMillisecond);
 
 void ReadAndRecogniseLines(benchmark::State& state) {
   const std::string& log = BenchmarkLog();
-  std::string line;
+  std::string_view line;
   for (auto _ : state) {
     pelavoro::MemoryByteSource source(log);
     pelavoro::LogReader reader(source);
     std::size_t found = 0;
     bool shortNumbering = false;
     while (!reader.AtEnd()) {
-      reader.ReadLine(line);
+      line = reader.ReadLine();
       found += pelavoro::IsHeaderLine(line, shortNumbering) + pelavoro::IsDateLine(line);
     }
     benchmark::DoNotOptimize(found);
@@ -63,11 +63,7 @@ void RecogniseLines(benchmark::State& state) {
   {
     pelavoro::MemoryByteSource source(BenchmarkLog());
     pelavoro::LogReader reader(source);
-    std::string line;
-    while (!reader.AtEnd()) {
-      reader.ReadLine(line);
-      lines.push_back(line);
-    }
+    while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
   }
   std::int64_t bytes = 0;
   for (const auto& line : lines) bytes += static_cast<std::int64_t>(line.size() + 2);

@@ -48,12 +48,12 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
 
   FileByteSource source(logPath);
   LogReader reader(source);
-  std::string line;
+  std::string_view line;
   bool shortNumbering = false;
 
   // Everything before the first header line is skipped.
   do {
-    reader.ReadLine(line);
+    line = reader.ReadLine();
   } while (!IsHeaderLine(line, shortNumbering) && !reader.AtEnd());
   if (reader.AtEnd()) return 0;
 
@@ -63,6 +63,7 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
   MessageWriter writer;
   std::size_t count = 0;
   std::string savedHeader;
+  std::string rewritten;  // a short-numbered header or date line in the long layout
   // Text before the first message file has no message to go to.
   const auto writeText = [&writer](std::string_view text) {
     if (writer.IsOpen()) writer.WriteLine(text);
@@ -70,17 +71,23 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
 
   bool useFoundHeader = true;
   while (!reader.AtEnd()) {
-    if (!useFoundHeader) reader.ReadLine(line);
+    if (!useFoundHeader) line = reader.ReadLine();
     useFoundHeader = false;
 
     if (IsHeaderLine(line, shortNumbering)) {
-      if (shortNumbering) line = NormalizeShortHeader(line);
+      if (shortNumbering) {
+        rewritten = NormalizeShortHeader(line);
+        line = rewritten;
+      }
       MessageValues values;
       values.header = CutHeaderValues(line);
-      savedHeader.swap(line);
-      reader.ReadLine(line);
+      savedHeader.assign(line);
+      line = reader.ReadLine();
       if (IsDateLine(line)) {
-        if (shortNumbering) line = WidenDateLine(line);
+        if (shortNumbering) {
+          rewritten = WidenDateLine(line);
+          line = rewritten;
+        }
         // The date comes first, so a bad date stops the run before its file.
         values.formattedDate = ConvertLogDate(DateText(line), currentYear);
         values.replyNumber = ReplyNumber(line);

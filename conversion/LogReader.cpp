@@ -27,22 +27,26 @@ std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
 }
 
 LogReader::LogReader(ByteSource& source, std::size_t bufferSize)
-    : source_(source), buffer_(std::max<std::size_t>(bufferSize, 1)) {}
+    : source_(source),
+      buffers_{std::vector<char>(std::max<std::size_t>(bufferSize, 1)),
+               std::vector<char>(std::max<std::size_t>(bufferSize, 1))} {}
 
 bool LogReader::HasUnreadByte() {
   for (;;) {
     if (begin_ == end_) {
+      current_ ^= 1;
+      std::vector<char>& buffer = buffers_[current_];
       begin_ = 0;
-      end_ = source_.Read(buffer_.data(), buffer_.size());
+      end_ = source_.Read(buffer.data(), buffer.size());
       if (end_ == 0) return false;
-      const void* mark = std::memchr(buffer_.data(), kEndOfFileMark, end_);
+      const void* mark = std::memchr(buffer.data(), kEndOfFileMark, end_);
       endMark_ = mark != nullptr ? static_cast<std::size_t>(static_cast<const char*>(mark) -
-                                                            buffer_.data())
+                                                            buffer.data())
                                  : end_;
     }
     if (lineFeedMayFollow_) {
       lineFeedMayFollow_ = false;
-      if (buffer_[begin_] == kLineFeed) {
+      if (Buffer()[begin_] == kLineFeed) {
         ++begin_;
         continue;
       }
@@ -52,36 +56,42 @@ bool LogReader::HasUnreadByte() {
 }
 
 bool LogReader::AtEnd() {
-  if (!ended_ && (!HasUnreadByte() || buffer_[begin_] == kEndOfFileMark)) ended_ = true;
+  if (!ended_ && (!HasUnreadByte() || Buffer()[begin_] == kEndOfFileMark)) ended_ = true;
   return ended_;
 }
 
-void LogReader::ReadLine(std::string& line) {
-  line.clear();
+std::string_view LogReader::ReadLine() {
+  spill_.clear();
+  bool spilled = false;
   while (!ended_) {
     if (!HasUnreadByte()) {
       ended_ = true;
       break;
     }
-    const char* start = buffer_.data() + begin_;
+    const char* start = Buffer() + begin_;
     const std::size_t available = endMark_ - begin_;
     const auto* carriageReturn =
         static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
     if (carriageReturn != nullptr) {
       const auto length = static_cast<std::size_t>(carriageReturn - start);
-      line.append(start, length);
       begin_ += length + 1;
       lineFeedMayFollow_ = true;
+      if (!spilled) return {start, length};
+      spill_.append(start, length);
       break;
     }
-    line.append(start, available);
     begin_ = endMark_;
     if (endMark_ < end_) {
       // Nothing after the end-of-file mark is part of the log.
       ended_ = true;
+      if (!spilled) return {start, available};
+      spill_.append(start, available);
       break;
     }
+    spill_.append(start, available);
+    spilled = true;
   }
+  return spill_;
 }
 
 }  // namespace pelavoro

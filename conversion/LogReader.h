@@ -50,16 +50,22 @@ class LogReader {
   // consumes no line.
   bool AtEnd();
 
-  // Replaces `line` with the next line, without its end. At the end of the
-  // input the line is empty; that is no failure.
-  void ReadLine(std::string& line);
+  // The next line, without its end; valid until the next call of ReadLine.
+  // At the end of the input the line is empty; that is no failure.
+  std::string_view ReadLine();
 
  private:
   // Makes at least one unread byte available; false at the end of the file.
   bool HasUnreadByte();
 
+  const char* Buffer() const { return buffers_[current_].data(); }
+
   ByteSource& source_;
-  std::vector<char> buffer_;
+  // Two buffers filled in turn: a line returned from one stays valid while
+  // AtEnd reads ahead into the other, so lines need no copy.
+  std::vector<char> buffers_[2];
+  int current_ = 0;
+  std::string spill_;  // a line that runs across a refill
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   // Where the first byte 26 of the buffer is, or end_ when it holds none:

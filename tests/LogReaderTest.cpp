@@ -10,15 +10,17 @@ namespace pelavoro {
 namespace {
 
 // Every line up to the end of the input, read with a buffer of `bufferSize`
-// so that line ends fall across refills.
+// so that line ends fall across refills. Each line is kept only after the
+// look-ahead of AtEnd, as a conversion uses it.
 std::vector<std::string> ReadAll(std::string_view bytes, std::size_t bufferSize) {
   MemoryByteSource source(bytes);
   LogReader reader(source, bufferSize);
   std::vector<std::string> lines;
-  std::string line;
-  while (!reader.AtEnd()) {
-    reader.ReadLine(line);
-    lines.push_back(line);
+  bool atEnd = reader.AtEnd();
+  while (!atEnd) {
+    const std::string_view line = reader.ReadLine();
+    atEnd = reader.AtEnd();
+    lines.emplace_back(line);
   }
   return lines;
 }
@@ -63,14 +65,14 @@ TEST(LogReader, AtEndConsumesNothingAndReadingAtEndGivesEmptyLines) {
   std::string line = "stale";
   EXPECT_FALSE(reader.AtEnd());
   EXPECT_FALSE(reader.AtEnd());
-  reader.ReadLine(line);
+  line = reader.ReadLine();
   EXPECT_EQ(line, "A");
-  reader.ReadLine(line);
+  line = reader.ReadLine();
   EXPECT_EQ(line, "B");
   EXPECT_TRUE(reader.AtEnd());
-  reader.ReadLine(line);
+  line = reader.ReadLine();
   EXPECT_EQ(line, "");
-  reader.ReadLine(line);
+  line = reader.ReadLine();
   EXPECT_EQ(line, "");
   EXPECT_TRUE(reader.AtEnd());
 }
