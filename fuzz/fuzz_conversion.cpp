@@ -1,0 +1,97 @@
+// A whole conversion of any log with any prefix, through real files in a
+// temporary folder. Properties: the run writes files and reports their
+// count, or reports that the file is no log with no file written, or stops on
+// a date that is no date; every message file holds a whole header block.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "conversion/ConvertLogFile.h"
+#include "conversion/Failures.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace {
+
+class Owner : public pelavoro::ConversionOwner {
+ public:
+  void ShowMessage(std::string_view message) override {
+    ++shown;
+    this->message = message;
+  }
+  void OpenFolder(const std::filesystem::path&) override { ++opened; }
+  void EndProgram() override { ++ended; }
+  int shown = 0, opened = 0, ended = 0;
+  std::string message;
+};
+
+const std::filesystem::path& WorkFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelavoro-fuzz-XXXXXX").string();
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t prefixLength = std::min<std::size_t>(data[0] % 8, size - 1);
+  // The prefix is typed on one line by the person, never CR or LF.
+  std::string prefix(reinterpret_cast<const char*>(data) + 1, prefixLength);
+  for (char& c : prefix) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  const std::string_view log(reinterpret_cast<const char*>(data) + 1 + prefixLength,
+                             size - 1 - prefixLength);
+
+  const auto logPath = WorkFolder() / "forum.log";
+  const auto output = WorkFolder() / "~EML";
+  std::filesystem::remove_all(output);
+  {
+    std::ofstream out(logPath, std::ios::binary | std::ios::trunc);
+    out.write(log.data(), static_cast<std::streamsize>(log.size()));
+  }
+
+  Owner owner;
+  bool badDate = false;
+  pelavoro::ConversionOutcome outcome{};
+  try {
+    outcome = pelavoro::ConvertLogFile(logPath, output, prefix, owner);
+  } catch (const pelavoro::DateConversionError&) {
+    badDate = true;
+  }
+  FUZZ_CHECK(std::filesystem::is_directory(output));
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(output)) {
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string message{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    FUZZ_CHECK(message.starts_with("From: "));
+    FUZZ_CHECK(message.find("\r\nContent-Transfer-Encoding: 8bit\r\n") != std::string::npos);
+    // Header lines come from the log but never split: each header ends in CR LF.
+    const std::size_t block = message.find("\r\nContent-Transfer-Encoding: 8bit\r\n");
+    for (std::size_t i = 0; i < block; ++i) {
+      if (message[i] == '\n') FUZZ_CHECK(i > 0 && message[i - 1] == '\r');
+    }
+  }
+  FUZZ_CHECK(owner.ended == 0);  // nothing here can fail to be read or written
+  if (badDate) {
+    FUZZ_CHECK(owner.shown == 0 && owner.opened == 0);
+  } else if (outcome == pelavoro::ConversionOutcome::FilesWritten) {
+    FUZZ_CHECK(files > 0 && owner.opened == 1);
+    FUZZ_CHECK(owner.message.starts_with(std::to_string(files) + "個"));
+  } else {
+    FUZZ_CHECK(outcome == pelavoro::ConversionOutcome::NotALog);
+    FUZZ_CHECK(files == 0 && owner.opened == 0 && owner.shown == 1);
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+// The reader and the line tests on any bytes. Properties: the lines are the
+// input up to the first byte 26 split by the line-end rules of a log (checked
+// against a plain reference split); every line is whole whatever the buffer
+// size; a short header normalised is a long header.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/LineRecognition.h"
+#include "conversion/LogReader.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace {
+
+std::vector<std::string> ReferenceSplit(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += bytes[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t bufferSize = 1 + data[0] % 64;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  pelavoro::MemoryByteSource source(bytes);
+  pelavoro::LogReader reader(source, bufferSize);
+  std::vector<std::string> lines;
+  bool atEnd = reader.AtEnd();
+  while (!atEnd) {
+    const std::string_view line = reader.ReadLine();
+    atEnd = reader.AtEnd();  // the line must survive the look-ahead
+    lines.emplace_back(line);
+
+    bool shortNumbering = false;
+    if (pelavoro::IsHeaderLine(line, shortNumbering)) {
+      const std::string longHeader =
+          shortNumbering ? pelavoro::NormalizeShortHeader(line) : std::string(line);
+      bool stillShort = true;
+      FUZZ_CHECK(pelavoro::IsHeaderLine(longHeader, stillShort) && !stillShort);
+      FUZZ_CHECK(pelavoro::CutHeaderValues(longHeader).number.size() == 5);
+    }
+    if (pelavoro::IsDateLine(line)) {
+      FUZZ_CHECK(pelavoro::DateText(pelavoro::WidenDateLine(line)) == pelavoro::DateText(line));
+      const std::string reply = pelavoro::ReplyNumber(pelavoro::WidenDateLine(line));
+      FUZZ_CHECK(reply.empty() || reply.size() == 5);
+    }
+  }
+  FUZZ_CHECK(reader.ReadLine().empty());  // reading at the end gives empty lines
+  FUZZ_CHECK(lines == ReferenceSplit(bytes));
+  return 0;
+}
