@@ -42,15 +42,16 @@ std::string Digits(std::uint64_t number, int width) {
 
 class Generator {
  public:
-  explicit Generator(const LogShape& shape)
+  Generator(const LogShape& shape, std::vector<ExpectedMessage>* expected)
       : shape_(shape),
+        expected_(expected),
         dice_(shape.seed),
         names_(InCodePage932({"山田　花子", "佐藤　一郎", "鈴木　次郎", "高橋　美咲", "田中　健",
                               "渡辺　ゆかり", "伊藤　誠", "中村　彩", "小林　大輔", "加藤　瞳"})),
         subjects_(InCodePage932({"春のオフ会のお知らせ", "ソフトの表示について",
                                  "パソコン通信の思い出", "モデムの設定（予定表）",
-                                 "新しいフォーラムの案内", "ダウンロードできません",
-                                 "初めまして", "会議室の使い方", "今日の話題"})),
+                                 "新しいフォーラムの案内", "ダウンロードできません", "初めまして",
+                                 "会議室の使い方", "今日の話題"})),
         phrases_(InCodePage932({"　皆さん、こんにちは。", "来月の日程が決まりました。",
                                 "場所は駅前の喫茶店です。", "参加できる方はお知らせください。",
                                 "ソフト・ダウンロードの案内も兼ねます。", "よろしくお願いします。",
@@ -85,20 +86,27 @@ class Generator {
     out += "\r\n";
   }
 
+  // A line of message text; an erased line (space, backspace) is dropped by
+  // the conversion and so is not expected.
+  void Text(std::string& out, std::string_view line) {
+    Line(out, line);
+    if (expected_ != nullptr && line != " \b") expected_->back().lines.emplace_back(line);
+  }
+
   void BodyLine(std::string& out) {
     std::string line;
     const std::uint64_t count = 1 + dice_.Below(4);
     for (std::uint64_t i = 0; i < count; ++i) line += phrases_[dice_.Below(phrases_.size())];
-    Line(out, line);
+    Text(out, line);
   }
 
   void Message(std::string& out) {
-    const std::uint64_t number =
-        shape_.uniqueNumbers ? messages_ % 100000 : 1 + dice_.Below(99999);
+    const std::uint64_t number = shape_.uniqueNumbers ? messages_ % 100000 : 1 + dice_.Below(99999);
     ++messages_;
     const bool isShort = number < 1000 && dice_.Chance(50);
     const bool isReply = number > 1 && dice_.Chance(40);
-    const std::uint64_t replyTo = isReply ? number - 1 - dice_.Below(std::min<std::uint64_t>(number - 1, 20)) : 0;
+    const std::uint64_t replyTo =
+        isReply ? number - 1 - dice_.Below(std::min<std::uint64_t>(number - 1, 20)) : 0;
     const std::string member = "ABC" + Digits(dice_.Below(100000), 5);
     std::string subject = subjects_[dice_.Below(subjects_.size())];
     if (isReply) subject = "Re:" + subject;
@@ -117,22 +125,24 @@ class Generator {
                        ":" + Digits(dice_.Below(60), 2);
     if (isReply) date += "  " + (isShort ? Digits(replyTo % 1000, 3) : Digits(replyTo, 5));
     Line(out, date);
+    if (expected_ != nullptr) expected_->push_back({Digits(number, 5), {}});
 
-    Line(out, "");
+    Text(out, "");
     const std::uint64_t lines = shape_.oneMessage ? 0 : 10 + dice_.Below(46);
     for (std::uint64_t i = 0; i < lines; ++i) {
       if (dice_.Chance(10)) {
-        Line(out, "");
+        Text(out, "");
       } else {
         BodyLine(out);
       }
     }
-    if (dice_.Chance(5)) Line(out, " \b");
-    if (dice_.Chance(30)) Line(out, std::string(60, '-'));
-    Line(out, "");
+    if (dice_.Chance(5)) Text(out, " \b");
+    if (dice_.Chance(30)) Text(out, std::string(60, '-'));
+    Text(out, "");
   }
 
   LogShape shape_;
+  std::vector<ExpectedMessage>* expected_;
   Dice dice_;
   std::vector<std::string> names_, subjects_, phrases_;
   std::uint64_t written_ = 0;
@@ -141,8 +151,9 @@ class Generator {
 
 }  // namespace
 
-void GenerateLog(const LogShape& shape, const std::function<void(std::string_view)>& write) {
-  Generator(shape).Run(write);
+void GenerateLog(const LogShape& shape, const std::function<void(std::string_view)>& write,
+                 std::vector<ExpectedMessage>* expected) {
+  Generator(shape, expected).Run(write);
 }
 
 }  // namespace pelavoro::bench

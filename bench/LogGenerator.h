@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelavoro::bench {
 
@@ -16,7 +18,15 @@ struct LogShape {
   bool oneMessage = false;     // a single message whose text fills the size
 };
 
+// What a conversion must make of one generated message.
+struct ExpectedMessage {
+  std::string number;              // five digits, as in the file name
+  std::vector<std::string> lines;  // every text line after the date line, in order
+};
+
 // Calls `write` with consecutive pieces of the log, about `sizeBytes` in all.
-void GenerateLog(const LogShape& shape, const std::function<void(std::string_view)>& write);
+// With `expected`, also lists the messages the log holds.
+void GenerateLog(const LogShape& shape, const std::function<void(std::string_view)>& write,
+                 std::vector<ExpectedMessage>* expected = nullptr);
 
 }  // namespace pelavoro::bench

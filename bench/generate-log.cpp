@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: pelavoro-generate-log SEED SIZE_MB [--unique] [--one-message]\n";
     return 64;
   }
-  pelavoro::bench::GenerateLog(shape, [](std::string_view piece) {
-    std::fwrite(piece.data(), 1, piece.size(), stdout);
-  });
+  pelavoro::bench::GenerateLog(
+      shape, [](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

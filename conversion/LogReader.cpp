@@ -40,9 +40,9 @@ bool LogReader::HasUnreadByte() {
       end_ = source_.Read(buffer.data(), buffer.size());
       if (end_ == 0) return false;
       const void* mark = std::memchr(buffer.data(), kEndOfFileMark, end_);
-      endMark_ = mark != nullptr ? static_cast<std::size_t>(static_cast<const char*>(mark) -
-                                                            buffer.data())
-                                 : end_;
+      endMark_ = mark != nullptr
+                     ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer.data())
+                     : end_;
     }
     if (lineFeedMayFollow_) {
       lineFeedMayFollow_ = false;

@@ -33,7 +33,8 @@ class Owner : public pelavoro::ConversionOwner {
 
 const std::filesystem::path& WorkFolder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelavoro-fuzz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pelavoro-fuzz-XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
     return std::filesystem::path(pattern);
   }();

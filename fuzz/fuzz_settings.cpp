@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::size_t split = input.rfind('\x01');
   const std::string_view contents = input.substr(0, split == std::string_view::npos ? 0 : split);
-  const std::string_view value =
-      split == std::string_view::npos ? input : input.substr(split + 1);
+  const std::string_view value = split == std::string_view::npos ? input : input.substr(split + 1);
 
   for (auto s : kSections) {
     for (auto k : kKeys) {

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "conversion/ConvertLogFile.h"
 #include "conversion/Failures.h"
+#include "tests/ConverterRun.h"
 #include "tests/TestSupport.h"
 
 namespace pelavoro {
@@ -211,27 +208,13 @@ TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   }
 }
 
-// The command-line converter, run as a script would run it.
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun RunConverter(const TempDir& dir, const std::string& arguments) {
-  const auto out = dir / "stdout", err = dir / "stderr";
-  const std::string command = std::string("'") + PELAVORO_CONVERT + "' " + arguments + " >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(out), ReadBytes(err)};
-}
-
 TEST(PelavoroConvert, ExitStatusAndMessages) {
   TempDir dir;
   const std::string log = (dir / "in.log").string(), out = (dir / "out").string();
-  const std::string quoted = "'" + log + "' '" + out + "'";
+  using testing::RunConverter;
 
   WriteBytes(log, CrLfLines({kHeader1, kDate, "a", kHeader2, kDate, "b"}));
-  ToolRun run = RunConverter(dir, "--prefix '[\xc2\xa5#]' " + quoted);  // yen sign from UTF-8
+  auto run = RunConverter(dir, {"--prefix", "[\xc2\xa5#]", log, out});  // yen sign from UTF-8
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "2個のファイルを書き出しました.\n"
@@ -239,31 +222,33 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadBytes(dir / "out" / "00002.eml").substr(48, 25), "Subject: [00002] Subject ");
 
-  run = RunConverter(dir, "--prefix '' " + quoted);
+  run = RunConverter(dir, {"--prefix", "", log, out});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadBytes(dir / "out" / "00001.eml"), kBlock1 + "a\r\n");
 
   WriteBytes(log, "no log\r\n");
-  run = RunConverter(dir, quoted);
+  run = RunConverter(dir, {log, out});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "ログファイルではないようです.\n");
 
   WriteBytes(log, CrLfLines({kHeader1, "(  8)  97/03/14 24:00"}));
-  run = RunConverter(dir, quoted);
+  run = RunConverter(dir, {log, out});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "'97/03/14 24:00' は日付または時刻ではありません.\n");
 
-  run = RunConverter(dir, "'" + (dir / "missing").string() + "' '" + out + "'");
+  run = RunConverter(dir, {(dir / "missing").string(), out});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "I/O エラー.\nプログラムを終了します.\n");
 
-  for (const std::string usage : {"", "only-one", "a b c", "--prefix", "--bogus a b"}) {
+  const std::vector<std::vector<std::string>> usages{
+      {}, {"only-one"}, {"a", "b", "c"}, {"--prefix"}, {"--bogus", "a", "b"}};
+  for (const auto& usage : usages) {
     run = RunConverter(dir, usage);
-    EXPECT_EQ(run.status, 64) << usage;
+    EXPECT_EQ(run.status, 64) << usage.size();
     EXPECT_EQ(run.err, "usage: pelavoro-convert [--prefix TEMPLATE] LOGFILE OUTDIR\n");
   }
-  run = RunConverter(dir, "--help");
+  run = RunConverter(dir, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "usage: pelavoro-convert [--prefix TEMPLATE] LOGFILE OUTDIR\n");
 }

@@ -1,0 +1,67 @@
+// Over many generated logs: every text line that follows a message's date
+// line is found, in order, in exactly one message file, and nothing else is
+// in the message bodies.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "bench/LogGenerator.h"
+#include "conversion/ConvertLogFile.h"
+#include "tests/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+class SilentOwner : public ConversionOwner {
+ public:
+  void ShowMessage(std::string_view) override {}
+  void OpenFolder(const std::filesystem::path&) override {}
+  void EndProgram() override {}
+};
+
+// The message text of a message file: what follows its header block.
+std::string Body(const std::string& message) {
+  constexpr std::string_view kLastHeader = "Content-Transfer-Encoding: 8bit\r\n";
+  const std::size_t end = message.find(kLastHeader);
+  return end == std::string::npos ? "(no header block)" : message.substr(end + kLastHeader.size());
+}
+
+TEST(GeneratedLog, EveryTextLineLandsInItsMessageOnce) {
+  for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+    bench::LogShape shape;
+    shape.seed = seed;
+    shape.sizeBytes = 64 * 1024 + seed * 4096;
+    shape.uniqueNumbers = seed % 2 == 0;
+    shape.oneMessage = seed % 8 == 0;
+    std::string log;
+    std::vector<bench::ExpectedMessage> expected;
+    bench::GenerateLog(
+        shape, [&log](std::string_view piece) { log += piece; }, &expected);
+
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "forum.log", log);
+    SilentOwner owner;
+    ASSERT_EQ(ConvertLogFile(dir / "forum.log", dir / "out", "", owner),
+              ConversionOutcome::FilesWritten)
+        << "seed " << seed;
+
+    // A number that comes again goes to NNNNN-2.eml, NNNNN-3.eml, ...
+    std::map<std::string, int> uses;
+    std::size_t files = 0;
+    for (const auto& message : expected) {
+      const int use = ++uses[message.number];
+      const std::string name =
+          message.number + (use > 1 ? "-" + std::to_string(use) : std::string()) + ".eml";
+      std::string body;
+      for (const auto& line : message.lines) body += line + "\r\n";
+      ASSERT_EQ(Body(testing::ReadBytes(dir / "out" / name)), body)
+          << "seed " << seed << ", " << name;
+      ++files;
+    }
+    EXPECT_EQ(testing::FileNames(dir / "out").size(), files) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace pelavoro
