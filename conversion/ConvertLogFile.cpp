@@ -71,6 +71,15 @@ std::size_t SplitLog(const std::filesystem::path& logPath,
 
   bool useFoundHeader = true;
   while (!reader.AtEnd()) {
+    if (!useFoundHeader && writer.IsOpen()) {
+      // Most of a log is message text that is copied unchanged: take it in
+      // runs rather than line by line.
+      const std::string_view plain = reader.TakePlainLines();
+      if (!plain.empty()) {
+        writer.Write(plain);
+        continue;
+      }
+    }
     if (!useFoundHeader) line = reader.ReadLine();
     useFoundHeader = false;
 

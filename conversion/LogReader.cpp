@@ -60,6 +60,26 @@ bool LogReader::AtEnd() {
   return ended_;
 }
 
+std::string_view LogReader::TakePlainLines() {
+  if (ended_ || !HasUnreadByte()) return {};
+  const char* const start = Buffer() + begin_;
+  const char* const limit = Buffer() + endMark_;
+  const char* next = start;
+  while (next < limit && !(*next >= '0' && *next <= '9')) {
+    const auto* carriageReturn = static_cast<const char*>(
+        std::memchr(next, kCarriageReturn, static_cast<std::size_t>(limit - next)));
+    // The LF must be in this buffer too, so that the run is whole here.
+    if (carriageReturn == nullptr || carriageReturn + 1 >= limit ||
+        carriageReturn[1] != kLineFeed) {
+      break;
+    }
+    if (carriageReturn - next == 2 && next[0] == ' ' && next[1] == '\b') break;
+    next = carriageReturn + 2;
+  }
+  begin_ += static_cast<std::size_t>(next - start);
+  return {start, static_cast<std::size_t>(next - start)};
+}
+
 std::string_view LogReader::ReadLine() {
   spill_.clear();
   bool spilled = false;

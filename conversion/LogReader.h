@@ -54,6 +54,14 @@ class LogReader {
   // At the end of the input the line is empty; that is no failure.
   std::string_view ReadLine();
 
+  // The longest run of whole lines ahead, taken with their CR LF ends, in
+  // which no line starts with a digit (so none can start a message) and none
+  // is an erased line (a space and a backspace). Such lines go into a message
+  // file exactly as they stand in the log, so a run of them is copied in one
+  // piece. Empty when the next line is not such a line. Valid until the next
+  // call of ReadLine or TakePlainLines.
+  std::string_view TakePlainLines();
+
  private:
   // Makes at least one unread byte available; false at the end of the file.
   bool HasUnreadByte();

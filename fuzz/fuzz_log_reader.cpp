@@ -1,7 +1,8 @@
 // The reader and the line tests on any bytes. Properties: the lines are the
 // input up to the first byte 26 split by the line-end rules of a log (checked
-// against a plain reference split); every line is whole whatever the buffer
-// size; a short header normalised is a long header.
+// against a plain reference split), also when runs of plain lines are taken
+// whole; every line is whole whatever the buffer size; a short header
+// normalised is a long header.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(reader.ReadLine().empty());  // reading at the end gives empty lines
-  FUZZ_CHECK(lines == ReferenceSplit(bytes));
+  const std::vector<std::string> reference = ReferenceSplit(bytes);
+  FUZZ_CHECK(lines == reference);
+
+  // Runs of plain lines taken whole give the same lines, none of which could
+  // start a message or is an erased line.
+  pelavoro::MemoryByteSource again(bytes);
+  pelavoro::LogReader runs(again, bufferSize);
+  std::vector<std::string> taken;
+  while (!runs.AtEnd()) {
+    std::string_view plain = runs.TakePlainLines();
+    if (plain.empty()) {
+      taken.emplace_back(runs.ReadLine());
+      continue;
+    }
+    while (!plain.empty()) {
+      const std::size_t end = plain.find('\r');
+      FUZZ_CHECK(end != std::string_view::npos && end + 1 < plain.size() && plain[end + 1] == '\n');
+      const std::string_view line = plain.substr(0, end);
+      FUZZ_CHECK(line != " \b" && !(line.size() > 0 && line[0] >= '0' && line[0] <= '9'));
+      taken.emplace_back(line);
+      plain.remove_prefix(end + 2);
+    }
+  }
+  FUZZ_CHECK(taken == reference);
   return 0;
 }
