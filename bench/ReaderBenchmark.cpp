@@ -23,38 +23,30 @@ const std::string& BenchmarkLog() {
   return log;
 }
 
-void ReadLines(benchmark::State& state) {
+// Reads the whole log line by line, handing each line to `perLine`.
+template <typename PerLine>
+void ReadLog(benchmark::State& state, PerLine perLine) {
   const std::string& log = BenchmarkLog();
-  std::string_view line;
   for (auto _ : state) {
     pelavoro::MemoryByteSource source(log);
     pelavoro::LogReader reader(source);
-    std::size_t lines = 0;
-    while (!reader.AtEnd()) {
-      line = reader.ReadLine();
-      ++lines;
-    }
-    benchmark::DoNotOptimize(lines);
+    std::size_t result = 0;
+    while (!reader.AtEnd()) result += perLine(reader.ReadLine());
+    benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+
+void ReadLines(benchmark::State& state) {
+  ReadLog(state, [](std::string_view) { return std::size_t{1}; });
 }
 BENCHMARK(ReadLines)->Unit(benchmark::kMillisecond);
 
 void ReadAndRecogniseLines(benchmark::State& state) {
-  const std::string& log = BenchmarkLog();
-  std::string_view line;
-  for (auto _ : state) {
-    pelavoro::MemoryByteSource source(log);
-    pelavoro::LogReader reader(source);
-    std::size_t found = 0;
-    bool shortNumbering = false;
-    while (!reader.AtEnd()) {
-      line = reader.ReadLine();
-      found += pelavoro::IsHeaderLine(line, shortNumbering) + pelavoro::IsDateLine(line);
-    }
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+  bool shortNumbering = false;
+  ReadLog(state, [&shortNumbering](std::string_view line) {
+    return std::size_t{pelavoro::IsHeaderLine(line, shortNumbering)} + pelavoro::IsDateLine(line);
+  });
 }
 BENCHMARK(ReadAndRecogniseLines)->Unit(benchmark::kMillisecond);
 
