@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
   OKBtn->setAutoDefault(true);
   CancelBtn->setAutoDefault(true);
   // The order of creation makes Tab go round OK, Cancel, Edit1, CheckBox1.
+  Edit1->setMaxLength(std::numeric_limits<int>::max());  // the template has no length limit
   Edit1->installEventFilter(this);
 
   connect(OKBtn, &QPushButton::clicked, this,

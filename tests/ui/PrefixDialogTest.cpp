@@ -40,6 +40,7 @@ class PrefixDialogTest : public QObject {
     QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("使用する場合チェックを付けてください"));
     QCOMPARE(dialog.CancelBtn->text(), QStringLiteral("キャンセル"));
     QCOMPARE(dialog.Edit1->geometry(), QRect(51, 72, 201, 21));
+    QVERIFY(dialog.Edit1->maxLength() > 100000);
     QVERIFY(dialog.OKBtn->isDefault());
     // Tab goes round OK, Cancel, the edit field and the check box.
     QList<QWidget*> tabOrder;
