@@ -3,15 +3,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <algorithm>
 
 #include "ui/AboutInfo.h"
 #include "ui/Handlers.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Unit2.h"
 
 namespace pelavoro {
@@ -93,6 +96,7 @@ TForm1::TForm1(const MainWindowServices& services)
       services_(services) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelavoro ver. 1.2"));
+  setWindowIcon(QIcon(QPixmap(kProgramIconXpm)));
   QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
   font.setPixelSize(15);
   setFont(font);

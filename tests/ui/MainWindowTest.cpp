@@ -70,6 +70,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.SubjectPrefix->text(), QStringLiteral("件名に発言番号付加(&P)..."));
     QCOMPARE(form.About2->text(), QStringLiteral("バージョン情報(&A)..."));
     QCOMPARE(form.MainMenu1->actions().size(), 3);
+    QCOMPARE(form.windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   }
 
   void cancelWritesNothing() {
