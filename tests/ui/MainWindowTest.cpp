@@ -77,6 +77,7 @@ class MainWindowTest : public QObject {
     Program program;
     program.form.Button1->click();
     QCOMPARE(program.chooser.choices.size(), std::size_t{1});
+    QVERIFY(program.chooser.choices[0].startFolder.empty());  // the system's default folder
     QVERIFY(!std::filesystem::exists(program.iniPath));
     QVERIFY(!std::filesystem::exists(program.output));
     QVERIFY(program.presenter.messages.empty());
