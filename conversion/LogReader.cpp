@@ -34,7 +34,7 @@ LogReader::LogReader(ByteSource& source, std::size_t bufferSize)
 bool LogReader::HasUnreadByte() {
   for (;;) {
     if (begin_ == end_) {
-      current_ ^= 1;
+      current_ = handedOut_ ^ 1;
       std::vector<char>& buffer = buffers_[current_];
       begin_ = 0;
       end_ = source_.Read(buffer.data(), buffer.size());
@@ -77,6 +77,7 @@ std::string_view LogReader::TakePlainLines() {
     next = carriageReturn + 2;
   }
   begin_ += static_cast<std::size_t>(next - start);
+  handedOut_ = current_;
   return {start, static_cast<std::size_t>(next - start)};
 }
 
@@ -96,7 +97,10 @@ std::string_view LogReader::ReadLine() {
       const auto length = static_cast<std::size_t>(carriageReturn - start);
       begin_ += length + 1;
       lineFeedMayFollow_ = true;
-      if (!spilled) return {start, length};
+      if (!spilled) {
+        handedOut_ = current_;
+        return {start, length};
+      }
       spill_.append(start, length);
       break;
     }
@@ -104,7 +108,10 @@ std::string_view LogReader::ReadLine() {
     if (endMark_ < end_) {
       // Nothing after the end-of-file mark is part of the log.
       ended_ = true;
-      if (!spilled) return {start, available};
+      if (!spilled) {
+        handedOut_ = current_;
+        return {start, available};
+      }
       spill_.append(start, available);
       break;
     }

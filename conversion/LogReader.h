@@ -69,10 +69,12 @@ class LogReader {
   const char* Buffer() const { return buffers_[current_].data(); }
 
   ByteSource& source_;
-  // Two buffers filled in turn: a line returned from one stays valid while
-  // AtEnd reads ahead into the other, so lines need no copy.
+  // Two buffers: a line handed out from one stays valid while AtEnd reads
+  // ahead into the other, however many short reads that takes, so lines
+  // need no copy.
   std::vector<char> buffers_[2];
   int current_ = 0;
+  int handedOut_ = 0;  // the buffer of the last line handed out
   std::string spill_;  // a line that runs across a refill
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -4,7 +4,9 @@
 // whole; every line is whole whatever the buffer size; a short header
 // normalised is a long header.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,15 +34,42 @@ std::vector<std::string> ReferenceSplit(std::string_view bytes) {
   return lines;
 }
 
+// Hands out the bytes in short reads of 1 to `longest` bytes, as a pipe may.
+class ShortReads : public pelavoro::ByteSource {
+ public:
+  ShortReads(std::string_view bytes, std::size_t longest) : bytes_(bytes), longest_(longest) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    next_ = next_ % longest_ + 1;
+    const std::size_t count = std::min({size, next_, bytes_.size()});
+    std::copy_n(bytes_.data(), count, buffer);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t longest_;
+  std::size_t next_ = 0;
+};
+
+// The log's bytes from whole reads, or from short ones when the control byte
+// says so.
+std::unique_ptr<pelavoro::ByteSource> SourceFor(std::string_view bytes, std::uint8_t control) {
+  if (control & 0x80) return std::make_unique<ShortReads>(bytes, 1 + (control & 0x07));
+  return std::make_unique<pelavoro::MemoryByteSource>(bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  if (size < 2) return 0;
   const std::size_t bufferSize = 1 + data[0] % 64;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::uint8_t control = data[1];
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  pelavoro::MemoryByteSource source(bytes);
-  pelavoro::LogReader reader(source, bufferSize);
+  const auto source = SourceFor(bytes, control);
+  pelavoro::LogReader reader(*source, bufferSize);
   std::vector<std::string> lines;
   bool atEnd = reader.AtEnd();
   while (!atEnd) {
@@ -68,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Runs of plain lines taken whole give the same lines, none of which could
   // start a message or is an erased line.
-  pelavoro::MemoryByteSource again(bytes);
-  pelavoro::LogReader runs(again, bufferSize);
+  const auto again = SourceFor(bytes, control);
+  pelavoro::LogReader runs(*again, bufferSize);
   std::vector<std::string> taken;
   while (!runs.AtEnd()) {
     std::string_view plain = runs.TakePlainLines();

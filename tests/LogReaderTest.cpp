@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "conversion/Failures.h"
@@ -9,12 +10,31 @@
 namespace pelavoro {
 namespace {
 
+// Gives the bytes in short reads of 1, 2, 3, ... bytes, as a pipe may.
+class TricklingSource : public ByteSource {
+ public:
+  explicit TricklingSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    next_ = next_ % 3 + 1;
+    const std::size_t count = std::min({size, next_, bytes_.size()});
+    std::copy_n(bytes_.data(), count, buffer);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t next_ = 0;
+};
+
 // Every line up to the end of the input, read with a buffer of `bufferSize`
-// so that line ends fall across refills. Each line is kept only after the
-// look-ahead of AtEnd, as a conversion uses it.
-std::vector<std::string> ReadAll(std::string_view bytes, std::size_t bufferSize) {
-  MemoryByteSource source(bytes);
-  LogReader reader(source, bufferSize);
+// so that line ends fall across refills, from whole or short reads. Each line
+// is kept only after the look-ahead of AtEnd, as a conversion uses it.
+std::vector<std::string> ReadAll(std::string_view bytes, std::size_t bufferSize,
+                                 bool trickle = false) {
+  MemoryByteSource whole(bytes);
+  TricklingSource trickling(bytes);
+  LogReader reader(trickle ? static_cast<ByteSource&>(trickling) : whole, bufferSize);
   std::vector<std::string> lines;
   bool atEnd = reader.AtEnd();
   while (!atEnd) {
@@ -39,6 +59,8 @@ TEST(LogReader, SplitsLinesAtCarriageReturn) {
       {"A\r\r\nB", {"A", "", "B"}},  // CR CR LF: a line, then an empty line
       {"A\nB\r\n", {"A\nB"}},        // a lone LF stays in the line
       {"A\r\n\nB", {"A", "\nB"}},    // only one LF belongs to the CR
+      // with short reads of 1, 2, 3 bytes the LF after AB arrives alone
+      {"x\r\nAB\r\nCD\r\n", {"x", "AB", "CD"}},
       {"\r\n\r\n", {"", ""}},
       {"A\r\n\x1a"
        "B\r\n",
@@ -51,8 +73,11 @@ TEST(LogReader, SplitsLinesAtCarriageReturn) {
   };
   for (const auto& c : cases) {
     for (std::size_t bufferSize : {1, 2, 3, 5, 4096}) {
-      EXPECT_EQ(ReadAll(c.bytes, bufferSize), c.expected)
-          << "input " << ::testing::PrintToString(c.bytes) << ", buffer " << bufferSize;
+      for (bool trickle : {false, true}) {
+        EXPECT_EQ(ReadAll(c.bytes, bufferSize, trickle), c.expected)
+            << "input " << ::testing::PrintToString(c.bytes) << ", buffer " << bufferSize
+            << (trickle ? ", short reads" : "");
+      }
     }
   }
 }
