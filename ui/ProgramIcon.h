@@ -3,6 +3,7 @@
 
 namespace pelavoro {
 
+// clang-format off: one row of the picture per line
 inline const char* const kProgramIconXpm[] = {
     "32 32 5 1",
     "  c None",
@@ -43,5 +44,6 @@ inline const char* const kProgramIconXpm[] = {
     "                                ",
     "                                "
 };
+// clang-format on
 
 }  // namespace pelavoro
