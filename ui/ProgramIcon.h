@@ -3,7 +3,8 @@
 
 namespace pelavoro {
 
-// clang-format off: one row of the picture per line
+// One row of the picture per line.
+// clang-format off
 inline const char* const kProgramIconXpm[] = {
     "32 32 5 1",
     "  c None",
