@@ -14,6 +14,7 @@
 #include "conversion/LineRecognition.h"
 #include "conversion/LogReader.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/ShortReadSource.h"
 
 namespace {
 
@@ -34,28 +35,11 @@ std::vector<std::string> ReferenceSplit(std::string_view bytes) {
   return lines;
 }
 
-// Hands out the bytes in short reads of 1 to `longest` bytes, as a pipe may.
-class ShortReads : public pelavoro::ByteSource {
- public:
-  ShortReads(std::string_view bytes, std::size_t longest) : bytes_(bytes), longest_(longest) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    next_ = next_ % longest_ + 1;
-    const std::size_t count = std::min({size, next_, bytes_.size()});
-    std::copy_n(bytes_.data(), count, buffer);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t longest_;
-  std::size_t next_ = 0;
-};
-
 // The log's bytes from whole reads, or from short ones when the control byte
 // says so.
 std::unique_ptr<pelavoro::ByteSource> SourceFor(std::string_view bytes, std::uint8_t control) {
-  if (control & 0x80) return std::make_unique<ShortReads>(bytes, 1 + (control & 0x07));
+  if (control & 0x80)
+    return std::make_unique<pelavoro::testing::ShortReadSource>(bytes, 1 + (control & 0x07));
   return std::make_unique<pelavoro::MemoryByteSource>(bytes);
 }
 

@@ -5,27 +5,11 @@
 
 #include "conversion/Failures.h"
 #include "conversion/LogReader.h"
+#include "tests/ShortReadSource.h"
 #include "tests/TestSupport.h"
 
 namespace pelavoro {
 namespace {
-
-// Gives the bytes in short reads of 1, 2, 3, ... bytes, as a pipe may.
-class TricklingSource : public ByteSource {
- public:
-  explicit TricklingSource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    next_ = next_ % 3 + 1;
-    const std::size_t count = std::min({size, next_, bytes_.size()});
-    std::copy_n(bytes_.data(), count, buffer);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t next_ = 0;
-};
 
 // Every line up to the end of the input, read with a buffer of `bufferSize`
 // so that line ends fall across refills, from whole or short reads. Each line
@@ -33,7 +17,7 @@ class TricklingSource : public ByteSource {
 std::vector<std::string> ReadAll(std::string_view bytes, std::size_t bufferSize,
                                  bool trickle = false) {
   MemoryByteSource whole(bytes);
-  TricklingSource trickling(bytes);
+  testing::ShortReadSource trickling(bytes, 3);
   LogReader reader(trickle ? static_cast<ByteSource&>(trickling) : whole, bufferSize);
   std::vector<std::string> lines;
   bool atEnd = reader.AtEnd();
