@@ -1,6 +1,7 @@
 // The two ways a conversion run stops early.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ class IoFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Throws IoFailure for `what` ("cannot open", ...) on `path` with errno `error`.
+[[noreturn]] void ThrowIoFailure(const char* what, const std::filesystem::path& path, int error);
 
 // A date line's date text that is no real date or time. what() is the
 // message the person reads (UTF-8), without the error box's final ".".

@@ -1,5 +1,9 @@
 #include "conversion/LogReader.h"
 
+#include "conversion/Failures.h"
+
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,11 +16,17 @@ constexpr char kEndOfFileMark = 26;
 
 }  // namespace
 
-FileByteSource::FileByteSource(const std::filesystem::path& path)
-    : path_(path), file_(OpenForReading(path)) {}
+FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path) {
+  int error = 0;
+  file_ = OpenFile(path.c_str(), O_RDONLY, error);
+  if (!file_.IsOpen()) ThrowIoFailure("cannot open", path, error);
+}
 
 std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
-  return ReadSome(file_, buffer, size, path_);
+  std::size_t got = 0;
+  if (const int error = ReadSome(file_, buffer, size, got))
+    ThrowIoFailure("cannot read", path_, error);
+  return got;
 }
 
 std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/FileHandle.h"
+#include "platform/FileHandle.h"
 
 namespace pelavoro {
 
@@ -50,7 +50,8 @@ class LogReader {
   // consumes no line.
   bool AtEnd();
 
-  // The next line, without its end; valid until the next call of ReadLine.
+  // The next line, without its end; valid until the next call of ReadLine
+  // or TakePlainLines.
   // At the end of the input the line is empty; that is no failure.
   std::string_view ReadLine();
 

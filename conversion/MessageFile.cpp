@@ -1,5 +1,7 @@
 #include "conversion/MessageFile.h"
 
+#include <fcntl.h>
+
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -122,8 +124,7 @@ std::string ConvertLogDate(std::string_view dateText, int currentYear) {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::string formatted;
   formatted.reserve(24);
-  if (day >= 10) formatted += static_cast<char>('0' + day / 10);
-  formatted += static_cast<char>('0' + day % 10);
+  AppendDigits(formatted, day, day >= 10 ? 2 : 1);
   formatted += ' ';
   formatted += kMonthNames[static_cast<std::size_t>(month - 1)];
   formatted += ' ';
@@ -160,6 +161,18 @@ std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
   return block;
 }
 
+OutputFolder::OutputFolder(std::filesystem::path path) : path_(std::move(path)) {
+  folder_ = OpenFile(path_.c_str(), O_PATH | O_DIRECTORY, openError_);
+}
+
+FileHandle OutputFolder::CreateFile(const char* name, int& error) const {
+  if (!folder_.IsOpen()) {
+    error = openError_;
+    return FileHandle();
+  }
+  return OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC, error, &folder_);
+}
+
 MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
 
 MessageWriter::~MessageWriter() {
@@ -173,16 +186,23 @@ MessageWriter::~MessageWriter() {
 }
 
 void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
-  file_ = folder.CreateFile(name);
-  path_ = folder.Path() / name;
+  folder_ = &folder;
+  name_.assign(name);
   used_ = 0;
+  int error = 0;
+  file_ = folder.CreateFile(name_.c_str(), error);
+  if (!file_.IsOpen()) Fail("cannot create", error);
+}
+
+void MessageWriter::Fail(const char* what, int error) const {
+  ThrowIoFailure(what, folder_->Path() / name_, error);
 }
 
 void MessageWriter::Write(std::string_view bytes) {
   if (bytes.size() > buffer_.size() - used_) {
     Flush();
     if (bytes.size() >= buffer_.size()) {
-      WriteAll(file_, bytes, path_);
+      if (const int error = WriteAll(file_, bytes)) Fail("cannot write", error);
       return;
     }
   }
@@ -197,12 +217,15 @@ void MessageWriter::WriteLine(std::string_view line) {
 
 void MessageWriter::Flush() {
   const std::size_t pending = std::exchange(used_, 0);
-  if (pending > 0) WriteAll(file_, std::string_view(buffer_.data(), pending), path_);
+  if (pending == 0) return;
+  if (const int error = WriteAll(file_, std::string_view(buffer_.data(), pending))) {
+    Fail("cannot write", error);
+  }
 }
 
 void MessageWriter::Close() {
   Flush();
-  file_.Close(path_);
+  if (const int error = file_.Close()) Fail("cannot close", error);
 }
 
 }  // namespace pelavoro

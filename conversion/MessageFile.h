@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/FileHandle.h"
 #include "conversion/LineRecognition.h"
+#include "platform/FileHandle.h"
 
 namespace pelavoro {
 
@@ -37,6 +37,22 @@ struct MessageValues {
 // The header block, every line ended by CR LF. An empty prefix means none.
 std::string HeaderBlock(const MessageValues& values, std::string_view prefix);
 
+// The folder that message files are created in, opened once so that each
+// file is created by its name alone, without looking up the whole path again.
+// A folder that cannot be opened fails when the first file is created.
+class OutputFolder {
+ public:
+  explicit OutputFolder(std::filesystem::path path);
+  // Creates the file `name`, or empties it when it exists; not open on failure.
+  FileHandle CreateFile(const char* name, int& error) const;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  FileHandle folder_;
+  int openError_ = 0;
+};
+
 // Writes message files one after another, through one buffer. A file is
 // complete on disk once Close returns; the destructor closes a file left
 // open by a failure, keeping what was written.
@@ -48,6 +64,7 @@ class MessageWriter {
   MessageWriter& operator=(const MessageWriter&) = delete;
 
   // Creates the file `name` in `folder`, replacing one of the same name.
+  // `folder` must outlive the writer.
   void Open(const OutputFolder& folder, std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);
@@ -57,8 +74,11 @@ class MessageWriter {
 
  private:
   void Flush();
+  // The file's path is put together only for the failure's message.
+  [[noreturn]] void Fail(const char* what, int error) const;
 
-  std::filesystem::path path_;
+  const OutputFolder* folder_ = nullptr;
+  std::string name_;
   FileHandle file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

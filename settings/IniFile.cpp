@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/FileHandle.h"
+
 namespace pelavoro {
 namespace {
 
@@ -92,23 +94,17 @@ KeyPlace FindKey(const std::vector<std::string_view>& lines, std::string_view se
 // The whole file; nullopt when it cannot be read, with `missing` telling
 // whether that is because there is no such file.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool& missing) {
-  missing = false;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    missing = errno == ENOENT;
-    return std::nullopt;
-  }
+  int error = 0;
+  const FileHandle file = OpenFile(path.c_str(), O_RDONLY, error);
+  missing = error == ENOENT;
+  if (!file.IsOpen()) return std::nullopt;
   std::string contents;
   char chunk[8192];
-  for (;;) {
-    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ::close(descriptor);
-      return got == 0 ? std::optional<std::string>(std::move(contents)) : std::nullopt;
-    }
-    contents.append(chunk, static_cast<std::size_t>(got));
+  for (std::size_t got = 1; got > 0;) {
+    if (ReadSome(file, chunk, sizeof chunk, got) != 0) return std::nullopt;
+    contents.append(chunk, got);
   }
+  return contents;
 }
 
 }  // namespace
@@ -176,17 +172,11 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   const std::string updated = WithIniValue(contents.value_or(""), section, key, value);
 
   std::string temporary = path_.string() + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) throw SettingsWriteError(path_);
-  bool written = ::fchmod(descriptor, mode) == 0;
-  for (std::size_t done = 0; written && done < updated.size();) {
-    const ssize_t put = ::write(descriptor, updated.data() + done, updated.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    written = put > 0;
-    if (written) done += static_cast<std::size_t>(put);
-  }
-  written = written && ::fsync(descriptor) == 0;
-  written = ::close(descriptor) == 0 && written;
+  FileHandle file(::mkstemp(temporary.data()));
+  if (!file.IsOpen()) throw SettingsWriteError(path_);
+  bool written =
+      ::fchmod(file.Get(), mode) == 0 && WriteAll(file, updated) == 0 && ::fsync(file.Get()) == 0;
+  written = file.Close() == 0 && written;
   if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
     ::unlink(temporary.c_str());
     throw SettingsWriteError(path_);

@@ -43,8 +43,6 @@ class IniFile {
   // a failure leaves the old file whole. Throws SettingsWriteError.
   void Write(std::string_view section, std::string_view key, std::string_view value) const;
 
-  const std::filesystem::path& Path() const { return path_; }
-
  private:
   std::filesystem::path path_;
 };

@@ -43,8 +43,6 @@ class Settings {
   // Throws SettingsWriteError.
   void SavePrefixSettings(std::string_view prefixTemplate, bool effective) const;
 
-  const std::filesystem::path& FilePath() const { return file_.Path(); }
-
  private:
   IniFile file_;
 };

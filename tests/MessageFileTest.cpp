@@ -119,8 +119,9 @@ TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
   const auto path = dir / "00001.eml";
   testing::WriteBytes(path, "an older and much longer file of the same name");
   {
+    const OutputFolder folder(dir.path());
     MessageWriter writer;
-    writer.Open(OutputFolder(dir.path()), "00001.eml");
+    writer.Open(folder, "00001.eml");
     writer.Write("H\r\n");
     writer.WriteLine("a\nb");
     writer.WriteLine(std::string(100'000, 'x'));  // larger than the buffer
@@ -132,14 +133,16 @@ TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
 
 TEST(MessageFile, WriterKeepsWhatWasWrittenWhenLeftOpen) {
   testing::TempDir dir;
+  const OutputFolder folder(dir.path());
   {
     MessageWriter writer;
-    writer.Open(OutputFolder(dir.path()), "x.eml");
+    writer.Open(folder, "x.eml");
     writer.WriteLine("kept");
   }
   EXPECT_EQ(testing::ReadBytes(dir / "x.eml"), "kept\r\n");
   MessageWriter writer;
-  EXPECT_THROW(writer.Open(OutputFolder(dir / "missing"), "x.eml"), IoFailure);
+  const OutputFolder missing(dir / "missing");
+  EXPECT_THROW(writer.Open(missing, "x.eml"), IoFailure);
 }
 
 }  // namespace
