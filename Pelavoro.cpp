@@ -7,15 +7,11 @@
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFile.h"
+#include "report/RunReport.h"
 #include "settings/Settings.h"
 #include "ui/Dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-
-namespace {
-// The exit status after a conversion's I/O failure, as pelavoro-convert uses.
-constexpr int kExitIoFailure = 3;
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -31,7 +27,7 @@ int main(int argc, char** argv) {
 
   pelavoro::TForm1 Form1({settings, desktop, folderOpener, presenter, fileChooser});
   QObject::connect(&Form1, &pelavoro::TForm1::programEndRequested, &application,
-                   [] { QCoreApplication::exit(kExitIoFailure); });
+                   [] { QCoreApplication::exit(pelavoro::kExitIoFailure); });
   pelavoro::TPrefixDlg PrefixDlg(settings, presenter);
   Form1.AttachPrefixDialog(PrefixDlg);
 

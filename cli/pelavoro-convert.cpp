@@ -13,42 +13,18 @@
 #include <vector>
 
 #include "conversion/ConvertLogFile.h"
-#include "conversion/Failures.h"
+#include "report/MessageText.h"
+#include "report/RunReport.h"
 #include "text/CodePage.h"
-#include "text/MessageText.h"
 
 namespace {
 
-constexpr int kExitFilesWritten = 0;
-constexpr int kExitNotALog = 1;
-constexpr int kExitBadDate = 2;
-constexpr int kExitIoFailure = 3;
-constexpr int kExitUsage = 64;
-constexpr int kExitInternalError = 70;
-
 constexpr std::string_view kUsage = "usage: pelavoro-convert [--prefix TEMPLATE] LOGFILE OUTDIR";
 
-// Keeps the run's message; the tool prints it once it knows the outcome.
-class TerminalOwner : public pelavoro::ConversionOwner {
- public:
-  void ShowMessage(std::string_view message) override { message_ = message; }
-  void OpenFolder(const std::filesystem::path&) override {}
-  void EndProgram() override {}
-  const std::string& Message() const { return message_; }
-
- private:
-  std::string message_;
-};
-
-struct Arguments {
-  std::string prefix;
-  std::filesystem::path logPath;
-  std::filesystem::path outputFolder;
-};
-
 // nullopt on wrong usage; `help` is set for --help.
-std::optional<Arguments> ParseArguments(const std::vector<std::string_view>& args, bool& help) {
-  Arguments parsed;
+std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std::string_view>& args,
+                                                          bool& help) {
+  pelavoro::ConversionRequest parsed;
   std::vector<std::string_view> positional;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -75,9 +51,16 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string_view>& arg
   return parsed;
 }
 
-void Print(std::FILE* stream, const std::string& message) {
-  std::fputs(pelavoro::DisplayedMessage(message).c_str(), stream);
+// The run's message as the desktop program's box shows it, then the reason
+// of a failure on a line of its own.
+void PrintReport(const pelavoro::RunReport& report) {
+  std::FILE* stream = report.exitStatus == pelavoro::kExitFilesWritten ? stdout : stderr;
+  const std::string shown = report.box == pelavoro::ReportBox::Error
+                                ? pelavoro::ErrorBoxMessage(report.message)
+                                : report.message;
+  std::fputs(pelavoro::DisplayedMessage(shown).c_str(), stream);
   std::fputc('\n', stream);
+  if (!report.reason.empty()) std::fprintf(stderr, "pelavoro-convert: %s\n", report.reason.c_str());
 }
 
 }  // namespace
@@ -85,37 +68,22 @@ void Print(std::FILE* stream, const std::string& message) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   bool help = false;
-  const std::optional<Arguments> arguments = ParseArguments(args, help);
-  if (help) {
-    std::cout << kUsage << '\n';
-    return kExitFilesWritten;
-  }
-  if (!arguments) {
-    std::cerr << kUsage << '\n';
-    return kExitUsage;
-  }
-
-  TerminalOwner owner;
   try {
-    switch (pelavoro::ConvertLogFile(arguments->logPath, arguments->outputFolder, arguments->prefix,
-                                     owner)) {
-      case pelavoro::ConversionOutcome::FilesWritten:
-        Print(stdout, owner.Message());
-        return kExitFilesWritten;
-      case pelavoro::ConversionOutcome::NotALog:
-        Print(stderr, owner.Message());
-        return kExitNotALog;
-      case pelavoro::ConversionOutcome::IoFailure:
-        Print(stderr, owner.Message());
-        return kExitIoFailure;
+    const std::optional<pelavoro::ConversionRequest> request = ParseArguments(args, help);
+    if (help) {
+      std::cout << kUsage << '\n';
+      return pelavoro::kExitFilesWritten;
     }
-  } catch (const pelavoro::DateConversionError& error) {
-    Print(stderr, pelavoro::ErrorBoxMessage(error.what()));
-    return kExitBadDate;
+    if (!request) {
+      std::cerr << kUsage << '\n';
+      return pelavoro::kExitUsage;
+    }
+    const pelavoro::RunReport report = pelavoro::ReportOf(pelavoro::ConvertLogFile(*request));
+    PrintReport(report);
+    return report.exitStatus;
   } catch (const std::exception& error) {
     // Not one of the run's own outcomes (memory exhausted, say): say so plainly.
     std::cerr << "pelavoro-convert: " << error.what() << '\n';
-    return kExitInternalError;
+    return pelavoro::kExitInternalError;
   }
-  return kExitInternalError;
 }

@@ -1,8 +1,10 @@
 #include "conversion/ConvertLogFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "conversion/Failures.h"
@@ -37,107 +39,133 @@ class MessageFileNames {
   std::vector<std::uint32_t> uses_;
 };
 
-// The run proper; returns the number of message files written.
-std::size_t SplitLog(const std::filesystem::path& logPath,
-                     const std::filesystem::path& outputFolder, std::string_view prefix) {
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(outputFolder, ignored)) {
-    // A folder that cannot be made shows up as the first file failing to open.
-    std::filesystem::create_directory(outputFolder, ignored);
+// Splits the lines of one log into message files.
+class LogSplitter {
+ public:
+  LogSplitter(const ConversionRequest& request, LogReader& reader)
+      : request_(request), reader_(reader), folder_(request.outputFolder) {}
+
+  ConversionResult Run() {
+    if (!FindFirstHeader()) return NotALog{};
+    while (!reader_.AtEnd()) {
+      if (CopyPlainText()) continue;
+      const std::string_view line = NextLine();
+      if (IsHeaderLine(line, shortNumbering_)) {
+        if (std::optional<BadDate> bad = HandleHeaderLine(line)) return *bad;
+      } else {
+        WriteText(line);
+      }
+    }
+    if (writer_.IsOpen()) writer_.Close();
+    // Header lines that were never followed by a date line make no message.
+    if (count_ == 0) return NotALog{};
+    return MessagesWritten{count_, request_.outputFolder};
   }
 
-  FileByteSource source(logPath);
-  LogReader reader(source);
-  std::string_view line;
-  bool shortNumbering = false;
+ private:
+  // Skips everything before the first header line; false when the log ends
+  // before a line after it.
+  bool FindFirstHeader() {
+    std::string_view line;
+    do {
+      line = reader_.ReadLine();
+    } while (!IsHeaderLine(line, shortNumbering_) && !reader_.AtEnd());
+    if (reader_.AtEnd()) return false;
+    foundHeader_ = line;
+    return true;
+  }
 
-  // Everything before the first header line is skipped.
-  do {
-    line = reader.ReadLine();
-  } while (!IsHeaderLine(line, shortNumbering) && !reader.AtEnd());
-  if (reader.AtEnd()) return 0;
+  // The one place that decides which line is handled next: the header line
+  // that FindFirstHeader stopped at, then the log's lines in order.
+  std::string_view NextLine() {
+    if (foundHeader_) return *std::exchange(foundHeader_, std::nullopt);
+    return reader_.ReadLine();
+  }
 
-  const int currentYear = CurrentLocalYear();
-  const OutputFolder folder(outputFolder);
-  MessageFileNames fileNames;
-  MessageWriter writer;
-  std::size_t count = 0;
-  std::string savedHeader;
-  std::string rewritten;  // a short-numbered header or date line in the long layout
+  // Most of a log is message text that is copied unchanged: take it in runs
+  // rather than line by line. False when the next line needs a look of its own.
+  bool CopyPlainText() {
+    if (foundHeader_ || !writer_.IsOpen()) return false;
+    const std::string_view plain = reader_.TakePlainLines();
+    if (plain.empty()) return false;
+    writer_.Write(plain);
+    return true;
+  }
+
+  // A header line starts a message when a date line follows it.
+  std::optional<BadDate> HandleHeaderLine(std::string_view line) {
+    if (shortNumbering_) {
+      rewritten_ = NormalizeShortHeader(line);
+      line = rewritten_;
+    }
+    MessageValues values;
+    values.header = CutHeaderValues(line);
+    savedHeader_.assign(line);
+    std::string_view next = reader_.ReadLine();
+    if (!IsDateLine(next)) {
+      TextAfterHeaderWithoutDate(next);
+      return std::nullopt;
+    }
+    if (shortNumbering_) {
+      rewritten_ = WidenDateLine(next);
+      next = rewritten_;
+    }
+    // The date comes first, so a bad date stops the run before its file.
+    std::optional<std::string> date = ConvertLogDate(DateText(next), currentYear_);
+    if (!date) return BadDate{DateText(next), values.header.number, reader_.LinesRead()};
+    values.formattedDate = std::move(*date);
+    values.replyNumber = ReplyNumber(next);
+    writer_.Open(folder_, fileNames_.Next(values.header.number));
+    ++count_;
+    writer_.Write(HeaderBlock(values, request_.prefix));
+    // The date line itself is never copied.
+    return std::nullopt;
+  }
+
+  // A header line without its date line is text, and so is the line after
+  // it, which is not tested as a header line again.
+  void TextAfterHeaderWithoutDate(std::string_view next) {
+    WriteText(savedHeader_);
+    WriteText(next);
+  }
+
   // Text before the first message file has no message to go to.
-  const auto writeText = [&writer](std::string_view text) {
-    if (writer.IsOpen()) writer.WriteLine(text);
-  };
-
-  bool useFoundHeader = true;
-  while (!reader.AtEnd()) {
-    if (!useFoundHeader && writer.IsOpen()) {
-      // Most of a log is message text that is copied unchanged: take it in
-      // runs rather than line by line.
-      const std::string_view plain = reader.TakePlainLines();
-      if (!plain.empty()) {
-        writer.Write(plain);
-        continue;
-      }
-    }
-    if (!useFoundHeader) line = reader.ReadLine();
-    useFoundHeader = false;
-
-    if (IsHeaderLine(line, shortNumbering)) {
-      if (shortNumbering) {
-        rewritten = NormalizeShortHeader(line);
-        line = rewritten;
-      }
-      MessageValues values;
-      values.header = CutHeaderValues(line);
-      savedHeader.assign(line);
-      line = reader.ReadLine();
-      if (IsDateLine(line)) {
-        if (shortNumbering) {
-          rewritten = WidenDateLine(line);
-          line = rewritten;
-        }
-        // The date comes first, so a bad date stops the run before its file.
-        values.formattedDate = ConvertLogDate(DateText(line), currentYear);
-        values.replyNumber = ReplyNumber(line);
-        if (writer.IsOpen()) writer.Close();
-        writer.Open(folder, fileNames.Next(values.header.number));
-        ++count;
-        writer.Write(HeaderBlock(values, prefix));
-        // The date line itself is never copied.
-        continue;
-      }
-      // A header line without its date line is ordinary text, and so is the
-      // line after it, which is not tested as a header line again.
-      writeText(savedHeader);
-    }
-    if (line != kErasedLine) writeText(line);
+  void WriteText(std::string_view line) {
+    if (line != kErasedLine && writer_.IsOpen()) writer_.WriteLine(line);
   }
-  if (writer.IsOpen()) writer.Close();
-  return count;
+
+  const ConversionRequest& request_;
+  LogReader& reader_;
+  const OutputFolder folder_;
+  const int currentYear_ = CurrentLocalYear();
+  MessageFileNames fileNames_;
+  MessageWriter writer_;
+  std::size_t count_ = 0;
+  bool shortNumbering_ = false;
+  std::optional<std::string_view> foundHeader_;
+  std::string savedHeader_;
+  std::string rewritten_;  // a short-numbered header or date line in the long layout
+};
+
+void CreateOutputFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(folder, ignored)) {
+    // A folder that cannot be made shows up as the first file failing to open.
+    std::filesystem::create_directory(folder, ignored);
+  }
 }
 
 }  // namespace
 
-ConversionOutcome ConvertLogFile(const std::filesystem::path& logPath,
-                                 const std::filesystem::path& outputFolder, std::string_view prefix,
-                                 ConversionOwner& owner) {
-  std::size_t count = 0;
+ConversionResult ConvertLogFile(const ConversionRequest& request) {
   try {
-    count = SplitLog(logPath, outputFolder, prefix);
-  } catch (const IoFailure&) {
-    owner.ShowMessage(kIoFailureMessage);
-    owner.EndProgram();
-    return ConversionOutcome::IoFailure;
+    CreateOutputFolder(request.outputFolder);
+    FileByteSource source(request.logPath);
+    LogReader reader(source);
+    return LogSplitter(request, reader).Run();
+  } catch (const IoFailureError& failure) {
+    return failure.Failure();
   }
-  if (count == 0) {
-    owner.ShowMessage(kNotALogMessage);
-    return ConversionOutcome::NotALog;
-  }
-  owner.ShowMessage(DecimalText(static_cast<std::int64_t>(count)) +
-                    std::string(kFilesWrittenMessage));
-  owner.OpenFolder(outputFolder);
-  return ConversionOutcome::FilesWritten;
 }
 
 }  // namespace pelavoro

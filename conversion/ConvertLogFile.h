@@ -1,41 +1,51 @@
 // One conversion run: a log split into one message file per posted message.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <string_view>
+#include <string>
+#include <variant>
 
 namespace pelavoro {
 
-// What a run needs from the window (or tool) that started it.
-class ConversionOwner {
- public:
-  virtual ~ConversionOwner() = default;
-  // A message box with `message` (UTF-8; "&&" stands for "&", CR LF starts a
-  // new line). Returns once the person has dismissed it.
-  virtual void ShowMessage(std::string_view message) = 0;
-  // Asks the file manager to show the folder; the outcome does not matter.
-  virtual void OpenFolder(const std::filesystem::path& folder) = 0;
-  // The run hit an I/O failure: the program is to end.
-  virtual void EndProgram() = 0;
+// What one run is asked to do.
+struct ConversionRequest {
+  std::filesystem::path logPath;
+  // Created (one level) when missing.
+  std::filesystem::path outputFolder;
+  // The subject prefix template in code page 932; empty for none.
+  std::string prefix;
 };
 
-inline constexpr std::string_view kNotALogMessage = "ログファイルではないようです.";
-inline constexpr std::string_view kFilesWrittenMessage =
-    "個のファイルを書き出しました.\r\n"
-    "Outlook Express 5 を起動して任意のフォルダにドラッグ&&ドロップして下さい.";
-inline constexpr std::string_view kIoFailureMessage =
-    "I/O エラー.\r\n"
-    "プログラムを終了します.";
+// The run wrote message files (at least one).
+struct MessagesWritten {
+  std::size_t count = 0;
+  std::filesystem::path folder;
+};
 
-enum class ConversionOutcome { FilesWritten, NotALog, IoFailure };
+// The input holds no message: no header line followed by a date line.
+struct NotALog {};
 
-// Converts the log at `logPath` into message files in `outputFolder`, which
-// is created (one level) when missing. `prefix` is the subject prefix in code
-// page 932, empty for none. The outcome reaches the person through `owner`;
-// the result tells the caller which outcome it was. A date text that is no
-// real date leaves as DateConversionError, with every file closed.
-ConversionOutcome ConvertLogFile(const std::filesystem::path& logPath,
-                                 const std::filesystem::path& outputFolder, std::string_view prefix,
-                                 ConversionOwner& owner);
+// A date line whose date text is no real date or time stopped the run before
+// that message's file; earlier message files are complete.
+struct BadDate {
+  std::string dateText;  // the 14 bytes of the date line, code page 932
+  std::string messageNumber;
+  std::uint64_t lineNumber = 0;  // of the date line in the log, from 1
+};
+
+// A file of the run could not be opened, created, read, written or closed.
+struct IoFailure {
+  std::string action;  // "cannot open", "cannot create", ...
+  std::filesystem::path path;
+  int error = 0;  // the system's errno value
+};
+
+using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailure>;
+
+// Converts the log of `request` into message files. Every outcome the run
+// can meet comes back as the result; the caller decides what to tell whom.
+ConversionResult ConvertLogFile(const ConversionRequest& request);
 
 }  // namespace pelavoro

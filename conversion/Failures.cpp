@@ -2,16 +2,17 @@
 
 #include <cstring>
 
-#include "text/CodePage.h"
-
 namespace pelavoro {
 
-void ThrowIoFailure(const char* what, const std::filesystem::path& path, int error) {
-  throw IoFailure(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+IoFailureError::IoFailureError(IoFailure failure)
+    : std::runtime_error(IoFailureText(failure)), failure_(std::move(failure)) {}
+
+void ThrowIoFailure(const char* action, const std::filesystem::path& path, int error) {
+  throw IoFailureError(IoFailure{action, path, error});
 }
 
-DateConversionError::DateConversionError(std::string_view dateText)
-    : std::runtime_error("'" + Cp932ToUtf8(dateText) + "' は日付または時刻ではありません"),
-      dateText_(dateText) {}
+std::string IoFailureText(const IoFailure& failure) {
+  return failure.action + " " + failure.path.string() + ": " + std::strerror(failure.error);
+}
 
 }  // namespace pelavoro

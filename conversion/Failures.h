@@ -1,33 +1,27 @@
-// The two ways a conversion run stops early.
+// How a file failure leaves the reader or the writer inside a run; the run
+// turns it into its IoFailure result.
 #pragma once
 
 #include <filesystem>
 #include <stdexcept>
-#include <string>
-#include <string_view>
+
+#include "conversion/ConvertLogFile.h"
 
 namespace pelavoro {
 
-// A file of the run could not be opened, created, read, written or closed.
-// The run turns every one of these into the same I/O error message; what()
-// says what failed, for tests and diagnostics.
-class IoFailure : public std::runtime_error {
+class IoFailureError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
-};
-
-// Throws IoFailure for `what` ("cannot open", ...) on `path` with errno `error`.
-[[noreturn]] void ThrowIoFailure(const char* what, const std::filesystem::path& path, int error);
-
-// A date line's date text that is no real date or time. what() is the
-// message the person reads (UTF-8), without the error box's final ".".
-class DateConversionError : public std::runtime_error {
- public:
-  explicit DateConversionError(std::string_view dateText);
-  const std::string& DateText() const { return dateText_; }
+  explicit IoFailureError(IoFailure failure);
+  const IoFailure& Failure() const { return failure_; }
 
  private:
-  std::string dateText_;
+  IoFailure failure_;
 };
+
+// Throws IoFailureError for `action` ("cannot open", ...) on `path` with errno `error`.
+[[noreturn]] void ThrowIoFailure(const char* action, const std::filesystem::path& path, int error);
+
+// "cannot create out/00002.eml: No space left on device"
+std::string IoFailureText(const IoFailure& failure);
 
 }  // namespace pelavoro

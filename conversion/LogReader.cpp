@@ -85,6 +85,7 @@ std::string_view LogReader::TakePlainLines() {
     }
     if (carriageReturn - next == 2 && next[0] == ' ' && next[1] == '\b') break;
     next = carriageReturn + 2;
+    ++linesRead_;
   }
   begin_ += static_cast<std::size_t>(next - start);
   handedOut_ = current_;
@@ -93,6 +94,7 @@ std::string_view LogReader::TakePlainLines() {
 
 std::string_view LogReader::ReadLine() {
   spill_.clear();
+  if (!ended_) ++linesRead_;
   bool spilled = false;
   while (!ended_) {
     if (!HasUnreadByte()) {

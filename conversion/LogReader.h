@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/FileHandle.h"
+#include "file/FileHandle.h"
 
 namespace pelavoro {
 
@@ -63,6 +64,10 @@ class LogReader {
   // call of ReadLine or TakePlainLines.
   std::string_view TakePlainLines();
 
+  // How many lines ReadLine and TakePlainLines have handed out: the number
+  // of the last line read, counted from 1.
+  std::uint64_t LinesRead() const { return linesRead_; }
+
  private:
   // Makes at least one unread byte available; false at the end of the file.
   bool HasUnreadByte();
@@ -82,6 +87,7 @@ class LogReader {
   // Where the first byte 26 of the buffer is, or end_ when it holds none:
   // found once per refill rather than once per line.
   std::size_t endMark_ = 0;
+  std::uint64_t linesRead_ = 0;
   bool ended_ = false;
   // The last line ended with CR: an LF that follows still belongs to it.
   bool lineFeedMayFollow_ = false;

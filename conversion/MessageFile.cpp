@@ -106,7 +106,7 @@ std::string ExpandPrefix(std::string_view prefix, std::string_view number) {
   return expanded;
 }
 
-std::string ConvertLogDate(std::string_view dateText, int currentYear) {
+std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear) {
   DateTextScanner scanner(dateText);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   int yearDigits = 0, digits = 0;
@@ -114,11 +114,11 @@ std::string ConvertLogDate(std::string_view dateText, int currentYear) {
                        scanner.Number(month, digits) && scanner.Separator('/') &&
                        scanner.Number(day, digits) && scanner.Number(hour, digits) &&
                        scanner.Separator(':') && scanner.Number(minute, digits) && scanner.AtEnd();
-  if (!scanned) throw DateConversionError(dateText);
+  if (!scanned) return std::nullopt;
   if (yearDigits <= 2) year = WindowedYear(year, currentYear);
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
       hour > 23 || minute > 59) {
-    throw DateConversionError(dateText);
+    return std::nullopt;
   }
   static constexpr std::array<const char*, 12> kMonthNames{
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -186,6 +186,7 @@ MessageWriter::~MessageWriter() {
 }
 
 void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
+  if (file_.IsOpen()) Close();
   folder_ = &folder;
   name_.assign(name);
   used_ = 0;

@@ -4,12 +4,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/LineRecognition.h"
-#include "platform/FileHandle.h"
+#include "file/FileHandle.h"
 
 namespace pelavoro {
 
@@ -22,8 +23,9 @@ std::string ExpandPrefix(std::string_view prefix, std::string_view number);
 
 // The date text YY/MM/DD HH:MM as a mail date without zone, such as
 // "14 Mar 1997 12:34:00". Two-digit years fall in the hundred years that
-// start 50 years before `currentYear`. Throws DateConversionError.
-std::string ConvertLogDate(std::string_view dateText, int currentYear);
+// start 50 years before `currentYear`. nullopt when the text is no real
+// date and time.
+std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear);
 
 // The calendar year of the local time now.
 int CurrentLocalYear();
@@ -63,8 +65,8 @@ class MessageWriter {
   MessageWriter(const MessageWriter&) = delete;
   MessageWriter& operator=(const MessageWriter&) = delete;
 
-  // Creates the file `name` in `folder`, replacing one of the same name.
-  // `folder` must outlive the writer.
+  // Creates the file `name` in `folder`, replacing one of the same name;
+  // a file still open is closed first. `folder` must outlive the writer.
   void Open(const OutputFolder& folder, std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);

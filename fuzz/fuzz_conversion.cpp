@@ -13,23 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
 #include "conversion/ConvertLogFile.h"
-#include "conversion/Failures.h"
-#include "fuzz/FuzzCheck.h"
 
 namespace {
-
-class Owner : public pelavoro::ConversionOwner {
- public:
-  void ShowMessage(std::string_view message) override {
-    ++shown;
-    this->message = message;
-  }
-  void OpenFolder(const std::filesystem::path&) override { ++opened; }
-  void EndProgram() override { ++ended; }
-  int shown = 0, opened = 0, ended = 0;
-  std::string message;
-};
 
 const std::filesystem::path& WorkFolder() {
   static const std::filesystem::path folder = [] {
@@ -62,14 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(log.data(), static_cast<std::streamsize>(log.size()));
   }
 
-  Owner owner;
-  bool badDate = false;
-  pelavoro::ConversionOutcome outcome{};
-  try {
-    outcome = pelavoro::ConvertLogFile(logPath, output, prefix, owner);
-  } catch (const pelavoro::DateConversionError&) {
-    badDate = true;
-  }
+  const pelavoro::ConversionResult result = pelavoro::ConvertLogFile({logPath, output, prefix});
   FUZZ_CHECK(std::filesystem::is_directory(output));
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(output)) {
@@ -84,15 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (message[i] == '\n') FUZZ_CHECK(i > 0 && message[i - 1] == '\r');
     }
   }
-  FUZZ_CHECK(owner.ended == 0);  // nothing here can fail to be read or written
-  if (badDate) {
-    FUZZ_CHECK(owner.shown == 0 && owner.opened == 0);
-  } else if (outcome == pelavoro::ConversionOutcome::FilesWritten) {
-    FUZZ_CHECK(files > 0 && owner.opened == 1);
-    FUZZ_CHECK(owner.message.starts_with(std::to_string(files) + "個"));
+  // Nothing here can fail to be read or written.
+  FUZZ_CHECK(!std::holds_alternative<pelavoro::IoFailure>(result));
+  if (const auto* written = std::get_if<pelavoro::MessagesWritten>(&result)) {
+    FUZZ_CHECK(files > 0 && written->count == files && written->folder == output);
+  } else if (const auto* bad = std::get_if<pelavoro::BadDate>(&result)) {
+    FUZZ_CHECK(bad->dateText.size() == 14 && bad->lineNumber >= 2);
   } else {
-    FUZZ_CHECK(outcome == pelavoro::ConversionOutcome::NotALog);
-    FUZZ_CHECK(files == 0 && owner.opened == 0 && owner.shown == 1);
+    FUZZ_CHECK(files == 0);
   }
   return 0;
 }

@@ -1,14 +1,13 @@
 // Date conversion on any text. Properties: it either refuses with
-// DateConversionError or gives "D Mon YYYY HH:MM:00" with a real date.
+// nothing or gives "D Mon YYYY HH:MM:00" with a real date.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "conversion/Failures.h"
+#include "FuzzCheck.h"
 #include "conversion/MessageFile.h"
-#include "fuzz/FuzzCheck.h"
 
 namespace {
 
@@ -25,13 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const int currentYear = 1 + (data[0] << 8 | data[1]) % 9000;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  std::string formatted;
-  try {
-    formatted = pelavoro::ConvertLogDate(text, currentYear);
-  } catch (const pelavoro::DateConversionError& error) {
-    FUZZ_CHECK(error.DateText() == text);
-    return 0;
-  }
+  const std::optional<std::string> converted = pelavoro::ConvertLogDate(text, currentYear);
+  if (!converted) return 0;
+  const std::string& formatted = *converted;
   // day, month name, year, time
   const std::size_t space1 = formatted.find(' ');
   FUZZ_CHECK(space1 == 1 || space1 == 2);

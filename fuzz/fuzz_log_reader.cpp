@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "conversion/LineRecognition.h"
 #include "conversion/LogReader.h"
-#include "fuzz/FuzzCheck.h"
-#include "tests/ShortReadSource.h"
+#include "tests/support/ShortReadSource.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/FuzzCheck.h"
+#include "FuzzCheck.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 

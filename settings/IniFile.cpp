@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/FileHandle.h"
+#include "file/FileHandle.h"
 
 namespace pelavoro {
 namespace {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "text/ByteString.h"
-#include "text/MessageText.h"
 #include "text/ShiftJis.h"
 
 namespace pelavoro {
@@ -53,20 +52,6 @@ TEST(ShiftJis, SecondByteFollowsOddRunOfLeadBytes) {
   EXPECT_FALSE(IsSecondByte("\xa0\\", 2));  // half-width katakana is no lead byte
   EXPECT_FALSE(IsSecondByte("\xfd\\", 2));
   EXPECT_FALSE(IsSecondByte("a", 5));
-}
-
-TEST(MessageText, MessageBoxShowsAmpersandAndNewlines) {
-  EXPECT_EQ(DisplayedMessage("a&&b\r\nc&d"), "a&b\nc&d");
-  EXPECT_EQ(DisplayedMessage("&&&&"), "&&");
-}
-
-TEST(MessageText, ErrorBoxAddsPeriodAfterLettersDigitsAndJapanese) {
-  EXPECT_EQ(ErrorBoxMessage("abc"), "abc.");
-  EXPECT_EQ(ErrorBoxMessage("9"), "9.");
-  EXPECT_EQ(ErrorBoxMessage("ません"), "ません.");
-  EXPECT_EQ(ErrorBoxMessage("done."), "done.");
-  EXPECT_EQ(ErrorBoxMessage("what!"), "what!");
-  EXPECT_EQ(ErrorBoxMessage(""), "");
 }
 
 }  // namespace

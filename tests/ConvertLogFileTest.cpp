@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "conversion/ConvertLogFile.h"
-#include "conversion/Failures.h"
-#include "tests/ConverterRun.h"
-#include "tests/TestSupport.h"
+#include "tests/support/ConverterRun.h"
+#include "tests/support/ExpectedMail.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {
@@ -15,53 +15,31 @@ using testing::TempDir;
 using testing::WriteBytes;
 using Names = std::vector<std::string>;
 
-// Records what the run asked of its owner, in order.
-class RecordingOwner : public ConversionOwner {
- public:
-  void ShowMessage(std::string_view message) override {
-    events.push_back("show:" + std::string(message));
-  }
-  void OpenFolder(const std::filesystem::path& folder) override {
-    events.push_back("open:" + folder.string());
-  }
-  void EndProgram() override { events.push_back("end"); }
-  std::vector<std::string> events;
-};
-
 const std::string kHeader1 = "00001/00001 ID00000001Author One       Subject one";
 const std::string kHeader2 = "00002/00001 ID00000002Author Two       Subject two";
 const std::string kDate = "(  8)  97/03/14 12:34";
-const std::string kBlock1 =
-    "From: Author One <ID00000001@niftyserve.or.jp>\r\n"
-    "Subject: Subject one\r\n"
-    "Date: 14 Mar 1997 12:34:00 +0900\r\n"
-    "Message-Id: <00001>\r\n"
-    "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n"
-    "Content-Transfer-Encoding: 8bit\r\n";
-const std::string kBlock2 =
-    "From: Author Two <ID00000002@niftyserve.or.jp>\r\n"
-    "Subject: Subject two\r\n"
-    "Date: 14 Mar 1997 12:34:00 +0900\r\n"
-    "Message-Id: <00002>\r\n"
-    "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n"
-    "Content-Transfer-Encoding: 8bit\r\n";
+const std::string kBlock1 = testing::ShiftJisHeaderBlock(
+    {.number = "00001", .memberId = "ID00000001", .name = "Author One", .subject = "Subject one"});
+const std::string kBlock2 = testing::ShiftJisHeaderBlock(
+    {.number = "00002", .memberId = "ID00000002", .name = "Author Two", .subject = "Subject two"});
+
+// How many files the result says were written, or -1 for another outcome.
+long Written(const ConversionResult& result) {
+  const auto* written = std::get_if<MessagesWritten>(&result);
+  return written != nullptr ? static_cast<long>(written->count) : -1;
+}
 
 class ConvertLogFileTest : public ::testing::Test {
  protected:
-  ConversionOutcome Convert(std::string_view logBytes, std::string_view prefix = "") {
+  ConversionResult Convert(std::string_view logBytes, std::string_view prefix = "") {
     WriteBytes(log_, logBytes);
-    return ConvertLogFile(log_, out_, prefix, owner_);
+    return ConvertLogFile({log_, out_, std::string(prefix)});
   }
   std::string Message(std::string_view name) { return ReadBytes(out_ / name); }
-  std::vector<std::string> Written(std::size_t count) {
-    return {"show:" + std::to_string(count) + std::string(kFilesWrittenMessage),
-            "open:" + out_.string()};
-  }
 
   TempDir dir_;
   std::filesystem::path log_ = dir_ / "forum.log";
   std::filesystem::path out_ = dir_ / "~EML";
-  RecordingOwner owner_;
 };
 
 TEST_F(ConvertLogFileTest, NotALog) {
@@ -76,18 +54,17 @@ TEST_F(ConvertLogFileTest, NotALog) {
       CrLfLines({kHeader1, "no date", kHeader2, "none either"}),
   };
   for (const auto& log : cases) {
-    owner_.events.clear();
-    EXPECT_EQ(Convert(log), ConversionOutcome::NotALog) << log;
-    EXPECT_EQ(owner_.events, Names{"show:" + std::string(kNotALogMessage)});
+    EXPECT_TRUE(std::holds_alternative<NotALog>(Convert(log))) << log;
     EXPECT_TRUE(std::filesystem::is_directory(out_));  // created before the message
     EXPECT_TRUE(FileNames(out_).empty());
   }
 }
 
 TEST_F(ConvertLogFileTest, OneMessageKeepsItsTextAfterTheHeaderBlock) {
-  EXPECT_EQ(Convert(CrLfLines({"before", kHeader1, kDate, "one", "", "three"})),
-            ConversionOutcome::FilesWritten);
-  EXPECT_EQ(owner_.events, Written(1));
+  const ConversionResult result =
+      Convert(CrLfLines({"before", kHeader1, kDate, "one", "", "three"}));
+  EXPECT_EQ(Written(result), 1);
+  EXPECT_EQ(std::get<MessagesWritten>(result).folder, out_);
   EXPECT_EQ(FileNames(out_), Names{"00001.eml"});
   EXPECT_EQ(Message("00001.eml"), kBlock1 + "one\r\n\r\nthree\r\n");
 }
@@ -121,10 +98,9 @@ TEST_F(ConvertLogFileTest, LineRulesReachTheMessageFiles) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(out_);
-    owner_.events.clear();
-    EXPECT_EQ(Convert(c.log), ConversionOutcome::FilesWritten) << c.what;
+    const ConversionResult result = Convert(c.log);
     const bool hasFirst = c.first != "-", hasSecond = c.second != "-";
-    EXPECT_EQ(owner_.events, Written(std::size_t{hasFirst} + hasSecond)) << c.what;
+    EXPECT_EQ(Written(result), long{hasFirst} + hasSecond) << c.what;
     EXPECT_EQ(std::filesystem::exists(out_ / "00001.eml"), hasFirst) << c.what;
     EXPECT_EQ(std::filesystem::exists(out_ / "00002.eml"), hasSecond) << c.what;
     if (hasFirst) {
@@ -138,25 +114,21 @@ TEST_F(ConvertLogFileTest, LineRulesReachTheMessageFiles) {
 
 TEST_F(ConvertLogFileTest, ShortNumberingAndPrefix) {
   const std::string header = "123/120   ID00000003Short Author     XShort subject";
-  EXPECT_EQ(Convert(CrLfLines({header, kDate + "  120", "text"}), "Re\\#:"),
-            ConversionOutcome::FilesWritten);
-  EXPECT_EQ(Message("00123.eml"),
-            "From: Short Author <ID00000003@niftyserve.or.jp>\r\n"
-            "Subject: Re00123: Short subject\r\n"
-            "Date: 14 Mar 1997 12:34:00 +0900\r\n"
-            "Message-Id: <00123>\r\n"
-            "References: <00120>\r\n"
-            "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n"
-            "Content-Transfer-Encoding: 8bit\r\n"
-            "text\r\n");
+  EXPECT_EQ(Written(Convert(CrLfLines({header, kDate + "  120", "text"}), "Re\\#:")), 1);
+  EXPECT_EQ(Message("00123.eml"), testing::ShiftJisHeaderBlock({.number = "00123",
+                                                                .memberId = "ID00000003",
+                                                                .name = "Short Author",
+                                                                .subject = "Re00123: Short subject",
+                                                                .reply = "00120"}) +
+                                      "text\r\n");
 }
 
 TEST_F(ConvertLogFileTest, RepeatedNumberKeepsEveryMessage) {
   std::filesystem::create_directory(out_);
   WriteBytes(out_ / "00001.eml", "left by an earlier run");
-  EXPECT_EQ(Convert(CrLfLines({kHeader1, kDate, "a", kHeader1, kDate, "b", kHeader1, kDate, "c"})),
-            ConversionOutcome::FilesWritten);
-  EXPECT_EQ(owner_.events, Written(3));
+  EXPECT_EQ(Written(Convert(
+                CrLfLines({kHeader1, kDate, "a", kHeader1, kDate, "b", kHeader1, kDate, "c"}))),
+            3);
   EXPECT_EQ(FileNames(out_), (Names{"00001-2.eml", "00001-3.eml", "00001.eml"}));
   EXPECT_EQ(Message("00001.eml"), kBlock1 + "a\r\n");
   EXPECT_EQ(Message("00001-2.eml"), kBlock1 + "b\r\n");  // Message-Id unchanged
@@ -165,43 +137,45 @@ TEST_F(ConvertLogFileTest, RepeatedNumberKeepsEveryMessage) {
 
 TEST_F(ConvertLogFileTest, BadDateStopsTheRunWithEarlierFilesComplete) {
   const std::string badDate = "(  8)  97/04/31 12:00";
-  try {
-    Convert(CrLfLines({kHeader1, kDate, "a", "b", kHeader2, badDate, "c"}));
-    FAIL() << "no DateConversionError";
-  } catch (const DateConversionError& error) {
-    EXPECT_STREQ(error.what(), "'97/04/31 12:00' は日付または時刻ではありません");
-  }
-  EXPECT_TRUE(owner_.events.empty());
+  const ConversionResult result =
+      Convert(CrLfLines({kHeader1, kDate, "a", "b", kHeader2, badDate, "c"}));
+  ASSERT_TRUE(std::holds_alternative<BadDate>(result));
+  const BadDate& bad = std::get<BadDate>(result);
+  EXPECT_EQ(bad.dateText, "97/04/31 12:00");
+  EXPECT_EQ(bad.messageNumber, "00002");
+  EXPECT_EQ(bad.lineNumber, 6u);
   EXPECT_EQ(FileNames(out_), Names{"00001.eml"});
   EXPECT_EQ(Message("00001.eml"), kBlock1 + "a\r\nb\r\n");
 }
 
-TEST_F(ConvertLogFileTest, IoFailures) {
-  const std::vector<std::string> failed{"show:" + std::string(kIoFailureMessage), "end"};
+TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
+  const auto failure = [](const ConversionResult& result) {
+    const auto* io = std::get_if<IoFailure>(&result);
+    return io != nullptr ? io->action + " " + io->path.string() + " " + std::to_string(io->error)
+                         : std::string("no I/O failure");
+  };
   // The log does not exist: the output folder has been created already.
-  EXPECT_EQ(ConvertLogFile(dir_ / "missing.log", out_, "", owner_), ConversionOutcome::IoFailure);
-  EXPECT_EQ(owner_.events, failed);
+  EXPECT_EQ(failure(ConvertLogFile({dir_ / "missing.log", out_, ""})),
+            "cannot open " + (dir_ / "missing.log").string() + " " + std::to_string(ENOENT));
   EXPECT_TRUE(std::filesystem::is_directory(out_));
 
   // The output folder is a plain file: the first message file cannot be made.
-  owner_.events.clear();
   std::filesystem::remove_all(out_);
   WriteBytes(out_, "a file");
-  EXPECT_EQ(Convert(CrLfLines({kHeader1, kDate, "a"})), ConversionOutcome::IoFailure);
-  EXPECT_EQ(owner_.events, failed);
+  EXPECT_EQ(failure(Convert(CrLfLines({kHeader1, kDate, "a"}))),
+            "cannot create " + (out_ / "00001.eml").string() + " " + std::to_string(ENOTDIR));
   EXPECT_EQ(ReadBytes(out_), "a file");
 
   // The output folder's parent is missing: only one level is created.
-  owner_.events.clear();
-  EXPECT_EQ(ConvertLogFile(log_, dir_ / "no" / "such", "", owner_), ConversionOutcome::IoFailure);
-  EXPECT_EQ(owner_.events, failed);
+  EXPECT_EQ(failure(ConvertLogFile({log_, dir_ / "no" / "such", ""})),
+            "cannot create " + (dir_ / "no" / "such" / "00001.eml").string() + " " +
+                std::to_string(ENOENT));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
 }
 
 TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   const std::filesystem::path expected = PELAVORO_TEST_DATA "/forum-expected";
-  EXPECT_EQ(ConvertLogFile(PELAVORO_SAMPLE_LOG, out_, "[\\#]", owner_),
-            ConversionOutcome::FilesWritten);
+  EXPECT_EQ(Written(ConvertLogFile({PELAVORO_SAMPLE_LOG, out_, "[\\#]"})), 3);
   ASSERT_EQ(FileNames(out_), FileNames(expected));
   for (const auto& name : FileNames(expected)) {
     EXPECT_EQ(Message(name), ReadBytes(expected / name)) << name;
@@ -232,14 +206,17 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "ログファイルではないようです.\n");
 
-  WriteBytes(log, CrLfLines({kHeader1, "(  8)  97/03/14 24:00"}));
+  WriteBytes(log, CrLfLines({"intro", kHeader1, "(  8)  97/03/14 24:00"}));
   run = RunConverter(dir, {log, out});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "'97/03/14 24:00' は日付または時刻ではありません.\n");
+  EXPECT_EQ(run.err,
+            "'97/03/14 24:00' は日付または時刻ではありません.\n"
+            "pelavoro-convert: message 00001 at line 3 of the log has no real date\n");
 
   run = RunConverter(dir, {(dir / "missing").string(), out});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, "I/O エラー.\nプログラムを終了します.\n");
+  EXPECT_EQ(run.err, "I/O エラー.\nプログラムを終了します.\npelavoro-convert: cannot open " +
+                         (dir / "missing").string() + ": No such file or directory\n");
 
   const std::vector<std::vector<std::string>> usages{
       {}, {"only-one"}, {"a", "b", "c"}, {"--prefix"}, {"--bogus", "a", "b"}};

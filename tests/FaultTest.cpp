@@ -6,8 +6,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "tests/ConverterRun.h"
-#include "tests/TestSupport.h"
+#include "tests/support/ConverterRun.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {
@@ -20,7 +20,10 @@ using testing::TempDir;
 using testing::WriteBytes;
 using Names = std::vector<std::string>;
 
-const std::string kIoFailure = "I/O エラー.\nプログラムを終了します.\n";
+// The I/O error message, then the reason on a line of its own.
+std::string IoFailure(const std::string& reason) {
+  return "I/O エラー.\nプログラムを終了します.\npelavoro-convert: " + reason + "\n";
+}
 
 // A log of `count` messages numbered from 1, each with `bodyLines` lines.
 std::string LogOf(int count, int bodyLines) {
@@ -46,7 +49,7 @@ TEST_F(FaultTest, LogMissing) {
   const auto out = dir_ / "out";
   const auto run = RunConverter(dir_, {log_, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, kIoFailure);
+  EXPECT_EQ(run.err, IoFailure("cannot open " + log_ + ": No such file or directory"));
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(std::filesystem::is_directory(out));  // made before the log is opened
   EXPECT_TRUE(FileNames(out).empty());
@@ -58,7 +61,8 @@ TEST_F(FaultTest, OutputFolderOrItsParentIsAFile) {
   for (const auto& out : {dir_ / "file", dir_ / "file" / "out"}) {
     const auto run = RunConverter(dir_, {log_, out.string()});
     EXPECT_EQ(run.status, 3) << out;
-    EXPECT_EQ(run.err, kIoFailure) << out;
+    EXPECT_EQ(run.err,
+              IoFailure("cannot create " + (out / "00001.eml").string() + ": Not a directory"));
     EXPECT_EQ(ReadBytes(dir_ / "file"), "a plain file");
   }
 }
@@ -94,7 +98,8 @@ TEST_F(FaultTest, DiskFullPartWay) {
   const auto out = mountPoint / "out";
   const auto run = RunConverter(dir_, {log_, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, kIoFailure);
+  EXPECT_TRUE(run.err.starts_with(IoFailure("cannot write " + out.string()).substr(0, 70)));
+  EXPECT_TRUE(run.err.ends_with(": No space left on device\n")) << run.err;
   EXPECT_LT(FileNames(out).size(), FileNames(reference).size());
   ExpectClosedFilesComplete(out, reference);
 }
@@ -111,7 +116,8 @@ TEST_F(FaultTest, WriteFailsWithNoSpaceLeft) {
 
   const auto run = RunConverter(dir_, {log_, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, kIoFailure);
+  EXPECT_EQ(run.err, IoFailure("cannot write " + (out / "00002.eml").string() +
+                               ": No space left on device"));
   EXPECT_EQ(FileNames(out), (Names{"00001.eml", "00002.eml"}));
   EXPECT_EQ(ReadBytes(out / "00001.eml"), ReadBytes(reference / "00001.eml"));
 }

@@ -8,17 +8,10 @@
 
 #include "bench/LogGenerator.h"
 #include "conversion/ConvertLogFile.h"
-#include "tests/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {
-
-class SilentOwner : public ConversionOwner {
- public:
-  void ShowMessage(std::string_view) override {}
-  void OpenFolder(const std::filesystem::path&) override {}
-  void EndProgram() override {}
-};
 
 // The message text of a message file: what follows its header block.
 std::string Body(const std::string& message) {
@@ -41,9 +34,8 @@ TEST(GeneratedLog, EveryTextLineLandsInItsMessageOnce) {
 
     testing::TempDir dir;
     testing::WriteBytes(dir / "forum.log", log);
-    SilentOwner owner;
-    ASSERT_EQ(ConvertLogFile(dir / "forum.log", dir / "out", "", owner),
-              ConversionOutcome::FilesWritten)
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(
+        ConvertLogFile({dir / "forum.log", dir / "out", ""})))
         << "seed " << seed;
 
     // A number that comes again goes to NNNNN-2.eml, NNNNN-3.eml, ...

@@ -5,8 +5,8 @@
 
 #include "conversion/Failures.h"
 #include "conversion/LogReader.h"
-#include "tests/ShortReadSource.h"
-#include "tests/TestSupport.h"
+#include "tests/support/ShortReadSource.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {
@@ -91,12 +91,12 @@ TEST(LogReader, LineLongerThanBufferIsWhole) {
   EXPECT_EQ(ReadAll(longLine + "\r\nz", 4096), (std::vector<std::string>{longLine, "z"}));
 }
 
-TEST(LogReader, FileSourceFailsAsIoFailure) {
+TEST(LogReader, FileSourceFailsAsIoFailureError) {
   testing::TempDir dir;
-  EXPECT_THROW(FileByteSource(dir / "missing.log"), IoFailure);
+  EXPECT_THROW(FileByteSource(dir / "missing.log"), IoFailureError);
   FileByteSource folder(dir.path());  // a folder opens but cannot be read
   LogReader reader(folder);
-  EXPECT_THROW(reader.AtEnd(), IoFailure);
+  EXPECT_THROW(reader.AtEnd(), IoFailureError);
 }
 
 }  // namespace

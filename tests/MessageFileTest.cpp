@@ -2,7 +2,7 @@
 
 #include "conversion/Failures.h"
 #include "conversion/MessageFile.h"
-#include "tests/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {
@@ -56,20 +56,10 @@ TEST(MessageFile, ConvertLogDate) {
   };
   for (const auto& c : cases) {
     if (c.expected.empty()) {
-      EXPECT_THROW(ConvertLogDate(c.text, c.year), DateConversionError) << c.text;
+      EXPECT_EQ(ConvertLogDate(c.text, c.year), std::nullopt) << c.text;
     } else {
       EXPECT_EQ(ConvertLogDate(c.text, c.year), c.expected) << c.text;
     }
-  }
-}
-
-TEST(MessageFile, DateErrorCarriesTheMessage) {
-  try {
-    ConvertLogDate("97/04/31 12:00", 2025);
-    FAIL();
-  } catch (const DateConversionError& error) {
-    EXPECT_STREQ(error.what(), "'97/04/31 12:00' は日付または時刻ではありません");
-    EXPECT_EQ(error.DateText(), "97/04/31 12:00");
   }
 }
 
@@ -142,7 +132,7 @@ TEST(MessageFile, WriterKeepsWhatWasWrittenWhenLeftOpen) {
   EXPECT_EQ(testing::ReadBytes(dir / "x.eml"), "kept\r\n");
   MessageWriter writer;
   const OutputFolder missing(dir / "missing");
-  EXPECT_THROW(writer.Open(missing, "x.eml"), IoFailure);
+  EXPECT_THROW(writer.Open(missing, "x.eml"), IoFailureError);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFile.h"
-#include "tests/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {

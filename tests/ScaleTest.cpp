@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "tests/ConverterRun.h"
-#include "tests/TestSupport.h"
+#include "tests/support/ConverterRun.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {

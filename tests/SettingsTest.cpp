@@ -2,7 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
-#include "tests/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace pelavoro {
 namespace {

@@ -4,8 +4,8 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 
-#include "platform/FileChooserFilter.h"
-#include "text/MessageText.h"
+#include "report/MessageText.h"
+#include "ui/FileChooserFilter.h"
 
 namespace pelavoro {
 namespace {
@@ -14,9 +14,11 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& shown) {
+void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& shown,
+             std::string_view detail) {
   QMessageBox box(icon, title, FromUtf8(shown), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // log and path text is never markup
+  if (!detail.empty()) box.setDetailedText(FromUtf8(detail));
   box.setEscapeButton(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
@@ -24,12 +26,12 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
 
 }  // namespace
 
-void QtMessagePresenter::ShowMessage(std::string_view message) {
-  ShowBox(title_, QMessageBox::NoIcon, DisplayedMessage(message));
+void QtMessagePresenter::ShowMessage(std::string_view message, std::string_view detail) {
+  ShowBox(title_, QMessageBox::NoIcon, DisplayedMessage(message), detail);
 }
 
-void QtMessagePresenter::ShowError(std::string_view message) {
-  ShowBox(title_, QMessageBox::Critical, DisplayedMessage(ErrorBoxMessage(message)));
+void QtMessagePresenter::ShowError(std::string_view message, std::string_view detail) {
+  ShowBox(title_, QMessageBox::Critical, DisplayedMessage(ErrorBoxMessage(message)), detail);
 }
 
 void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {

@@ -17,9 +17,10 @@ class MessagePresenter {
  public:
   virtual ~MessagePresenter() = default;
   // A message box: `message` in UTF-8, "&&" for "&" and CR LF for new lines.
-  virtual void ShowMessage(std::string_view message) = 0;
+  // A `detail` (the reason of a failure) is one click away in the box.
+  virtual void ShowMessage(std::string_view message, std::string_view detail = {}) = 0;
   // The error box for a failure's message; it adds the final "." itself.
-  virtual void ShowError(std::string_view message) = 0;
+  virtual void ShowError(std::string_view message, std::string_view detail = {}) = 0;
 };
 
 // Message boxes of Qt with the application title as caption and one OK
@@ -27,8 +28,8 @@ class MessagePresenter {
 class QtMessagePresenter : public MessagePresenter {
  public:
   explicit QtMessagePresenter(QString title) : title_(std::move(title)) {}
-  void ShowMessage(std::string_view message) override;
-  void ShowError(std::string_view message) override;
+  void ShowMessage(std::string_view message, std::string_view detail = {}) override;
+  void ShowError(std::string_view message, std::string_view detail = {}) override;
 
  private:
   QString title_;

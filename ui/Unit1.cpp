@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "report/RunReport.h"
 #include "ui/AboutInfo.h"
 #include "ui/Handlers.h"
 #include "ui/ProgramIcon.h"
@@ -74,55 +75,57 @@ bool TOpenDialog::Execute(QWidget* parent) {
 }
 
 TForm1::TForm1(const MainWindowServices& services)
-    : MainMenu1(menuBar()),
-      File1(Menu(MainMenu1, "File1", QStringLiteral("ファイル(&F)"))),
-      Open1(Item(File1, "Open1", QStringLiteral("ログファイルを選択(&O)..."))),
-      N1(File1->addSeparator()),
-      Exit1(Item(File1, "Exit1", QStringLiteral("終了(&X)"))),
-      O1(Menu(MainMenu1, "O1", QStringLiteral("オプション(&O)"))),
-      SubjectPrefix(Item(O1, "SubjectPrefix", QStringLiteral("件名に発言番号付加(&P)..."))),
-      About1(Menu(MainMenu1, "About1", QStringLiteral("バージョン情報(&A)"))),
-      About2(Item(About1, "About2", QStringLiteral("バージョン情報(&A)..."))),
-      Label1(NavyLabel(ClientArea(this), "Label1", "Nifty のログファイルを *.eml に変換して", 60,
-                       16, 251, 15)),
-      Label2(NavyLabel(centralWidget(), "Label2", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.", 60, 40,
-                       248, 15)),
-      Label3(NavyLabel(centralWidget(), "Label3", "その後 Outlook Express 5 にドラッグ&&", 60, 64,
-                       250, 15)),
-      Label4(NavyLabel(centralWidget(), "Label4", "ドロップできます.", 60, 88, 104, 15)),
-      Button1(Button(centralWidget(), "Button1", QStringLiteral("ログファイルを選択"), 122)),
-      Button2(Button(centralWidget(), "Button2", QStringLiteral("終了"), 176)),
-      OpenDialog1(services.fileChooser),
-      services_(services) {
+    : OpenDialog1(services.fileChooser), services_(services) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelavoro ver. 1.2"));
   setWindowIcon(QIcon(QPixmap(kProgramIconXpm)));
   QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
   font.setPixelSize(15);
   setFont(font);
+  createMenus();
+  createControls();
+  createConnections();
+  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+}
+
+void TForm1::createMenus() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  File1 = Menu(MainMenu1, "File1", QStringLiteral("ファイル(&F)"));
+  Open1 = Item(File1, "Open1", QStringLiteral("ログファイルを選択(&O)..."));
+  N1 = File1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  Exit1 = Item(File1, "Exit1", QStringLiteral("終了(&X)"));
+  O1 = Menu(MainMenu1, "O1", QStringLiteral("オプション(&O)"));
+  SubjectPrefix = Item(O1, "SubjectPrefix", QStringLiteral("件名に発言番号付加(&P)..."));
+  About1 = Menu(MainMenu1, "About1", QStringLiteral("バージョン情報(&A)"));
+  About2 = Item(About1, "About2", QStringLiteral("バージョン情報(&A)..."));
+}
+
+void TForm1::createControls() {
+  QWidget* client = ClientArea(this);
+  Label1 = NavyLabel(client, "Label1", "Nifty のログファイルを *.eml に変換して", 60, 16, 251, 15);
+  Label2 = NavyLabel(client, "Label2", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.", 60, 40, 248, 15);
+  Label3 = NavyLabel(client, "Label3", "その後 Outlook Express 5 にドラッグ&&", 60, 64, 250, 15);
+  Label4 = NavyLabel(client, "Label4", "ドロップできます.", 60, 88, 104, 15);
+  Button1 = Button(client, "Button1", QStringLiteral("ログファイルを選択"), 122);
+  Button2 = Button(client, "Button2", QStringLiteral("終了"), 176);
   // The widths fit the designed font; a substitute font may need more room.
   for (QLabel* label : {Label1, Label2, Label3, Label4}) {
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
   }
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  N1->setObjectName(QStringLiteral("N1"));
-  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
-
   Button1->setDefault(true);
   setTabOrder(Button1, Button2);
   Button1->setFocus();
-
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  Connect(Open1, &TForm1::Open1Click);
-  Connect(Exit1, &TForm1::Exit1Click);
-  Connect(SubjectPrefix, &TForm1::SubjectPrefixClick);
-  Connect(About2, &TForm1::About2Click);
 }
 
-template <typename Handler>
-void TForm1::Connect(QAction* action, Handler handler) {
-  connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+void TForm1::createConnections() {
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+  connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+  connect(SubjectPrefix, &QAction::triggered, this, &TForm1::SubjectPrefixClick);
+  connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 
 void TForm1::Button1Click() {
@@ -136,8 +139,19 @@ void TForm1::Button1Click() {
     const std::filesystem::path logPath = OpenDialog1.FileName;
     const std::filesystem::path outputFolder = services_.desktop.ReadDesktopPath() + "/~EML";
     services_.settings.SaveInitialDir(logPath);
-    ConvertLogFile(logPath, outputFolder, prefix, *this);
+    ReportRun(ConvertLogFile({logPath, outputFolder, prefix}), outputFolder);
   });
+}
+
+void TForm1::ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder) {
+  const RunReport report = ReportOf(result);
+  if (report.box == ReportBox::Error) {
+    services_.presenter.ShowError(report.message, report.reason);
+  } else {
+    services_.presenter.ShowMessage(report.message, report.reason);
+  }
+  if (report.openFolder) services_.folderOpener.OpenFolder(outputFolder);
+  if (report.endProgram) emit programEndRequested();
 }
 
 void TForm1::Button2Click() { close(); }
@@ -159,14 +173,6 @@ void TForm1::About2Click() {
     services_.presenter.ShowMessage(text);
   });
 }
-
-void TForm1::ShowMessage(std::string_view message) { services_.presenter.ShowMessage(message); }
-
-void TForm1::OpenFolder(const std::filesystem::path& folder) {
-  services_.folderOpener.OpenFolder(folder);
-}
-
-void TForm1::EndProgram() { emit programEndRequested(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program, also while the prefix

@@ -47,7 +47,7 @@ class TOpenDialog {
   FileChooser& chooser_;
 };
 
-class TForm1 : public QMainWindow, public ConversionOwner {
+class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -55,21 +55,21 @@ class TForm1 : public QMainWindow, public ConversionOwner {
   // The prefix dialog is created after the main window, as at start-up.
   void AttachPrefixDialog(TPrefixDlg& prefixDialog) { PrefixDlg = &prefixDialog; }
 
-  QMenuBar* const MainMenu1;
-  QMenu* const File1;
-  QAction* const Open1;
-  QAction* const N1;
-  QAction* const Exit1;
-  QMenu* const O1;
-  QAction* const SubjectPrefix;
-  QMenu* const About1;
-  QAction* const About2;
-  QLabel* const Label1;
-  QLabel* const Label2;
-  QLabel* const Label3;
-  QLabel* const Label4;
-  QPushButton* const Button1;
-  QPushButton* const Button2;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* O1 = nullptr;
+  QAction* SubjectPrefix = nullptr;
+  QMenu* About1 = nullptr;
+  QAction* About2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
   TOpenDialog OpenDialog1;
 
   void Button1Click();
@@ -78,11 +78,6 @@ class TForm1 : public QMainWindow, public ConversionOwner {
   void Exit1Click();
   void SubjectPrefixClick();
   void About2Click();
-
-  // What a conversion run asks of its owner.
-  void ShowMessage(std::string_view message) override;
-  void OpenFolder(const std::filesystem::path& folder) override;
-  void EndProgram() override;
 
  signals:
   // A conversion hit an I/O failure; the program is to end.
@@ -93,8 +88,11 @@ class TForm1 : public QMainWindow, public ConversionOwner {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  template <typename Handler>
-  void Connect(QAction* action, Handler handler);
+  void createMenus();
+  void createControls();
+  void createConnections();
+  // Tells the person how the run went, as its report says.
+  void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
 
   MainWindowServices services_;
   TPrefixDlg* PrefixDlg = nullptr;

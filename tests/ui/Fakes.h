@@ -14,15 +14,20 @@ namespace pelavoro::testing {
 
 class FakePresenter : public MessagePresenter {
  public:
-  void ShowMessage(std::string_view message) override {
+  void ShowMessage(std::string_view message, std::string_view detail = {}) override {
     if (onMessage) onMessage();
     messages.emplace_back(message);
+    details.emplace_back(detail);
   }
-  void ShowError(std::string_view message) override { errors.emplace_back(message); }
+  void ShowError(std::string_view message, std::string_view detail = {}) override {
+    errors.emplace_back(message);
+    details.emplace_back(detail);
+  }
 
   std::vector<std::string> messages;
   std::vector<std::string> errors;
-  std::function<void()> onMessage;  // runs while the box would be shown
+  std::vector<std::string> details;  // of every box, in order
+  std::function<void()> onMessage;   // runs while the box would be shown
 };
 
 class FakeChooser : public FileChooser {

@@ -5,14 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
-#include "conversion/ConvertLogFile.h"
-#include "tests/TestSupport.h"
-#include "tests/ui/Fakes.h"
+#include "Fakes.h"
+#include "report/RunReport.h"
+#include "tests/support/TestSupport.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -151,6 +152,8 @@ class MainWindowTest : public QObject {
     program.form.Button1->click();
     QCOMPARE(program.presenter.errors,
              std::vector<std::string>{"'97/02/30 12:34' は日付または時刻ではありません"});
+    QCOMPARE(program.presenter.details,
+             std::vector<std::string>{"message 00007 at line 2 of the log has no real date"});
     QCOMPARE(endRequests.count(), 0);
   }
 
@@ -160,6 +163,9 @@ class MainWindowTest : public QObject {
     QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
     program.form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+    QCOMPARE(program.presenter.details,
+             std::vector<std::string>{"cannot open " + (program.dir / "gone.log").string() +
+                                      ": No such file or directory"});
     QCOMPARE(endRequests.count(), 1);
   }
 
@@ -181,6 +187,24 @@ class MainWindowTest : public QObject {
     QVERIFY(ignored);
     QVERIFY(program.form.isEnabled());
     QCOMPARE(program.settings.LoadPrefixSettings().prefixTemplate, std::string("x\\#"));
+  }
+
+  void errorBoxKeepsItsTextAndShowsTheReasonAsDetail() {
+    QtMessagePresenter presenter(QStringLiteral("Pelavoro"));
+    QString text, detail, title;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      text = box->text();
+      detail = box->detailedText();
+      title = box->windowTitle();
+      box->accept();
+    });
+    presenter.ShowError("'97/02/30 12:34' は日付または時刻ではありません",
+                        "message 00007 at line 2 of the log has no real date");
+    QCOMPARE(text, QStringLiteral("'97/02/30 12:34' は日付または時刻ではありません."));
+    QCOMPARE(detail, QStringLiteral("message 00007 at line 2 of the log has no real date"));
+    QCOMPARE(title, QStringLiteral("Pelavoro"));
   }
 
   void chooserShowsEveryFile() {

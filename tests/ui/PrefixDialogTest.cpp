@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "tests/TestSupport.h"
-#include "tests/ui/Fakes.h"
+#include "Fakes.h"
+#include "tests/support/TestSupport.h"
 #include "ui/Unit2.h"
 
 namespace pelavoro {

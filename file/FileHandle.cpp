@@ -1,4 +1,4 @@
-#include "platform/FileHandle.h"
+#include "file/FileHandle.h"
 
 #include <fcntl.h>
 #include <unistd.h>

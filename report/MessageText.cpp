@@ -1,4 +1,4 @@
-#include "text/MessageText.h"
+#include "report/MessageText.h"
 
 namespace pelavoro {
 

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "report/MessageText.h"
+#include "report/RunReport.h"
+
+namespace pelavoro {
+namespace {
+
+TEST(RunReport, EachOutcomeSaysWhatHappenedAndWhatFollows) {
+  struct Case {
+    ConversionResult result;
+    ReportBox box;
+    std::string message, reason;
+    bool openFolder, endProgram;
+    int exitStatus;
+  };
+  const Case cases[] = {
+      {MessagesWritten{12, "out"}, ReportBox::Message, "12" + std::string(kFilesWrittenMessage), "",
+       true, false, 0},
+      {NotALog{}, ReportBox::Message, std::string(kNotALogMessage), "", false, false, 1},
+      {BadDate{"97/04/31 12:00", "00002", 17}, ReportBox::Error,
+       "'97/04/31 12:00' は日付または時刻ではありません",
+       "message 00002 at line 17 of the log has no real date", false, false, 2},
+      {IoFailure{"cannot create", "out/00002.eml", ENOSPC}, ReportBox::Message,
+       std::string(kIoFailureMessage), "cannot create out/00002.eml: No space left on device",
+       false, true, 3},
+  };
+  for (const auto& c : cases) {
+    const RunReport report = ReportOf(c.result);
+    EXPECT_EQ(report.box, c.box) << c.message;
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_EQ(report.reason, c.reason);
+    EXPECT_EQ(report.openFolder, c.openFolder) << c.message;
+    EXPECT_EQ(report.endProgram, c.endProgram) << c.message;
+    EXPECT_EQ(report.exitStatus, c.exitStatus) << c.message;
+  }
+}
+
+TEST(RunReport, ShiftJisDateTextIsShownAsText) {
+  // A full-width digit in the date text: 0x82 0x4F is "０".
+  const RunReport report =
+      ReportOf(BadDate{"\x82\x4f"
+                       "7/04/31 12:00",
+                       "00002", 3});
+  EXPECT_EQ(ErrorBoxMessage(report.message), "'０7/04/31 12:00' は日付または時刻ではありません.");
+}
+
+TEST(MessageText, MessageBoxShowsAmpersandAndNewlines) {
+  EXPECT_EQ(DisplayedMessage("a&&b\r\nc&d"), "a&b\nc&d");
+  EXPECT_EQ(DisplayedMessage("&&&&"), "&&");
+}
+
+TEST(MessageText, ErrorBoxAddsPeriodAfterLettersDigitsAndJapanese) {
+  EXPECT_EQ(ErrorBoxMessage("abc"), "abc.");
+  EXPECT_EQ(ErrorBoxMessage("9"), "9.");
+  EXPECT_EQ(ErrorBoxMessage("ません"), "ません.");
+  EXPECT_EQ(ErrorBoxMessage("done."), "done.");
+  EXPECT_EQ(ErrorBoxMessage("what!"), "what!");
+  EXPECT_EQ(ErrorBoxMessage(""), "");
+}
+
+}  // namespace
+}  // namespace pelavoro
