@@ -10,6 +10,7 @@
 #include "conversion/Failures.h"
 #include "conversion/LineRecognition.h"
 #include "conversion/LogReader.h"
+#include "conversion/MailOutput.h"
 #include "conversion/MessageFile.h"
 #include "text/ByteString.h"
 
@@ -20,8 +21,8 @@ namespace {
 // terminal software, never copied.
 constexpr std::string_view kErasedLine = " \b";
 
-// File names of the run's messages. A number seen again in the same run gets
-// "-2", "-3", ... so that no message of the log is overwritten.
+// Names of the run's messages (file and Message-Id). A number seen again in
+// the same run gets "-2", "-3", ... so that no message of the log is lost.
 class MessageFileNames {
  public:
   MessageFileNames() : uses_(100000, 0) {}
@@ -30,9 +31,9 @@ class MessageFileNames {
     std::size_t index = 0;
     for (char digit : number) index = index * 10 + static_cast<std::size_t>(digit - '0');
     const std::uint32_t use = ++uses_[index];
-    std::string name(number);
-    if (use > 1) name += "-" + DecimalText(use);
-    return name + ".eml";
+    std::string stem(number);
+    if (use > 1) stem += "-" + DecimalText(use);
+    return stem;
   }
 
  private:
@@ -43,7 +44,7 @@ class MessageFileNames {
 class LogSplitter {
  public:
   LogSplitter(const ConversionRequest& request, LogReader& reader)
-      : request_(request), reader_(reader), folder_(request.outputFolder) {}
+      : request_(request), reader_(reader), output_(request) {}
 
   ConversionResult Run() {
     if (!FindFirstHeader()) return NotALog{};
@@ -56,10 +57,11 @@ class LogSplitter {
         WriteText(line);
       }
     }
-    if (writer_.IsOpen()) writer_.Close();
+    output_.Finish();
     // Header lines that were never followed by a date line make no message.
     if (count_ == 0) return NotALog{};
-    return MessagesWritten{count_, request_.outputFolder};
+    return MessagesWritten{count_, request_.outputFolder, request_.format, request_.encoding,
+                           output_.Written()};
   }
 
  private:
@@ -85,10 +87,10 @@ class LogSplitter {
   // Most of a log is message text that is copied unchanged: take it in runs
   // rather than line by line. False when the next line needs a look of its own.
   bool CopyPlainText() {
-    if (foundHeader_ || !writer_.IsOpen()) return false;
+    if (foundHeader_ || !output_.InMessage()) return false;
     const std::string_view plain = reader_.TakePlainLines();
     if (plain.empty()) return false;
-    writer_.Write(plain);
+    output_.Text(plain);
     return true;
   }
 
@@ -98,7 +100,8 @@ class LogSplitter {
       rewritten_ = NormalizeShortHeader(line);
       line = rewritten_;
     }
-    MessageValues values;
+    MessageHead head;
+    MessageValues& values = head.values;
     values.header = CutHeaderValues(line);
     savedHeader_.assign(line);
     std::string_view next = reader_.ReadLine();
@@ -111,13 +114,14 @@ class LogSplitter {
       next = rewritten_;
     }
     // The date comes first, so a bad date stops the run before its file.
-    std::optional<std::string> date = ConvertLogDate(DateText(next), currentYear_);
+    const std::optional<LogDate> date = ParseLogDate(DateText(next), currentYear_);
     if (!date) return BadDate{DateText(next), values.header.number, reader_.LinesRead()};
-    values.formattedDate = std::move(*date);
+    head.date = *date;
+    values.formattedDate = MailDate(*date);
     values.replyNumber = ReplyNumber(next);
-    writer_.Open(folder_, fileNames_.Next(values.header.number));
+    values.messageStem = fileNames_.Next(values.header.number);
+    output_.Begin(head, request_.prefix);
     ++count_;
-    writer_.Write(HeaderBlock(values, request_.prefix));
     // The date line itself is never copied.
     return std::nullopt;
   }
@@ -131,15 +135,14 @@ class LogSplitter {
 
   // Text before the first message file has no message to go to.
   void WriteText(std::string_view line) {
-    if (line != kErasedLine && writer_.IsOpen()) writer_.WriteLine(line);
+    if (line != kErasedLine && output_.InMessage()) output_.TextLine(line);
   }
 
   const ConversionRequest& request_;
   LogReader& reader_;
-  const OutputFolder folder_;
+  MailOutput output_;
   const int currentYear_ = CurrentLocalYear();
   MessageFileNames fileNames_;
-  MessageWriter writer_;
   std::size_t count_ = 0;
   bool shortNumbering_ = false;
   std::optional<std::string_view> foundHeader_;

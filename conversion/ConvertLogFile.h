@@ -9,6 +9,19 @@
 
 namespace pelavoro {
 
+// How the messages are encoded.
+enum class MailEncoding {
+  ShiftJis,  // the log's bytes as they are, for the mail program of the log's time
+  Utf8,      // standard Internet mail: ASCII headers, UTF-8 text
+};
+
+// How the messages are stored.
+enum class MailFormat {
+  Eml,      // one NNNNN.eml file per message, CR LF
+  Mbox,     // one LOGSTEM.mbox file (mboxrd), LF
+  Maildir,  // the output folder as a Maildir, LF
+};
+
 // What one run is asked to do.
 struct ConversionRequest {
   std::filesystem::path logPath;
@@ -16,12 +29,21 @@ struct ConversionRequest {
   std::filesystem::path outputFolder;
   // The subject prefix template in code page 932; empty for none.
   std::string prefix;
+  MailEncoding encoding = MailEncoding::ShiftJis;
+  MailFormat format = MailFormat::Eml;
+  // Tells this log's message ids from another's (UTF-8 form); empty: taken
+  // from the log's file name.
+  std::string logId{};
 };
 
-// The run wrote message files (at least one).
+// The run wrote messages (at least one).
 struct MessagesWritten {
   std::size_t count = 0;
   std::filesystem::path folder;
+  MailFormat format = MailFormat::Eml;
+  MailEncoding encoding = MailEncoding::ShiftJis;
+  // Where they are: the output folder, or the mbox file.
+  std::filesystem::path written{};
 };
 
 // The input holds no message: no header line followed by a date line.

@@ -1,6 +1,10 @@
 #include "conversion/MessageFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <array>
 #include <cstring>
@@ -73,6 +77,9 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<std::size_t>(month - 1)];
 }
 
+constexpr std::array<const char*, 12> kMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 int WindowedYear(int twoDigitYear, int currentYear) {
   const int base = currentYear - 50;
   int year = twoDigitYear + (base / 100) * 100;
@@ -106,35 +113,77 @@ std::string ExpandPrefix(std::string_view prefix, std::string_view number) {
   return expanded;
 }
 
-std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear) {
+std::optional<LogDate> ParseLogDate(std::string_view dateText, int currentYear) {
   DateTextScanner scanner(dateText);
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  LogDate date;
   int yearDigits = 0, digits = 0;
-  const bool scanned = scanner.Number(year, yearDigits) && scanner.Separator('/') &&
-                       scanner.Number(month, digits) && scanner.Separator('/') &&
-                       scanner.Number(day, digits) && scanner.Number(hour, digits) &&
-                       scanner.Separator(':') && scanner.Number(minute, digits) && scanner.AtEnd();
+  const bool scanned = scanner.Number(date.year, yearDigits) && scanner.Separator('/') &&
+                       scanner.Number(date.month, digits) && scanner.Separator('/') &&
+                       scanner.Number(date.day, digits) && scanner.Number(date.hour, digits) &&
+                       scanner.Separator(':') && scanner.Number(date.minute, digits) &&
+                       scanner.AtEnd();
   if (!scanned) return std::nullopt;
-  if (yearDigits <= 2) year = WindowedYear(year, currentYear);
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour > 23 || minute > 59) {
+  if (yearDigits <= 2) date.year = WindowedYear(date.year, currentYear);
+  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysInMonth(date.year, date.month) || date.hour > 23 || date.minute > 59) {
     return std::nullopt;
   }
-  static constexpr std::array<const char*, 12> kMonthNames{
-      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return date;
+}
+
+std::string MailDate(const LogDate& date) {
   std::string formatted;
   formatted.reserve(24);
-  AppendDigits(formatted, day, day >= 10 ? 2 : 1);
+  AppendDigits(formatted, date.day, date.day >= 10 ? 2 : 1);
   formatted += ' ';
-  formatted += kMonthNames[static_cast<std::size_t>(month - 1)];
+  formatted += kMonthNames[static_cast<std::size_t>(date.month - 1)];
   formatted += ' ';
-  AppendDigits(formatted, year, 4);
+  AppendDigits(formatted, date.year, 4);
   formatted += ' ';
-  AppendDigits(formatted, hour, 2);
+  AppendDigits(formatted, date.hour, 2);
   formatted += ':';
-  AppendDigits(formatted, minute, 2);
+  AppendDigits(formatted, date.minute, 2);
   formatted += ":00";
   return formatted;
+}
+
+std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear) {
+  const std::optional<LogDate> date = ParseLogDate(dateText, currentYear);
+  if (!date) return std::nullopt;
+  return MailDate(*date);
+}
+
+std::int64_t SecondsSinceEpoch(const LogDate& date) {
+  // Days from 1970-01-01 to the civil date (proleptic Gregorian calendar).
+  const int year = date.year - (date.month <= 2 ? 1 : 0);
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yearOfEra = year - era * 400;
+  const int monthFromMarch = date.month + (date.month > 2 ? -3 : 9);
+  const int dayOfYear = (153 * monthFromMarch + 2) / 5 + date.day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t days = std::int64_t{era} * 146097 + dayOfEra - 719468;
+  // The log's times are Japan time, nine hours ahead of UTC.
+  return days * 86400 + date.hour * 3600 + date.minute * 60 - 9 * 3600;
+}
+
+std::string MboxDate(const LogDate& date) {
+  static constexpr std::array<const char*, 7> kDayNames{"Thu", "Fri", "Sat", "Sun",
+                                                        "Mon", "Tue", "Wed"};
+  const std::int64_t localSeconds = SecondsSinceEpoch(date) + 9 * 3600;
+  const std::int64_t days =
+      localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
+  std::string text = kDayNames[static_cast<std::size_t>(((days % 7) + 7) % 7)];
+  text += ' ';
+  text += kMonthNames[static_cast<std::size_t>(date.month - 1)];
+  text += ' ';
+  AppendDigits(text, date.day, 2);
+  text += ' ';
+  AppendDigits(text, date.hour, 2);
+  text += ':';
+  AppendDigits(text, date.minute, 2);
+  text += ":00 ";
+  AppendDigits(text, date.year, 4);
+  return text;
 }
 
 int CurrentLocalYear() {
@@ -154,7 +203,8 @@ std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
   if (!prefix.empty()) block += ExpandPrefix(prefix, header.number) + " ";
   block += OnOneLine(header.subject) + "\r\n";
   block += "Date: " + values.formattedDate + " +0900\r\n";
-  block += "Message-Id: <" + header.number + ">\r\n";
+  block +=
+      "Message-Id: <" + (values.messageStem.empty() ? header.number : values.messageStem) + ">\r\n";
   if (!values.replyNumber.empty()) block += "References: <" + values.replyNumber + ">\r\n";
   block += "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n";
   block += "Content-Transfer-Encoding: 8bit\r\n";
@@ -171,6 +221,13 @@ FileHandle OutputFolder::CreateFile(const char* name, int& error) const {
     return FileHandle();
   }
   return OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC, error, &folder_);
+}
+
+void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
+                          const std::string& to) const {
+  if (::renameat(folder_.Get(), from.c_str(), target.folder_.Get(), to.c_str()) != 0) {
+    ThrowIoFailure("cannot rename", target.path_ / to, errno);
+  }
 }
 
 MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
@@ -222,6 +279,13 @@ void MessageWriter::Flush() {
   if (const int error = WriteAll(file_, std::string_view(buffer_.data(), pending))) {
     Fail("cannot write", error);
   }
+}
+
+void MessageWriter::Close(std::int64_t seconds) {
+  Flush();
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  if (::futimens(file_.Get(), times) != 0) Fail("cannot set the time of", errno);
+  Close();
 }
 
 void MessageWriter::Close() {

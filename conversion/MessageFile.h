@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,24 @@ inline constexpr std::string_view kMemberMailDomain = "niftyserve.or.jp";
 // the second byte of a double-byte character starts no marker.
 std::string ExpandPrefix(std::string_view prefix, std::string_view number);
 
+// A date and time of the log: Japan time, to the minute.
+struct LogDate {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+
+// The date text YY/MM/DD HH:MM read as a real date; two-digit years fall in
+// the hundred years that start 50 years before `currentYear`.
+std::optional<LogDate> ParseLogDate(std::string_view dateText, int currentYear);
+
+// "14 Mar 1997 12:34:00": the mail date without its zone.
+std::string MailDate(const LogDate& date);
+
+// "Fri Mar 14 12:34:00 1997": the date of an mbox "From " line.
+std::string MboxDate(const LogDate& date);
+
+// The moment as seconds since 1970-01-01 00:00 UTC.
+std::int64_t SecondsSinceEpoch(const LogDate& date);
+
 // The date text YY/MM/DD HH:MM as a mail date without zone, such as
 // "14 Mar 1997 12:34:00". Two-digit years fall in the hundred years that
 // start 50 years before `currentYear`. nullopt when the text is no real
@@ -32,6 +51,9 @@ int CurrentLocalYear();
 
 struct MessageValues {
   HeaderValues header;
+  // "NNNNN", or "NNNNN-k" for the k-th message with one number in a run;
+  // names the file and the Message-Id. Empty: the number.
+  std::string messageStem;
   std::string formattedDate;
   std::string replyNumber;  // empty when the message answers none
 };
@@ -47,6 +69,8 @@ class OutputFolder {
   explicit OutputFolder(std::filesystem::path path);
   // Creates the file `name`, or empties it when it exists; not open on failure.
   FileHandle CreateFile(const char* name, int& error) const;
+  // Renames the file `from` of this folder to `to` in `target`.
+  void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:
@@ -73,6 +97,8 @@ class MessageWriter {
   // `line` followed by CR LF.
   void WriteLine(std::string_view line);
   void Close();
+  // Closes the file with its modification time set to `seconds` since 1970.
+  void Close(std::int64_t seconds);
 
  private:
   void Flush();

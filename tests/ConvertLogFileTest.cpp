@@ -23,6 +23,11 @@ const std::string kBlock1 = testing::ShiftJisHeaderBlock(
 const std::string kBlock2 = testing::ShiftJisHeaderBlock(
     {.number = "00002", .memberId = "ID00000002", .name = "Author Two", .subject = "Subject two"});
 
+// A header block and the empty line that keeps text from being read as
+// more header lines.
+const std::string kHead1 = kBlock1 + "\r\n";
+const std::string kHead2 = kBlock2 + "\r\n";
+
 // How many files the result says were written, or -1 for another outcome.
 long Written(const ConversionResult& result) {
   const auto* written = std::get_if<MessagesWritten>(&result);
@@ -66,7 +71,7 @@ TEST_F(ConvertLogFileTest, OneMessageKeepsItsTextAfterTheHeaderBlock) {
   EXPECT_EQ(Written(result), 1);
   EXPECT_EQ(std::get<MessagesWritten>(result).folder, out_);
   EXPECT_EQ(FileNames(out_), Names{"00001.eml"});
-  EXPECT_EQ(Message("00001.eml"), kBlock1 + "one\r\n\r\nthree\r\n");
+  EXPECT_EQ(Message("00001.eml"), kHead1 + "one\r\n\r\nthree\r\n");
 }
 
 TEST_F(ConvertLogFileTest, LineRulesReachTheMessageFiles) {
@@ -79,22 +84,21 @@ TEST_F(ConvertLogFileTest, LineRulesReachTheMessageFiles) {
       {"byte 26 after the second date line ends the input",
        CrLfLines({kHeader1, kDate, "a", kHeader2, kDate}) + "\x1a"
                                                             "after\r\n",
-       kBlock1 + "a\r\n", kBlock2},
+       kHead1 + "a\r\n", kBlock2},
       {"CR LF then byte 26 is the same as the end", CrLfLines({kHeader1, kDate, "a"}) + "\x1a",
-       kBlock1 + "a\r\n", "-"},
+       kHead1 + "a\r\n", "-"},
       {"an erased line is dropped, a longer one is copied",
-       CrLfLines({kHeader1, kDate, " \b", " \bx", "\b "}), kBlock1 + " \bx\r\n\b \r\n", "-"},
+       CrLfLines({kHeader1, kDate, " \b", " \bx", "\b "}), kHead1 + " \bx\r\n\b \r\n", "-"},
       {"a header without date line is text of the previous message, and so is the next line",
        CrLfLines({kHeader1, kDate, "a", kHeader2, kHeader2, kDate, "b"}),
-       kBlock1 + "a\r\n" + kHeader2 + "\r\n" + kHeader2 + "\r\n" + kDate + "\r\nb\r\n", "-"},
+       kHead1 + "a\r\n" + kHeader2 + "\r\n" + kHeader2 + "\r\n" + kDate + "\r\nb\r\n", "-"},
       {"a header as last line adds itself and an empty line",
-       CrLfLines({kHeader1, kDate, "a"}) + kHeader2, kBlock1 + "a\r\n" + kHeader2 + "\r\n\r\n",
-       "-"},
+       CrLfLines({kHeader1, kDate, "a"}) + kHeader2, kHead1 + "a\r\n" + kHeader2 + "\r\n\r\n", "-"},
       {"a lone LF and NUL stay in the body",
        CrLfLines({kHeader1, kDate, std::string("x\ny\0z", 5)}),
-       kBlock1 + std::string("x\ny\0z\r\n", 7), "-"},
+       kHead1 + std::string("x\ny\0z\r\n", 7), "-"},
       {"text before the first message file is dropped, the run goes on",
-       CrLfLines({kHeader1, "no date", kHeader2, kDate, "b"}), "-", kBlock2 + "b\r\n"},
+       CrLfLines({kHeader1, "no date", kHeader2, kDate, "b"}), "-", kHead2 + "b\r\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(out_);
@@ -112,6 +116,30 @@ TEST_F(ConvertLogFileTest, LineRulesReachTheMessageFiles) {
   }
 }
 
+TEST_F(ConvertLogFileTest, TextIsKeptApartFromTheHeaderBlock) {
+  struct Case {
+    std::vector<std::string> text;  // lines after the date line
+    std::string body;               // what follows the header block
+  };
+  const Case cases[] = {
+      {{"", "a"}, "\r\na\r\n"},         // the log's own empty line: nothing added
+      {{"a", ""}, "\r\na\r\n\r\n"},     // text right after the date line
+      {{" \b", "", "a"}, "\r\na\r\n"},  // an erased line does not count
+      {{" \b", "a"}, "\r\na\r\n"},      //
+      {{" \b"}, ""},                    // no text: nothing added
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> log{kHeader1, kDate};
+    log.insert(log.end(), c.text.begin(), c.text.end());
+    log.push_back(kHeader2);
+    log.push_back(kDate);
+    EXPECT_EQ(Written(Convert(CrLfLines(log))), 2);
+    EXPECT_EQ(Message("00001.eml"), kBlock1 + c.body) << c.body;
+    EXPECT_EQ(Message("00002.eml"), kBlock2);
+  }
+}
+
 TEST_F(ConvertLogFileTest, ShortNumberingAndPrefix) {
   const std::string header = "123/120   ID00000003Short Author     XShort subject";
   EXPECT_EQ(Written(Convert(CrLfLines({header, kDate + "  120", "text"}), "Re\\#:")), 1);
@@ -120,7 +148,7 @@ TEST_F(ConvertLogFileTest, ShortNumberingAndPrefix) {
                                                                 .name = "Short Author",
                                                                 .subject = "Re00123: Short subject",
                                                                 .reply = "00120"}) +
-                                      "text\r\n");
+                                      "\r\ntext\r\n");
 }
 
 TEST_F(ConvertLogFileTest, RepeatedNumberKeepsEveryMessage) {
@@ -130,9 +158,17 @@ TEST_F(ConvertLogFileTest, RepeatedNumberKeepsEveryMessage) {
                 CrLfLines({kHeader1, kDate, "a", kHeader1, kDate, "b", kHeader1, kDate, "c"}))),
             3);
   EXPECT_EQ(FileNames(out_), (Names{"00001-2.eml", "00001-3.eml", "00001.eml"}));
-  EXPECT_EQ(Message("00001.eml"), kBlock1 + "a\r\n");
-  EXPECT_EQ(Message("00001-2.eml"), kBlock1 + "b\r\n");  // Message-Id unchanged
-  EXPECT_EQ(Message("00001-3.eml"), kBlock1 + "c\r\n");
+  const auto repeat = [](const char* id) {
+    return testing::ShiftJisHeaderBlock({.number = "00001",
+                                         .memberId = "ID00000001",
+                                         .name = "Author One",
+                                         .subject = "Subject one",
+                                         .messageId = id}) +
+           "\r\n";
+  };
+  EXPECT_EQ(Message("00001.eml"), kHead1 + "a\r\n");
+  EXPECT_EQ(Message("00001-2.eml"), repeat("00001-2") + "b\r\n");  // an id of its own
+  EXPECT_EQ(Message("00001-3.eml"), repeat("00001-3") + "c\r\n");
 }
 
 TEST_F(ConvertLogFileTest, BadDateStopsTheRunWithEarlierFilesComplete) {
@@ -145,7 +181,7 @@ TEST_F(ConvertLogFileTest, BadDateStopsTheRunWithEarlierFilesComplete) {
   EXPECT_EQ(bad.messageNumber, "00002");
   EXPECT_EQ(bad.lineNumber, 6u);
   EXPECT_EQ(FileNames(out_), Names{"00001.eml"});
-  EXPECT_EQ(Message("00001.eml"), kBlock1 + "a\r\nb\r\n");
+  EXPECT_EQ(Message("00001.eml"), kHead1 + "a\r\nb\r\n");
 }
 
 TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
@@ -198,7 +234,7 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
 
   run = RunConverter(dir, {"--prefix", "", log, out});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadBytes(dir / "out" / "00001.eml"), kBlock1 + "a\r\n");
+  EXPECT_EQ(ReadBytes(dir / "out" / "00001.eml"), kHead1 + "a\r\n");
 
   WriteBytes(log, "no log\r\n");
   run = RunConverter(dir, {log, out});

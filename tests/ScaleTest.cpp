@@ -89,8 +89,8 @@ TEST_F(ScaleTest, HeaderFollowedByAMillionDateLines) {
       "From: Author One <ID00000001@niftyserve.or.jp>\r\nSubject: Subject one\r\n"
       "Date: 14 Mar 1997 12:34:00 +0900\r\nMessage-Id: <00001>\r\n"
       "Content-Type: text/plain; charset=\"Shift_JIS\"\r\nContent-Transfer-Encoding: 8bit\r\n";
-  EXPECT_EQ(message.size(), block.size() + 1'000'000 * (kDate.size() + 2));
-  EXPECT_TRUE(message.starts_with(block + kDate + "\r\n"));
+  EXPECT_EQ(message.size(), block.size() + 2 + 1'000'000 * (kDate.size() + 2));
+  EXPECT_TRUE(message.starts_with(block + "\r\n" + kDate + "\r\n"));
   EXPECT_LT(run.peakKilobytes, kBaseKilobytes);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ScaleTest, NulBytesInEveryField) {
                 "Subject: " + nul + "Sub" + nul + "ject\r\n" +
                 "Date: 14 Mar 1997 12:34:00 +0900\r\nMessage-Id: <00001>\r\n" +
                 "References: <00000>\r\n" + "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n" +
-                "Content-Transfer-Encoding: 8bit\r\na" + nul + "b\r\n" + nul + "\r\n");
+                "Content-Transfer-Encoding: 8bit\r\n\r\na" + nul + "b\r\n" + nul + "\r\n");
 }
 
 }  // namespace

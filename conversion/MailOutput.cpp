@@ -1,0 +1,232 @@
+#include "conversion/MailOutput.h"
+
+#include <system_error>
+
+#include "conversion/Failures.h"
+#include "conversion/MailHeaders.h"
+#include "text/ByteString.h"
+#include "text/Cp932Decoder.h"
+
+namespace pelavoro {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+// Longest line that 8bit text may hold, line end not counted.
+constexpr std::size_t kMaxEightBitLine = 998;
+// Text held back before the head is written; a longer message goes
+// quoted-printable, whatever its lines, so that memory stays flat.
+constexpr std::size_t kSpoolLimit = 1024 * 1024;
+constexpr std::size_t kMaxQuotedPrintableLine = 76;
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// A line that an mbox reader would take for the start of a message once
+// its ">" are removed (mboxrd): it gets one more ">".
+bool NeedsFromQuote(std::string_view line) {
+  const std::size_t start = line.find_first_not_of('>');
+  return start != std::string_view::npos && line.substr(start).starts_with("From ");
+}
+
+// Calls `handle` with each line of `lines` (CR LF ended), without its end.
+template <typename Handler>
+void ForEachLine(std::string_view lines, Handler&& handle) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find(kCrLf);
+    if (end == std::string_view::npos) {
+      handle(lines);
+      return;
+    }
+    handle(lines.substr(0, end));
+    lines.remove_prefix(end + kCrLf.size());
+  }
+}
+
+// One text line in quoted-printable, cut into lines of at most 76
+// characters by soft line breaks ("=" at the end).
+template <typename Handler>
+void QuotedPrintableLines(std::string_view line, Handler&& handle) {
+  std::string physical;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    const bool last = i + 1 == line.size();
+    char encoded[3];
+    std::size_t length = 1;
+    if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
+      encoded[0] = static_cast<char>(byte);
+    } else {
+      encoded[0] = '=';
+      encoded[1] = kHexDigits[byte >> 4];
+      encoded[2] = kHexDigits[byte & 15];
+      length = 3;
+    }
+    if (physical.size() + length > kMaxQuotedPrintableLine - 1) {
+      physical += '=';
+      handle(std::string_view(physical));
+      physical.clear();
+    }
+    physical.append(encoded, length);
+  }
+  handle(std::string_view(physical));
+}
+
+std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
+  if (lineEnd == kCrLf) return std::string(crLfText);
+  std::string text;
+  ForEachLine(crLfText, [&](std::string_view line) {
+    text += line;
+    text += lineEnd;
+  });
+  return text;
+}
+
+std::unique_ptr<OutputFolder> FolderIn(const std::filesystem::path& path) {
+  std::error_code ignored;
+  // A folder that cannot be made shows up as its first file failing.
+  std::filesystem::create_directory(path, ignored);
+  return std::make_unique<OutputFolder>(path);
+}
+
+}  // namespace
+
+MailOutput::MailOutput(const ConversionRequest& request)
+    : request_(request),
+      logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
+      lineEnd_(request.format == MailFormat::Eml ? kCrLf : std::string_view("\n")) {
+  if (request.format == MailFormat::Maildir) {
+    tmpFolder_ = FolderIn(request.outputFolder / "tmp");
+    curFolder_ = FolderIn(request.outputFolder / "cur");
+    FolderIn(request.outputFolder / "new");
+  } else {
+    folder_ = std::make_unique<OutputFolder>(request.outputFolder);
+  }
+  if (request.format == MailFormat::Mbox) {
+    mboxTemporaryName_ = "." + request.logPath.stem().native() + ".mbox.partial";
+  }
+}
+
+MailOutput::~MailOutput() = default;
+
+std::filesystem::path MailOutput::Written() const {
+  if (request_.format != MailFormat::Mbox) return request_.outputFolder;
+  return request_.outputFolder / (request_.logPath.stem().native() + ".mbox");
+}
+
+void MailOutput::Begin(const MessageHead& head, std::string_view prefix) {
+  if (inMessage_) End();
+  head_ = head;
+  prefix_.assign(prefix);
+  inMessage_ = true;
+  bodyStarted_ = headWritten_ = quotedPrintable_ = false;
+  spool_.clear();
+  longestLine_ = 0;
+  const std::string& stem = head.values.messageStem;
+  switch (request_.format) {
+    case MailFormat::Eml:
+      writer_.Open(*folder_, stem + ".eml");
+      break;
+    case MailFormat::Maildir:
+      // Named by the message, so that converting the log again replaces it.
+      fileName_ =
+          DecimalText(SecondsSinceEpoch(head.date)) + "." + logId_ + "." + stem + ".pelavoro";
+      writer_.Open(*tmpFolder_, fileName_);
+      break;
+    case MailFormat::Mbox:
+      if (!writer_.IsOpen()) writer_.Open(*folder_, mboxTemporaryName_);
+      writer_.Write("From " + MemberAddress(head.values.header.memberId) + " " +
+                    MboxDate(head.date) + "\n");
+      break;
+  }
+  if (request_.encoding == MailEncoding::ShiftJis) WriteHead(false);
+}
+
+void MailOutput::WriteHead(bool quotedPrintable) {
+  quotedPrintable_ = quotedPrintable;
+  headWritten_ = true;
+  if (request_.encoding == MailEncoding::ShiftJis) {
+    writer_.Write(WithLineEnd(HeaderBlock(head_.values, prefix_), lineEnd_));
+  } else {
+    writer_.Write(Utf8HeaderBlock(head_.values, prefix_, logId_, quotedPrintable, lineEnd_));
+  }
+}
+
+void MailOutput::TextLine(std::string_view line) {
+  std::string lines(line);
+  lines += kCrLf;
+  Text(lines);
+}
+
+void MailOutput::Text(std::string_view lines) {
+  if (!bodyStarted_) {
+    bodyStarted_ = true;
+    // Text right after the head would be read as more header lines.
+    if (!lines.starts_with(kCrLf)) Text(kCrLf);
+  }
+  if (request_.encoding == MailEncoding::ShiftJis) {
+    Emit(lines, false);
+    return;
+  }
+  std::string decoded;
+  AppendCp932AsUtf8(decoded, lines);
+  if (headWritten_) {
+    Emit(decoded, quotedPrintable_);
+    return;
+  }
+  ForEachLine(decoded, [this](std::string_view line) {
+    longestLine_ = std::max(longestLine_, line.size());
+  });
+  spool_ += decoded;
+  if (spool_.size() > kSpoolLimit) EmitSpool();
+}
+
+void MailOutput::EmitSpool() {
+  WriteHead(longestLine_ > kMaxEightBitLine || spool_.size() > kSpoolLimit);
+  Emit(spool_, quotedPrintable_);
+  spool_.clear();
+}
+
+void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
+  const bool mbox = request_.format == MailFormat::Mbox;
+  if (!quotedPrintable && !mbox && lineEnd_ == kCrLf) {
+    writer_.Write(lines);
+    return;
+  }
+  const auto put = [&](std::string_view physical) {
+    if (mbox && NeedsFromQuote(physical)) writer_.Write(">");
+    writer_.Write(physical);
+    writer_.Write(lineEnd_);
+  };
+  ForEachLine(lines, [&](std::string_view line) {
+    if (quotedPrintable) {
+      QuotedPrintableLines(line, put);
+    } else {
+      put(line);
+    }
+  });
+}
+
+void MailOutput::End() {
+  if (!headWritten_) EmitSpool();
+  inMessage_ = false;
+  switch (request_.format) {
+    case MailFormat::Eml:
+      writer_.Close();
+      break;
+    case MailFormat::Maildir:
+      writer_.Close(SecondsSinceEpoch(head_.date));
+      // Seen, since the messages were read long ago.
+      tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + ":2,S");
+      break;
+    case MailFormat::Mbox:
+      writer_.Write("\n");
+      break;
+  }
+}
+
+void MailOutput::Finish() {
+  if (inMessage_) End();
+  if (request_.format == MailFormat::Mbox && writer_.IsOpen()) {
+    writer_.Close();
+    folder_->Rename(mboxTemporaryName_, *folder_, Written().filename().native());
+  }
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,67 @@
+// Where a run's messages go and in which form: the message files of the
+// log's time, or standard mail in .eml files, one mbox or a Maildir.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "conversion/ConvertLogFile.h"
+#include "conversion/MessageFile.h"
+
+namespace pelavoro {
+
+struct MessageHead {
+  MessageValues values;
+  LogDate date;
+};
+
+class MailOutput {
+ public:
+  explicit MailOutput(const ConversionRequest& request);
+  ~MailOutput();
+  MailOutput(const MailOutput&) = delete;
+  MailOutput& operator=(const MailOutput&) = delete;
+
+  // Ends the message before, if any, and starts this one with its header block.
+  void Begin(const MessageHead& head, std::string_view prefix);
+  bool InMessage() const { return inMessage_; }
+  // Whole lines of the log, each ended by CR LF, as text of the message.
+  void Text(std::string_view lines);
+  // One line of the log, without its end, as text of the message.
+  void TextLine(std::string_view line);
+  // Ends the last message and puts everything in its place.
+  void Finish();
+  // The mbox file or the output folder.
+  std::filesystem::path Written() const;
+
+ private:
+  void End();
+  void StartBody(std::string_view firstLines);
+  void Emit(std::string_view lines, bool quotedPrintable);
+  void WriteHead(bool quotedPrintable);
+  void EmitSpool();
+
+  const ConversionRequest& request_;
+  const std::string logId_;
+  const std::string_view lineEnd_;
+  std::unique_ptr<OutputFolder> folder_;     // eml files, or the mbox's folder
+  std::unique_ptr<OutputFolder> tmpFolder_;  // Maildir tmp
+  std::unique_ptr<OutputFolder> curFolder_;  // Maildir cur
+  std::string mboxTemporaryName_;
+  MessageWriter writer_;
+  MessageHead head_;
+  std::string prefix_;
+  std::string fileName_;
+  bool inMessage_ = false;
+  bool bodyStarted_ = false;
+  bool headWritten_ = false;
+  bool quotedPrintable_ = false;
+  // UTF-8 text waits here (in CR LF lines) until the message ends or grows
+  // too large, so that its transfer encoding can be chosen before the head.
+  std::string spool_;
+  std::size_t longestLine_ = 0;
+};
+
+}  // namespace pelavoro
