@@ -2,11 +2,13 @@
 // for scripts and batch work. Shows the same messages as the desktop program.
 //
 // Exit status: 0 files written, 1 not a log, 2 a date that does not convert,
-// 3 an I/O failure, 64 wrong usage.
+// 3 an I/O failure, 64 wrong usage, 70 a failure of the program itself.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,11 +21,43 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: pelavoro-convert [--prefix TEMPLATE] LOGFILE OUTDIR";
+constexpr std::string_view kUsage =
+    "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
+    "                        [--format eml|mbox|maildir] [--log-id TEXT] LOGFILE OUTDIR";
+
+// A log id longer than this could not keep message ids within a mail line.
+constexpr std::size_t kMaxLogIdLength = 255;
+
+// Sets the option `name` of `request` to `value`; false for a value that
+// the option does not take.
+bool SetOption(std::string_view name, std::string_view value,
+               pelavoro::ConversionRequest& request) {
+  using pelavoro::MailEncoding;
+  using pelavoro::MailFormat;
+  if (name == "--prefix") {
+    request.prefix = pelavoro::Utf8ToCp932(value);
+  } else if (name == "--encoding" && value == "shift_jis") {
+    request.encoding = MailEncoding::ShiftJis;
+  } else if (name == "--encoding" && value == "utf-8") {
+    request.encoding = MailEncoding::Utf8;
+  } else if (name == "--format" && value == "eml") {
+    request.format = MailFormat::Eml;
+  } else if (name == "--format" && value == "mbox") {
+    request.format = MailFormat::Mbox;
+  } else if (name == "--format" && value == "maildir") {
+    request.format = MailFormat::Maildir;
+  } else if (name == "--log-id" && !value.empty() && value.size() <= kMaxLogIdLength) {
+    request.logId = value;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // nullopt on wrong usage; `help` is set for --help.
 std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std::string_view>& args,
                                                           bool& help) {
+  constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id"};
   pelavoro::ConversionRequest parsed;
   std::vector<std::string_view> positional;
   bool optionsEnded = false;
@@ -31,19 +65,32 @@ std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std:
     const std::string_view arg = args[i];
     if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
       positional.push_back(arg);
-    } else if (arg == "--") {
+      continue;
+    }
+    if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
       help = true;
       return std::nullopt;
-    } else if (arg == "--prefix") {
-      if (++i == args.size()) return std::nullopt;
-      parsed.prefix = pelavoro::Utf8ToCp932(args[i]);
-    } else if (arg.starts_with("--prefix=")) {
-      parsed.prefix = pelavoro::Utf8ToCp932(arg.substr(9));
+    }
+    // "--name VALUE" or "--name=VALUE"
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) ==
+        std::end(kValueOptions)) {
+      return std::nullopt;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (++i < args.size()) {
+      value = args[i];
     } else {
       return std::nullopt;
     }
+    if (!SetOption(name, value, parsed)) return std::nullopt;
   }
   if (positional.size() != 2) return std::nullopt;
   parsed.logPath = positional[0];

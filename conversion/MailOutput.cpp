@@ -1,5 +1,7 @@
 #include "conversion/MailOutput.h"
 
+#include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "conversion/Failures.h"
@@ -29,14 +31,16 @@ bool NeedsFromQuote(std::string_view line) {
 // Calls `handle` with each line of `lines` (CR LF ended), without its end.
 template <typename Handler>
 void ForEachLine(std::string_view lines, Handler&& handle) {
+  // A CR only ever ends a line of the log.
   while (!lines.empty()) {
-    const std::size_t end = lines.find(kCrLf);
-    if (end == std::string_view::npos) {
+    const auto* end = static_cast<const char*>(std::memchr(lines.data(), '\r', lines.size()));
+    if (end == nullptr) {
       handle(lines);
       return;
     }
-    handle(lines.substr(0, end));
-    lines.remove_prefix(end + kCrLf.size());
+    const auto length = static_cast<std::size_t>(end - lines.data());
+    handle(lines.substr(0, length));
+    lines.remove_prefix(std::min(lines.size(), length + kCrLf.size()));
   }
 }
 
@@ -189,10 +193,16 @@ void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
     writer_.Write(lines);
     return;
   }
+  // Lines are put together in one piece and written at once.
+  std::string& out = emitBuffer_;
+  out.clear();
   const auto put = [&](std::string_view physical) {
-    if (mbox && NeedsFromQuote(physical)) writer_.Write(">");
-    writer_.Write(physical);
-    writer_.Write(lineEnd_);
+    if (mbox && !physical.empty() && (physical[0] == 'F' || physical[0] == '>') &&
+        NeedsFromQuote(physical)) {
+      out += '>';
+    }
+    out += physical;
+    out += lineEnd_;
   };
   ForEachLine(lines, [&](std::string_view line) {
     if (quotedPrintable) {
@@ -201,6 +211,7 @@ void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
       put(line);
     }
   });
+  writer_.Write(out);
 }
 
 void MailOutput::End() {

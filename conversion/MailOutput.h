@@ -62,6 +62,7 @@ class MailOutput {
   // too large, so that its transfer encoding can be chosen before the head.
   std::string spool_;
   std::size_t longestLine_ = 0;
+  std::string emitBuffer_;
 };
 
 }  // namespace pelavoro

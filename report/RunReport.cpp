@@ -9,11 +9,39 @@
 namespace pelavoro {
 namespace {
 
+// A path in the message-box dialect, where "&&" stands for "&".
+std::string BoxText(const std::filesystem::path& path) {
+  std::string text;
+  for (char c : path.string()) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  return text;
+}
+
 RunReport Report(const MessagesWritten& written) {
   RunReport report;
-  report.message =
-      DecimalText(static_cast<std::int64_t>(written.count)) + std::string(kFilesWrittenMessage);
+  const std::string count = DecimalText(static_cast<std::int64_t>(written.count));
   report.openFolder = true;
+  if (written.format == MailFormat::Eml && written.encoding == MailEncoding::ShiftJis) {
+    report.message = count + std::string(kFilesWrittenMessage);
+    return report;
+  }
+  // The other forms say what was written and where.
+  switch (written.format) {
+    case MailFormat::Eml:
+      report.message = count + "個のメッセージを " + BoxText(written.written) +
+                       " に .eml ファイル (UTF-8) で書き出しました.";
+      break;
+    case MailFormat::Mbox:
+      report.message = count + "個のメッセージを mbox ファイル " + BoxText(written.written) +
+                       " に書き出しました.";
+      break;
+    case MailFormat::Maildir:
+      report.message =
+          count + "個のメッセージを Maildir " + BoxText(written.written) + " に書き出しました.";
+      break;
+  }
   return report;
 }
 

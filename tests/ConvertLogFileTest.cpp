@@ -254,16 +254,31 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
   EXPECT_EQ(run.err, "I/O エラー.\nプログラムを終了します.\npelavoro-convert: cannot open " +
                          (dir / "missing").string() + ": No such file or directory\n");
 
-  const std::vector<std::vector<std::string>> usages{
-      {}, {"only-one"}, {"a", "b", "c"}, {"--prefix"}, {"--bogus", "a", "b"}};
-  for (const auto& usage : usages) {
-    run = RunConverter(dir, usage);
-    EXPECT_EQ(run.status, 64) << usage.size();
-    EXPECT_EQ(run.err, "usage: pelavoro-convert [--prefix TEMPLATE] LOGFILE OUTDIR\n");
+  const std::string usage =
+      "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
+      "                        [--format eml|mbox|maildir] [--log-id TEXT] LOGFILE OUTDIR\n";
+  const std::vector<std::vector<std::string>> usages{{},
+                                                     {"only-one"},
+                                                     {"a", "b", "c"},
+                                                     {"--prefix"},
+                                                     {"--bogus", "a", "b"},
+                                                     {"--encoding", "iso-2022-jp", "a", "b"},
+                                                     {"--format=maildirs", "a", "b"},
+                                                     {"--log-id=", "a", "b"}};
+  for (const auto& arguments : usages) {
+    run = RunConverter(dir, arguments);
+    EXPECT_EQ(run.status, 64) << arguments.size();
+    EXPECT_EQ(run.err, usage);
   }
   run = RunConverter(dir, {"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "usage: pelavoro-convert [--prefix TEMPLATE] LOGFILE OUTDIR\n");
+  EXPECT_EQ(run.out, usage);
+
+  // Other forms say what they wrote and where.
+  WriteBytes(log, CrLfLines({kHeader1, kDate, "a", kHeader2, kDate, "b"}));
+  run = RunConverter(dir, {"--format=mbox", "--encoding", "utf-8", log, out});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2個のメッセージを mbox ファイル " + out + "/in.mbox に書き出しました.\n");
 }
 
 }  // namespace
