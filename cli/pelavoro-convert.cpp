@@ -99,8 +99,8 @@ std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std:
 }
 
 // The run's message as the desktop program's box shows it, then the reason
-// of a failure on a line of its own.
-void PrintReport(const pelavoro::RunReport& report) {
+// of a failure on a line of its own. False when they could not be written.
+bool PrintReport(const pelavoro::RunReport& report) {
   std::FILE* stream = report.exitStatus == pelavoro::kExitFilesWritten ? stdout : stderr;
   const std::string shown = report.box == pelavoro::ReportBox::Error
                                 ? pelavoro::ErrorBoxMessage(report.message)
@@ -108,6 +108,8 @@ void PrintReport(const pelavoro::RunReport& report) {
   std::fputs(pelavoro::DisplayedMessage(shown).c_str(), stream);
   std::fputc('\n', stream);
   if (!report.reason.empty()) std::fprintf(stderr, "pelavoro-convert: %s\n", report.reason.c_str());
+  return std::fflush(stdout) == 0 && std::fflush(stderr) == 0 && !std::ferror(stdout) &&
+         !std::ferror(stderr);
 }
 
 }  // namespace
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
       return pelavoro::kExitUsage;
     }
     const pelavoro::RunReport report = pelavoro::ReportOf(pelavoro::ConvertLogFile(*request));
-    PrintReport(report);
+    // A message that cannot be written is an I/O failure of its own.
+    if (!PrintReport(report)) return pelavoro::kExitIoFailure;
     return report.exitStatus;
   } catch (const std::exception& error) {
     // Not one of the run's own outcomes (memory exhausted, say): say so plainly.

@@ -43,8 +43,9 @@ class MessageFileNames {
 // Splits the lines of one log into message files.
 class LogSplitter {
  public:
-  LogSplitter(const ConversionRequest& request, LogReader& reader)
-      : request_(request), reader_(reader), output_(request) {}
+  LogSplitter(const ConversionRequest& request, LogReader& reader,
+              std::optional<FileIdentity> logIdentity)
+      : request_(request), reader_(reader), output_(request, logIdentity) {}
 
   ConversionResult Run() {
     if (!FindFirstHeader()) return NotALog{};
@@ -52,7 +53,11 @@ class LogSplitter {
       if (CopyPlainText()) continue;
       const std::string_view line = NextLine();
       if (IsHeaderLine(line, shortNumbering_)) {
-        if (std::optional<BadDate> bad = HandleHeaderLine(line)) return *bad;
+        if (std::optional<BadDate> bad = HandleHeaderLine(line)) {
+          // The messages before it are whole and stay.
+          output_.Finish();
+          return *bad;
+        }
       } else {
         WriteText(line);
       }
@@ -165,7 +170,7 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
     CreateOutputFolder(request.outputFolder);
     FileByteSource source(request.logPath);
     LogReader reader(source);
-    return LogSplitter(request, reader).Run();
+    return LogSplitter(request, reader, source.Identity()).Run();
   } catch (const IoFailureError& failure) {
     return failure.Failure();
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ class FileByteSource : public ByteSource {
  public:
   explicit FileByteSource(const std::filesystem::path& path);
   std::size_t Read(char* buffer, std::size_t size) override;
+  std::optional<FileIdentity> Identity() const { return IdentityOf(file_); }
 
  private:
   std::filesystem::path path_;

@@ -82,32 +82,37 @@ std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
   return text;
 }
 
-std::unique_ptr<OutputFolder> FolderIn(const std::filesystem::path& path) {
+std::unique_ptr<OutputFolder> FolderIn(const std::filesystem::path& path,
+                                       std::optional<FileIdentity> keep) {
   std::error_code ignored;
   // A folder that cannot be made shows up as its first file failing.
   std::filesystem::create_directory(path, ignored);
-  return std::make_unique<OutputFolder>(path);
+  return std::make_unique<OutputFolder>(path, keep);
 }
 
 }  // namespace
 
-MailOutput::MailOutput(const ConversionRequest& request)
+MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdentity> keep)
     : request_(request),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
       lineEnd_(request.format == MailFormat::Eml ? kCrLf : std::string_view("\n")) {
   if (request.format == MailFormat::Maildir) {
-    tmpFolder_ = FolderIn(request.outputFolder / "tmp");
-    curFolder_ = FolderIn(request.outputFolder / "cur");
-    FolderIn(request.outputFolder / "new");
+    tmpFolder_ = FolderIn(request.outputFolder / "tmp", keep);
+    curFolder_ = FolderIn(request.outputFolder / "cur", keep);
+    FolderIn(request.outputFolder / "new", keep);
   } else {
-    folder_ = std::make_unique<OutputFolder>(request.outputFolder);
+    folder_ = std::make_unique<OutputFolder>(request.outputFolder, keep);
   }
   if (request.format == MailFormat::Mbox) {
     mboxTemporaryName_ = "." + request.logPath.stem().native() + ".mbox.partial";
   }
 }
 
-MailOutput::~MailOutput() = default;
+MailOutput::~MailOutput() {
+  // A run that stops before Finish leaves no incomplete mbox or Maildir
+  // file behind; the writer removes a file that is still open.
+  if (pendingFolder_ != nullptr) pendingFolder_->Remove(pendingName_);
+}
 
 std::filesystem::path MailOutput::Written() const {
   if (request_.format != MailFormat::Mbox) return request_.outputFolder;
@@ -222,9 +227,12 @@ void MailOutput::End() {
       writer_.Close();
       break;
     case MailFormat::Maildir:
+      pendingFolder_ = tmpFolder_.get();
+      pendingName_ = fileName_;
       writer_.Close(SecondsSinceEpoch(head_.date));
       // Seen, since the messages were read long ago.
       tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + ":2,S");
+      pendingFolder_ = nullptr;
       break;
     case MailFormat::Mbox:
       writer_.Write("\n");
@@ -235,8 +243,11 @@ void MailOutput::End() {
 void MailOutput::Finish() {
   if (inMessage_) End();
   if (request_.format == MailFormat::Mbox && writer_.IsOpen()) {
+    pendingFolder_ = folder_.get();
+    pendingName_ = mboxTemporaryName_;
     writer_.Close();
     folder_->Rename(mboxTemporaryName_, *folder_, Written().filename().native());
+    pendingFolder_ = nullptr;
   }
 }
 

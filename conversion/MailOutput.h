@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ struct MessageHead {
 
 class MailOutput {
  public:
-  explicit MailOutput(const ConversionRequest& request);
+  // `keep` is a file never written (the log), whatever its name.
+  MailOutput(const ConversionRequest& request, std::optional<FileIdentity> keep);
   ~MailOutput();
   MailOutput(const MailOutput&) = delete;
   MailOutput& operator=(const MailOutput&) = delete;
@@ -50,6 +52,9 @@ class MailOutput {
   std::unique_ptr<OutputFolder> tmpFolder_;  // Maildir tmp
   std::unique_ptr<OutputFolder> curFolder_;  // Maildir cur
   std::string mboxTemporaryName_;
+  // A closed file not yet renamed into place, removed if the run stops.
+  const OutputFolder* pendingFolder_ = nullptr;
+  std::string pendingName_;
   MessageWriter writer_;
   MessageHead head_;
   std::string prefix_;

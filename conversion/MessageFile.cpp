@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,11 +88,12 @@ int WindowedYear(int twoDigitYear, int currentYear) {
   return year;
 }
 
-// Log values come from outside: an LF in them would start a new header line.
+// Log values and the prefix come from outside: a CR or LF in them would
+// start a new header line.
 std::string OnOneLine(std::string_view value) {
   std::string line(value);
   for (char& byte : line) {
-    if (byte == '\n') byte = ' ';
+    if (byte == '\n' || byte == '\r') byte = ' ';
   }
   return line;
 }
@@ -200,7 +202,7 @@ std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
   block += "From: " + OnOneLine(header.name) + " <" + OnOneLine(header.memberId) + "@";
   block += kMemberMailDomain;
   block += ">\r\nSubject: ";
-  if (!prefix.empty()) block += ExpandPrefix(prefix, header.number) + " ";
+  if (!prefix.empty()) block += OnOneLine(ExpandPrefix(prefix, header.number)) + " ";
   block += OnOneLine(header.subject) + "\r\n";
   block += "Date: " + values.formattedDate + " +0900\r\n";
   block +=
@@ -211,8 +213,15 @@ std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
   return block;
 }
 
-OutputFolder::OutputFolder(std::filesystem::path path) : path_(std::move(path)) {
+OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
+    : path_(std::move(path)), keep_(keep) {
   folder_ = OpenFile(path_.c_str(), O_PATH | O_DIRECTORY, openError_);
+}
+
+bool OutputFolder::IsOwnPlainFile(const FileHandle& file) const {
+  struct stat status {};
+  return ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+         !(keep_ && keep_->device == status.st_dev && keep_->inode == status.st_ino);
 }
 
 FileHandle OutputFolder::CreateFile(const char* name, int& error) const {
@@ -220,7 +229,36 @@ FileHandle OutputFolder::CreateFile(const char* name, int& error) const {
     error = openError_;
     return FileHandle();
   }
-  return OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC, error, &folder_);
+  struct stat status {};
+  if (::fstatat(folder_.Get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      error = EISDIR;
+      return FileHandle();
+    }
+    if (S_ISREG(status.st_mode)) {
+      // Most often a file of an earlier run: emptied in place, which is
+      // cheaper than a new one. Checked again once open, in case the name
+      // changed hands meanwhile; O_NONBLOCK so that a FIFO cannot hold us.
+      FileHandle file = OpenFile(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error, &folder_);
+      if (file.IsOpen() && IsOwnPlainFile(file)) {
+        if (::ftruncate(file.Get(), 0) != 0) {
+          error = errno;
+          return FileHandle();
+        }
+        return file;
+      }
+    }
+    // A link, a FIFO, a device, a hard link or the log: the name gets a new file.
+    if (::unlinkat(folder_.Get(), name, 0) != 0 && errno != ENOENT) {
+      error = errno;
+      return FileHandle();
+    }
+  }
+  return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, error, &folder_);
+}
+
+void OutputFolder::Remove(const std::string& name) const noexcept {
+  if (folder_.IsOpen()) ::unlinkat(folder_.Get(), name.c_str(), 0);
 }
 
 void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
@@ -232,15 +270,9 @@ void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
 
 MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
 
-MessageWriter::~MessageWriter() {
-  // Only reached with a file open when a run stops on a failure: keep what
-  // was written, there is no one left to tell about a second failure.
-  if (!file_.IsOpen()) return;
-  try {
-    Close();
-  } catch (const std::exception&) {
-  }
-}
+// Only reached with a file open when a run stops on a failure: the file is
+// incomplete, and a mail program would show it as if it were whole.
+MessageWriter::~MessageWriter() { Abandon(); }
 
 void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
   if (file_.IsOpen()) Close();
@@ -286,6 +318,13 @@ void MessageWriter::Close(std::int64_t seconds) {
   const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
   if (::futimens(file_.Get(), times) != 0) Fail("cannot set the time of", errno);
   Close();
+}
+
+void MessageWriter::Abandon() noexcept {
+  used_ = 0;
+  if (!file_.IsOpen()) return;
+  file_.Close();
+  folder_->Remove(name_);
 }
 
 void MessageWriter::Close() {

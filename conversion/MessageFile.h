@@ -66,22 +66,30 @@ std::string HeaderBlock(const MessageValues& values, std::string_view prefix);
 // A folder that cannot be opened fails when the first file is created.
 class OutputFolder {
  public:
-  explicit OutputFolder(std::filesystem::path path);
-  // Creates the file `name`, or empties it when it exists; not open on failure.
+  // `keep` is a file never to be written, whatever name it has here (the log).
+  explicit OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep = {});
+  // Creates the file `name` as a plain file of its own: one left by an
+  // earlier run is emptied, anything else of that name (a link, a FIFO, the
+  // log) is replaced, never written through. Not open on failure.
   FileHandle CreateFile(const char* name, int& error) const;
+  // Removes the file `name`, as far as it can; for cleaning up after a failure.
+  void Remove(const std::string& name) const noexcept;
   // Renames the file `from` of this folder to `to` in `target`.
   void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;
+  bool IsOwnPlainFile(const FileHandle& file) const;
+
   FileHandle folder_;
   int openError_ = 0;
+  std::optional<FileIdentity> keep_;
 };
 
 // Writes message files one after another, through one buffer. A file is
-// complete on disk once Close returns; the destructor closes a file left
-// open by a failure, keeping what was written.
+// complete on disk once Close returns; the destructor removes a file left
+// open by a failure, so that only whole files remain.
 class MessageWriter {
  public:
   MessageWriter();
@@ -99,6 +107,8 @@ class MessageWriter {
   void Close();
   // Closes the file with its modification time set to `seconds` since 1970.
   void Close(std::int64_t seconds);
+  // Closes the file without writing what is buffered and removes it.
+  void Abandon() noexcept;
 
  private:
   void Flush();

@@ -1,6 +1,7 @@
 #include "file/FileHandle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,12 @@ FileHandle OpenFile(const char* path, int flags, int& error, const FileHandle* a
       ::openat(at != nullptr ? at->Get() : AT_FDCWD, path, flags | O_CLOEXEC, mode);
   error = descriptor < 0 ? errno : 0;
   return FileHandle(descriptor);
+}
+
+std::optional<FileIdentity> IdentityOf(const FileHandle& file) {
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
 }
 
 int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace pelavoro {
@@ -28,6 +29,16 @@ class FileHandle {
  private:
   int descriptor_ = -1;
 };
+
+// Which file a handle is open on, whatever names it has.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `file` is open on; nullopt when it cannot be told.
+std::optional<FileIdentity> IdentityOf(const FileHandle& file);
 
 // Opens `path` (relative to the folder `at` when given) with the open(2)
 // flags; on failure the handle is not open and `error` says why.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include "conversion/ConvertLogFile.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/ExpectedMail.h"
@@ -276,6 +280,16 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
 
   // Other forms say what they wrote and where.
   WriteBytes(log, CrLfLines({kHeader1, kDate, "a", kHeader2, kDate, "b"}));
+  // A message that cannot be written (a full device) is an I/O failure.
+  const std::string command =
+      std::string(PELAVORO_CONVERT) + " '" + log + "' '" + out + "' >/dev/full";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);
+
+  // CR and LF in the prefix cannot add header lines.
+  run = RunConverter(dir, {"--prefix", "x\r\nBcc: a@b", log, out});
+  EXPECT_NE(ReadBytes(dir / "out" / "00001.eml").find("\r\nSubject: x  Bcc: a@b Subject one\r\n"),
+            std::string::npos);
+
   run = RunConverter(dir, {"--format=mbox", "--encoding", "utf-8", log, out});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2個のメッセージを mbox ファイル " + out + "/in.mbox に書き出しました.\n");

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "tests/support/ConverterRun.h"
 #include "tests/support/TestSupport.h"
@@ -67,19 +70,16 @@ TEST_F(FaultTest, OutputFolderOrItsParentIsAFile) {
   }
 }
 
-// Every file but the one open when the disk filled must be complete.
-void ExpectClosedFilesComplete(const std::filesystem::path& written,
-                               const std::filesystem::path& reference) {
-  const Names names = FileNames(written);
-  ASSERT_FALSE(names.empty());
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    EXPECT_EQ(ReadBytes(written / names[i]), ReadBytes(reference / names[i])) << names[i];
+// Every file left must be complete: the one being written when the disk
+// filled is removed.
+void ExpectOnlyWholeFiles(const std::filesystem::path& written,
+                          const std::filesystem::path& reference) {
+  for (const auto& name : FileNames(written)) {
+    EXPECT_EQ(ReadBytes(written / name), ReadBytes(reference / name)) << name;
   }
-  const std::string last = ReadBytes(written / names.back());
-  EXPECT_TRUE(ReadBytes(reference / names.back()).starts_with(last)) << names.back();
 }
 
-TEST_F(FaultTest, DiskFullPartWay) {
+TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   const auto mountPoint = dir_ / "small";
   std::filesystem::create_directory(mountPoint);
@@ -96,30 +96,61 @@ TEST_F(FaultTest, DiskFullPartWay) {
   ASSERT_EQ(RunConverter(dir_, {log_, reference.string()}).status, 0);
 
   const auto out = mountPoint / "out";
-  const auto run = RunConverter(dir_, {log_, out.string()});
+  auto run = RunConverter(dir_, {log_, out.string()});
   EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(run.err.starts_with(IoFailure("cannot write " + out.string()).substr(0, 70)));
   EXPECT_TRUE(run.err.ends_with(": No space left on device\n")) << run.err;
   EXPECT_LT(FileNames(out).size(), FileNames(reference).size());
-  ExpectClosedFilesComplete(out, reference);
+  ExpectOnlyWholeFiles(out, reference);
+
+  // An mbox is written beside its name and renamed only when whole.
+  std::filesystem::remove_all(out);
+  run = RunConverter(dir_, {"--format", "mbox", log_, out.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(FileNames(out).empty());
 }
 
-TEST_F(FaultTest, WriteFailsWithNoSpaceLeft) {
-  // A message file that is a link to /dev/full: every write to it fails with
-  // "no space left on device", as on a full disk, without root.
-  WriteBytes(log_, LogOf(3, 2000));
+TEST_F(FaultTest, HostileNamesInTheOutputFolder) {
+  WriteBytes(log_, LogOf(3, 20));
   const auto reference = dir_ / "reference";
   ASSERT_EQ(RunConverter(dir_, {log_, reference.string()}).status, 0);
-  const auto out = dir_ / "out";
-  std::filesystem::create_directory(out);
-  std::filesystem::create_symlink("/dev/full", out / "00002.eml");
-
-  const auto run = RunConverter(dir_, {log_, out.string()});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, IoFailure("cannot write " + (out / "00002.eml").string() +
-                               ": No space left on device"));
-  EXPECT_EQ(FileNames(out), (Names{"00001.eml", "00002.eml"}));
-  EXPECT_EQ(ReadBytes(out / "00001.eml"), ReadBytes(reference / "00001.eml"));
+  const std::string logBytes = ReadBytes(log_);
+  const auto outside = dir_ / "outside.txt";
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& name)> make;
+    int status;
+  };
+  const Case cases[] = {
+      {"symlink out", [&](auto& name) { std::filesystem::create_symlink(outside, name); }, 0},
+      {"dangling symlink",
+       [&](auto& name) { std::filesystem::create_symlink(dir_ / "created-outside", name); }, 0},
+      {"hard link", [&](auto& name) { std::filesystem::create_hard_link(outside, name); }, 0},
+      {"FIFO", [](auto& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }, 0},
+      {"the log itself", [&](auto& name) { std::filesystem::create_hard_link(log_, name); }, 0},
+      {"a link to the log", [&](auto& name) { std::filesystem::create_symlink(log_, name); }, 0},
+      {"a folder", [](auto& name) { std::filesystem::create_directory(name); }, 3},
+  };
+  for (const auto& c : cases) {
+    const auto out = dir_ / "out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directory(out);
+    WriteBytes(outside, "outside the folder");
+    c.make(out / "00002.eml");
+    const auto run = RunConverter(dir_, {log_, out.string()});
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_EQ(ReadBytes(outside), "outside the folder") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "created-outside")) << c.what;
+    EXPECT_EQ(ReadBytes(log_), logBytes) << c.what;
+    if (c.status != 0) continue;
+    EXPECT_EQ(FileNames(out), FileNames(reference)) << c.what;
+    for (const auto& name : FileNames(out)) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out / name)))
+          << c.what << " " << name;
+      EXPECT_EQ(std::filesystem::hard_link_count(out / name), 1u) << c.what;
+      EXPECT_EQ(ReadBytes(out / name), ReadBytes(reference / name)) << c.what << " " << name;
+    }
+  }
 }
 
 }  // namespace

@@ -121,15 +121,15 @@ TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
   EXPECT_EQ(testing::ReadBytes(path), "H\r\na\nb\r\n" + std::string(100'000, 'x') + "\r\n");
 }
 
-TEST(MessageFile, WriterKeepsWhatWasWrittenWhenLeftOpen) {
+TEST(MessageFile, WriterRemovesAFileLeftOpen) {
   testing::TempDir dir;
   const OutputFolder folder(dir.path());
   {
     MessageWriter writer;
     writer.Open(folder, "x.eml");
-    writer.WriteLine("kept");
+    writer.WriteLine("never finished");
   }
-  EXPECT_EQ(testing::ReadBytes(dir / "x.eml"), "kept\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.eml"));
   MessageWriter writer;
   const OutputFolder missing(dir / "missing");
   EXPECT_THROW(writer.Open(missing, "x.eml"), IoFailureError);
