@@ -1,5 +1,8 @@
 #include "platform/DesktopFolder.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -64,7 +67,14 @@ std::string DesktopPathFor(const char* home, const char* xdgConfigHome) {
 }
 
 std::string XdgDesktopFolder::ReadDesktopPath() const {
-  return DesktopPathFor(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"));
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    // Without HOME the password database knows the home folder.
+    const passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/' ? user->pw_dir
+                                                                                : nullptr;
+  }
+  return DesktopPathFor(home, std::getenv("XDG_CONFIG_HOME"));
 }
 
 }  // namespace pelavoro

@@ -93,18 +93,37 @@ KeyPlace FindKey(const std::vector<std::string_view>& lines, std::string_view se
 
 // The whole file; nullopt when it cannot be read, with `missing` telling
 // whether that is because there is no such file.
+// Largest settings file read; anything larger is no settings file of ours.
+constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
+
+// The file's bytes when it is a plain file of at most 1 MB. A FIFO, a device
+// or a folder gives nullopt at once (opened without waiting for a writer).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool& missing) {
   int error = 0;
-  const FileHandle file = OpenFile(path.c_str(), O_RDONLY, error);
+  const FileHandle file = OpenFile(path.c_str(), O_RDONLY | O_NONBLOCK, error);
   missing = error == ENOENT;
   if (!file.IsOpen()) return std::nullopt;
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) > kMaxSettingsFileSize) {
+    return std::nullopt;
+  }
   std::string contents;
   char chunk[8192];
   for (std::size_t got = 1; got > 0;) {
     if (ReadSome(file, chunk, sizeof chunk, got) != 0) return std::nullopt;
     contents.append(chunk, got);
+    if (contents.size() > kMaxSettingsFileSize) return std::nullopt;  // grew while read
   }
   return contents;
+}
+
+// Where a write goes: the file a symlink points to, so that the link stays.
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target;
 }
 
 }  // namespace
@@ -155,29 +174,39 @@ SettingsWriteError::SettingsWriteError(const std::filesystem::path& path)
     : std::runtime_error(path.string() + " に書き込めません") {}
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
-  bool missing = false;
-  const std::optional<std::string> contents = ReadWholeFile(path_, missing);
-  return contents ? FindIniValue(*contents, section, key) : std::nullopt;
+  // Reading never fails: whatever goes wrong gives the defaults.
+  try {
+    bool missing = false;
+    const std::optional<std::string> contents = ReadWholeFile(path_, missing);
+    return contents ? FindIniValue(*contents, section, key) : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
+  // A line break in a value would write lines of its own into the file.
+  if (value.find_first_of("\r\n") != std::string_view::npos) throw SettingsWriteError(path_);
+  const std::filesystem::path target = WriteTarget(path_);
   // A file that exists but cannot be read is not replaced: its other
   // settings would be lost.
   bool missing = false;
-  const std::optional<std::string> contents = ReadWholeFile(path_, missing);
+  const std::optional<std::string> contents = ReadWholeFile(target, missing);
   if (!contents && !missing) throw SettingsWriteError(path_);
   mode_t mode = 0644;
   struct stat status {};
-  if (contents && ::stat(path_.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  if (contents && ::stat(target.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  // A file nobody may write is left as it is, as the person made it so.
+  if (contents && (mode & 0222) == 0) throw SettingsWriteError(path_);
   const std::string updated = WithIniValue(contents.value_or(""), section, key, value);
 
-  std::string temporary = path_.string() + ".XXXXXX";
+  std::string temporary = target.string() + ".XXXXXX";
   FileHandle file(::mkstemp(temporary.data()));
   if (!file.IsOpen()) throw SettingsWriteError(path_);
   bool written =
       ::fchmod(file.Get(), mode) == 0 && WriteAll(file, updated) == 0 && ::fsync(file.Get()) == 0;
   written = file.Close() == 0 && written;
-  if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     throw SettingsWriteError(path_);
   }

@@ -60,7 +60,11 @@ std::string Settings::LoadInitialDir() const {
 }
 
 void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
-  file_.Write(kInitialDirSection, kDirKey, FolderOfPath(logPath.native()));
+  const std::string folder = FolderOfPath(logPath.native());
+  // A folder whose name holds a line break cannot be stored; it is simply
+  // not remembered.
+  if (folder.find_first_of("\r\n") != std::string::npos) return;
+  file_.Write(kInitialDirSection, kDirKey, folder);
 }
 
 PrefixSettings Settings::LoadPrefixSettings() const {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -99,6 +104,23 @@ TEST(FolderOpener, FolderNameIsOneArgumentAndRunsNothing) {
 
 TEST(FolderOpener, MissingProgramIsIgnored) {
   XdgFolderOpener("/nonexistent/xdg-open").OpenFolder("/tmp");
+}
+
+}  // namespace
+}  // namespace pelavoro
+
+namespace pelavoro {
+namespace {
+
+TEST(DesktopFolder, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
+  const char* saved = std::getenv("HOME");
+  const std::string home = saved != nullptr ? saved : "";
+  ::unsetenv("HOME");
+  const std::string desktop = XdgDesktopFolder().ReadDesktopPath();
+  if (saved != nullptr) ::setenv("HOME", home.c_str(), 1);
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_TRUE(desktop.starts_with(std::string(user->pw_dir) + "/")) << desktop;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "tests/support/TestSupport.h"
@@ -150,6 +152,51 @@ TEST(Settings, WriteFailureNamesTheFileAndLeavesNothingBehind) {
   EXPECT_THROW(blocked.SavePrefixSettings("x", true), SettingsWriteError);
   EXPECT_EQ(blocked.LoadPrefixSettings().prefixTemplate, "[\\#]");  // reading never fails
   EXPECT_EQ(testing::FileNames(dir.path()), std::vector<std::string>{"Pelavoro.ini"});
+}
+
+TEST(Settings, OnlyAPlainFileOfAtMostOneMegabyteIsRead) {
+  TempDir dir;
+  const auto ini = dir / "Pelavoro.ini";
+  const auto reads = [&ini] {
+    const Settings settings(ini);
+    return settings.LoadPrefixSettings().prefixTemplate + "|" + settings.LoadInitialDir();
+  };
+  ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);  // would wait for a writer for ever
+  EXPECT_EQ(reads(), "[\\#]|");
+  std::filesystem::remove(ini);
+  std::filesystem::create_symlink("/dev/zero", ini);  // endless
+  EXPECT_EQ(reads(), "[\\#]|");
+  std::filesystem::remove(ini);
+  WriteBytes(ini, "[Initial Dir]\r\nDir=/logs/\r\n" + std::string(2 * 1024 * 1024, '\n'));
+  EXPECT_EQ(reads(), "[\\#]|");
+  std::filesystem::remove(ini);
+  std::filesystem::create_directory(ini);
+  EXPECT_EQ(reads(), "[\\#]|");
+}
+
+TEST(Settings, WritesGoWhereALinkPointsAndLeaveAReadOnlyFileAlone) {
+  TempDir dir;
+  const auto ini = dir / "Pelavoro.ini";
+  const auto real = dir / "real.ini";
+  WriteBytes(real, "[Subject Prefix]\r\nPrefix=a\r\n");
+  std::filesystem::create_symlink(real, ini);
+  const Settings settings(ini);
+  settings.SavePrefixSettings("b", true);
+  EXPECT_TRUE(std::filesystem::is_symlink(ini));
+  EXPECT_EQ(ReadBytes(real), "[Subject Prefix]\r\nPrefix=b\r\nEffective=1\r\n");
+
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read);
+  EXPECT_THROW(settings.SavePrefixSettings("c", false), SettingsWriteError);
+  EXPECT_EQ(ReadBytes(real), "[Subject Prefix]\r\nPrefix=b\r\nEffective=1\r\n");
+}
+
+TEST(Settings, AFolderNameWithALineBreakIsNotRemembered) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  settings.SaveInitialDir("/logs/\n[Subject Prefix]\nPrefix=x\nEffective=1\n/forum.log");
+  EXPECT_FALSE(std::filesystem::exists(dir / "Pelavoro.ini"));
+  EXPECT_FALSE(settings.LoadPrefixSettings().effective);
+  EXPECT_THROW(IniFile(dir / "Pelavoro.ini").Write("s", "k", "a\r\nb=c"), SettingsWriteError);
 }
 
 TEST(Settings, FilePathIsBesideTheProgram) {

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <algorithm>
+#include <cerrno>
 
 #include "report/RunReport.h"
 #include "ui/AboutInfo.h"
@@ -137,7 +138,13 @@ void TForm1::Button1Click() {
     OpenDialog1.InitialDir = initialDir;
     if (!OpenDialog1.Execute(this)) return;
     const std::filesystem::path logPath = OpenDialog1.FileName;
-    const std::filesystem::path outputFolder = services_.desktop.ReadDesktopPath() + "/~EML";
+    const std::string desktop = services_.desktop.ReadDesktopPath();
+    if (desktop.empty()) {
+      // Never the root of the file system: nothing is created.
+      ReportRun(IoFailure{"cannot find the desktop folder of", "this user", ENOENT}, {});
+      return;
+    }
+    const std::filesystem::path outputFolder = desktop + "/~EML";
     services_.settings.SaveInitialDir(logPath);
     ReportRun(ConvertLogFile({logPath, outputFolder, prefix}), outputFolder);
   });

@@ -169,6 +169,19 @@ class MainWindowTest : public QObject {
     QCOMPARE(endRequests.count(), 1);
   }
 
+  void withoutADesktopFolderNothingIsCreated() {
+    Program program;
+    testing::FakeDesktop none{""};
+    TForm1 form{{program.settings, none, program.opener, program.presenter, program.chooser}};
+    program.chooser.answer = program.Log("forum.log", kLog);
+    QSignalSpy endRequests(&form, &TForm1::programEndRequested);
+    form.Button1->click();
+    QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+    QVERIFY(program.presenter.details[0].starts_with("cannot find the desktop folder"));
+    QVERIFY(!std::filesystem::exists("/~EML"));
+    QCOMPARE(endRequests.count(), 1);
+  }
+
   void mainWindowIgnoresInputWhileDialogShown() {
     Program program;
     program.form.show();
