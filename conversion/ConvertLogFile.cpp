@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -155,19 +154,11 @@ class LogSplitter {
   std::string rewritten_;  // a short-numbered header or date line in the long layout
 };
 
-void CreateOutputFolder(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(folder, ignored)) {
-    // A folder that cannot be made shows up as the first file failing to open.
-    std::filesystem::create_directory(folder, ignored);
-  }
-}
-
 }  // namespace
 
 ConversionResult ConvertLogFile(const ConversionRequest& request) {
   try {
-    CreateOutputFolder(request.outputFolder);
+    CreateFolderIfMissing(request.outputFolder);
     FileByteSource source(request.logPath);
     LogReader reader(source);
     return LogSplitter(request, reader, source.Identity()).Run();

@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t kMaxLineLength = 78;
 constexpr std::size_t kMaxWordLength = 68;  // fits "Subject: " + word in one line
 constexpr std::size_t kWordFrame = 12;      // "=?UTF-8?B?" + "?="
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 bool IsIdByte(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
@@ -61,14 +60,25 @@ std::string Base64(std::string_view bytes) {
 }
 
 // A Q-encoded byte: letters and digits stand for themselves, a space is "_".
-std::string QByte(unsigned char byte) {
-  if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'))
-    return std::string(1, static_cast<char>(byte));
-  if (byte == ' ') return "_";
-  return {'=', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+void AppendQByte(std::string& out, unsigned char byte) {
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+      (byte >= '0' && byte <= '9')) {
+    out += static_cast<char>(byte);
+  } else if (byte == ' ') {
+    out += '_';
+  } else {
+    AppendHexEscape(out, byte);
+  }
 }
 
 }  // namespace
+
+void AppendHexEscape(std::string& out, unsigned char byte) {
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  out += '=';
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 15];
+}
 
 std::string EscapedIdText(std::string_view bytes) {
   if (bytes.empty()) return "=";
@@ -78,9 +88,7 @@ std::string EscapedIdText(std::string_view bytes) {
     if (IsIdByte(byte)) {
       escaped += c;
     } else {
-      escaped += '=';
-      escaped += kHexDigits[byte >> 4];
-      escaped += kHexDigits[byte & 15];
+      AppendHexEscape(escaped, byte);
     }
   }
   return escaped;
@@ -129,7 +137,7 @@ std::vector<std::string> EncodedWords(std::string_view utf8) {
       const std::size_t length = Utf8Length(static_cast<unsigned char>(utf8[position]));
       std::string encoded;
       for (std::size_t i = position; i < position + length && i < utf8.size(); ++i) {
-        encoded += QByte(static_cast<unsigned char>(utf8[i]));
+        AppendQByte(encoded, static_cast<unsigned char>(utf8[i]));
       }
       if (word.size() + encoded.size() + 2 > kMaxWordLength) break;
       word += encoded;

@@ -11,6 +11,10 @@
 
 namespace pelavoro {
 
+// Appends "=" and the two upper-case hex digits of `byte`: the escape of
+// quoted-printable, Q encoding and our ids alike.
+void AppendHexEscape(std::string& out, unsigned char byte);
+
 // Bytes made fit for a message id or an address's local part: letters,
 // digits, "-" and "_" stay, every other byte becomes "=" and two upper-case
 // hex digits (reversible, and "=" is allowed in both). Empty gives "=".

@@ -19,7 +19,6 @@ constexpr std::size_t kMaxEightBitLine = 998;
 // quoted-printable, whatever its lines, so that memory stays flat.
 constexpr std::size_t kSpoolLimit = 1024 * 1024;
 constexpr std::size_t kMaxQuotedPrintableLine = 76;
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 // A line that an mbox reader would take for the start of a message once
 // its ">" are removed (mboxrd): it gets one more ">".
@@ -48,26 +47,22 @@ void ForEachLine(std::string_view lines, Handler&& handle) {
 // characters by soft line breaks ("=" at the end).
 template <typename Handler>
 void QuotedPrintableLines(std::string_view line, Handler&& handle) {
-  std::string physical;
+  std::string physical, encoded;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
     const bool last = i + 1 == line.size();
-    char encoded[3];
-    std::size_t length = 1;
+    encoded.clear();
     if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
-      encoded[0] = static_cast<char>(byte);
+      encoded += static_cast<char>(byte);
     } else {
-      encoded[0] = '=';
-      encoded[1] = kHexDigits[byte >> 4];
-      encoded[2] = kHexDigits[byte & 15];
-      length = 3;
+      AppendHexEscape(encoded, byte);
     }
-    if (physical.size() + length > kMaxQuotedPrintableLine - 1) {
+    if (physical.size() + encoded.size() > kMaxQuotedPrintableLine - 1) {
       physical += '=';
       handle(std::string_view(physical));
       physical.clear();
     }
-    physical.append(encoded, length);
+    physical += encoded;
   }
   handle(std::string_view(physical));
 }
@@ -84,9 +79,7 @@ std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
 
 std::unique_ptr<OutputFolder> FolderIn(const std::filesystem::path& path,
                                        std::optional<FileIdentity> keep) {
-  std::error_code ignored;
-  // A folder that cannot be made shows up as its first file failing.
-  std::filesystem::create_directory(path, ignored);
+  CreateFolderIfMissing(path);
   return std::make_unique<OutputFolder>(path, keep);
 }
 
@@ -158,9 +151,9 @@ void MailOutput::WriteHead(bool quotedPrintable) {
 }
 
 void MailOutput::TextLine(std::string_view line) {
-  std::string lines(line);
-  lines += kCrLf;
-  Text(lines);
+  lineBuffer_.assign(line);
+  lineBuffer_ += kCrLf;
+  Text(lineBuffer_);
 }
 
 void MailOutput::Text(std::string_view lines) {
@@ -173,7 +166,8 @@ void MailOutput::Text(std::string_view lines) {
     Emit(lines, false);
     return;
   }
-  std::string decoded;
+  std::string& decoded = decodeBuffer_;
+  decoded.clear();
   AppendCp932AsUtf8(decoded, lines);
   if (headWritten_) {
     Emit(decoded, quotedPrintable_);

@@ -67,6 +67,9 @@ class MailOutput {
   // too large, so that its transfer encoding can be chosen before the head.
   std::string spool_;
   std::size_t longestLine_ = 0;
+  // Reused from line to line, so that text costs no allocation per line.
+  std::string lineBuffer_;
+  std::string decodeBuffer_;
   std::string emitBuffer_;
 };
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <utility>
 
 #include "conversion/Failures.h"
@@ -88,6 +89,17 @@ int WindowedYear(int twoDigitYear, int currentYear) {
   return year;
 }
 
+// Days from 1970-01-01 to the calendar day of `date` (proleptic Gregorian).
+std::int64_t DaysSinceEpoch(const LogDate& date) {
+  const int year = date.year - (date.month <= 2 ? 1 : 0);
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yearOfEra = year - era * 400;
+  const int monthFromMarch = date.month + (date.month > 2 ? -3 : 9);
+  const int dayOfYear = (153 * monthFromMarch + 2) / 5 + date.day - 1;
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return std::int64_t{era} * 146097 + dayOfEra - 719468;
+}
+
 // Log values and the prefix come from outside: a CR or LF in them would
 // start a new header line.
 std::string OnOneLine(std::string_view value) {
@@ -133,6 +145,14 @@ std::optional<LogDate> ParseLogDate(std::string_view dateText, int currentYear) 
   return date;
 }
 
+// "HH:MM:00"
+void AppendClock(std::string& text, const LogDate& date) {
+  AppendDigits(text, date.hour, 2);
+  text += ':';
+  AppendDigits(text, date.minute, 2);
+  text += ":00";
+}
+
 std::string MailDate(const LogDate& date) {
   std::string formatted;
   formatted.reserve(24);
@@ -142,10 +162,7 @@ std::string MailDate(const LogDate& date) {
   formatted += ' ';
   AppendDigits(formatted, date.year, 4);
   formatted += ' ';
-  AppendDigits(formatted, date.hour, 2);
-  formatted += ':';
-  AppendDigits(formatted, date.minute, 2);
-  formatted += ":00";
+  AppendClock(formatted, date);
   return formatted;
 }
 
@@ -156,34 +173,23 @@ std::optional<std::string> ConvertLogDate(std::string_view dateText, int current
 }
 
 std::int64_t SecondsSinceEpoch(const LogDate& date) {
-  // Days from 1970-01-01 to the civil date (proleptic Gregorian calendar).
-  const int year = date.year - (date.month <= 2 ? 1 : 0);
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int yearOfEra = year - era * 400;
-  const int monthFromMarch = date.month + (date.month > 2 ? -3 : 9);
-  const int dayOfYear = (153 * monthFromMarch + 2) / 5 + date.day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const std::int64_t days = std::int64_t{era} * 146097 + dayOfEra - 719468;
   // The log's times are Japan time, nine hours ahead of UTC.
-  return days * 86400 + date.hour * 3600 + date.minute * 60 - 9 * 3600;
+  return DaysSinceEpoch(date) * 86400 + date.hour * 3600 + date.minute * 60 - 9 * 3600;
 }
 
 std::string MboxDate(const LogDate& date) {
+  // 1970-01-01 was a Thursday.
   static constexpr std::array<const char*, 7> kDayNames{"Thu", "Fri", "Sat", "Sun",
                                                         "Mon", "Tue", "Wed"};
-  const std::int64_t localSeconds = SecondsSinceEpoch(date) + 9 * 3600;
-  const std::int64_t days =
-      localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
-  std::string text = kDayNames[static_cast<std::size_t>(((days % 7) + 7) % 7)];
+  const std::int64_t days = DaysSinceEpoch(date);
+  std::string text = kDayNames[static_cast<std::size_t>((days % 7 + 7) % 7)];
   text += ' ';
   text += kMonthNames[static_cast<std::size_t>(date.month - 1)];
   text += ' ';
   AppendDigits(text, date.day, 2);
   text += ' ';
-  AppendDigits(text, date.hour, 2);
-  text += ':';
-  AppendDigits(text, date.minute, 2);
-  text += ":00 ";
+  AppendClock(text, date);
+  text += ' ';
   AppendDigits(text, date.year, 4);
   return text;
 }
@@ -211,6 +217,11 @@ std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
   block += "Content-Type: text/plain; charset=\"Shift_JIS\"\r\n";
   block += "Content-Transfer-Encoding: 8bit\r\n";
   return block;
+}
+
+void CreateFolderIfMissing(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::create_directory(path, ignored);
 }
 
 OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)

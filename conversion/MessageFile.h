@@ -61,6 +61,10 @@ struct MessageValues {
 // The header block, every line ended by CR LF. An empty prefix means none.
 std::string HeaderBlock(const MessageValues& values, std::string_view prefix);
 
+// Creates `path` (one level) when it is missing. A folder that cannot be
+// made shows up as the first file in it failing to be created.
+void CreateFolderIfMissing(const std::filesystem::path& path);
+
 // The folder that message files are created in, opened once so that each
 // file is created by its name alone, without looking up the whole path again.
 // A folder that cannot be opened fails when the first file is created.

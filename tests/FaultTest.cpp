@@ -98,7 +98,10 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   const auto out = mountPoint / "out";
   auto run = RunConverter(dir_, {log_, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(run.err.starts_with(IoFailure("cannot write " + out.string()).substr(0, 70)));
+  // The file it failed on is one of the messages; which one depends on the file system.
+  EXPECT_TRUE(run.err.starts_with(
+      "I/O エラー.\nプログラムを終了します.\npelavoro-convert: cannot write " + out.string() + "/"))
+      << run.err;
   EXPECT_TRUE(run.err.ends_with(": No space left on device\n")) << run.err;
   EXPECT_LT(FileNames(out).size(), FileNames(reference).size());
   ExpectOnlyWholeFiles(out, reference);
