@@ -2,9 +2,12 @@
 // for scripts and batch work. Shows the same messages as the desktop program.
 //
 // Exit status: 0 files written, 1 not a log, 2 a date that does not convert,
-// 3 an I/O failure, 64 wrong usage, 70 a failure of the program itself.
+// 3 an I/O failure, 64 wrong usage, 70 a failure of the program itself,
+// 130 or 143 stopped by SIGINT or SIGTERM.
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -127,7 +130,26 @@ int main(int argc, char** argv) {
       std::cerr << kUsage << '\n';
       return pelavoro::kExitUsage;
     }
-    const pelavoro::RunReport report = pelavoro::ReportOf(pelavoro::ConvertLogFile(*request));
+    // Ctrl-C and kill stop the run between two reads of the log, so that
+    // the file being written is removed rather than left half written.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    pelavoro::ConversionRequest watched = *request;
+    int stoppedBy = 0;
+    watched.progress = [&stopSignals, &stoppedBy](std::uint64_t, std::uint64_t) {
+      sigset_t pending;
+      sigpending(&pending);
+      for (int signal : {SIGINT, SIGTERM}) {
+        if (sigismember(&pending, signal) == 1) stoppedBy = signal;
+      }
+      return stoppedBy == 0;
+    };
+    const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
+    pelavoro::RunReport report = pelavoro::ReportOf(result);
+    if (stoppedBy == SIGTERM) report.exitStatus = pelavoro::kExitTerminated;
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;
     return report.exitStatus;

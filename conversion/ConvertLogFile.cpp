@@ -1,6 +1,8 @@
 #include "conversion/ConvertLogFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +21,39 @@ namespace {
 // A space followed by a backspace: an erased line left in the log by the
 // terminal software, never copied.
 constexpr std::string_view kErasedLine = " \b";
+
+// A header line needs its first 139 bytes and a date line its first 28; the
+// rest of a longer line is copied or skipped in pieces, so that memory stays
+// flat whatever the log.
+constexpr std::size_t kShortestHeldLine = 140;
+
+// Thrown by the progress callback's refusal, caught at the top of the run.
+struct RunCancelled {};
+
+// The log's bytes, with the progress callback told of every read.
+class WatchedSource : public ByteSource {
+ public:
+  WatchedSource(FileByteSource& source, const ConversionRequest& request)
+      : source_(source), progress_(request.progress), size_(source.Size()) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t got = source_.Read(buffer, size);
+    read_ += got;
+    if (progress_ && !progress_(read_, size_)) throw RunCancelled{};
+    return got;
+  }
+
+ private:
+  FileByteSource& source_;
+  const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
+  const std::uint64_t size_;
+  std::uint64_t read_ = 0;
+};
+// The start of a line, and whether the reader holds more of it.
+struct LineStart {
+  std::string_view bytes;
+  bool cut = false;
+};
 
 // Names of the run's messages (file and Message-Id). A number seen again in
 // the same run gets "-2", "-3", ... so that no message of the log is lost.
@@ -50,9 +85,9 @@ class LogSplitter {
     if (!FindFirstHeader()) return NotALog{};
     while (!reader_.AtEnd()) {
       if (CopyPlainText()) continue;
-      const std::string_view line = NextLine();
-      if (IsHeaderLine(line, shortNumbering_)) {
-        if (std::optional<BadDate> bad = HandleHeaderLine(line)) {
+      const LineStart line = NextLine();
+      if (IsHeaderLine(line.bytes, shortNumbering_)) {
+        if (std::optional<BadDate> bad = HandleHeaderLine(WholeLine(line))) {
           // The messages before it are whole and stay.
           output_.Finish();
           return *bad;
@@ -68,24 +103,49 @@ class LogSplitter {
                            output_.Written()};
   }
 
+  // Messages written whole so far.
+  std::size_t WholeCount() const { return count_ - (output_.InMessage() ? 1 : 0); }
+
  private:
   // Skips everything before the first header line; false when the log ends
   // before a line after it.
   bool FindFirstHeader() {
-    std::string_view line;
-    do {
-      line = reader_.ReadLine();
-    } while (!IsHeaderLine(line, shortNumbering_) && !reader_.AtEnd());
-    if (reader_.AtEnd()) return false;
-    foundHeader_ = line;
-    return true;
+    LineStart line;
+    for (;;) {
+      line = ReadLineStart();
+      if (IsHeaderLine(line.bytes, shortNumbering_)) break;
+      SkipRest(line);
+      if (reader_.AtEnd()) return false;
+    }
+    // Held whole now: the reader is asked whether it is at end next.
+    foundHeader_ = WholeLine(line);
+    return !reader_.AtEnd();
+  }
+
+  LineStart ReadLineStart() {
+    LineStart line;
+    line.bytes = reader_.ReadLine(std::max(request_.heldLineLength, kShortestHeldLine), line.cut);
+    return line;
   }
 
   // The one place that decides which line is handled next: the header line
   // that FindFirstHeader stopped at, then the log's lines in order.
-  std::string_view NextLine() {
-    if (foundHeader_) return *std::exchange(foundHeader_, std::nullopt);
-    return reader_.ReadLine();
+  LineStart NextLine() {
+    if (foundHeader_) return {*std::exchange(foundHeader_, std::nullopt), false};
+    return ReadLineStart();
+  }
+
+  // A header-shaped line is held whole: whether it is text depends on the
+  // line after it.
+  std::string_view WholeLine(const LineStart& line) {
+    if (!line.cut) return line.bytes;
+    heldLine_.assign(line.bytes);
+    for (bool last = false; !last;) heldLine_ += reader_.ReadMore(last);
+    return heldLine_;
+  }
+
+  void SkipRest(const LineStart& line) {
+    for (bool last = !line.cut; !last;) reader_.ReadMore(last);
   }
 
   // Most of a log is message text that is copied unchanged: take it in runs
@@ -108,9 +168,10 @@ class LogSplitter {
     MessageValues& values = head.values;
     values.header = CutHeaderValues(line);
     savedHeader_.assign(line);
-    std::string_view next = reader_.ReadLine();
+    const LineStart nextLine = ReadLineStart();
+    std::string_view next = nextLine.bytes;
     if (!IsDateLine(next)) {
-      TextAfterHeaderWithoutDate(next);
+      TextAfterHeaderWithoutDate(nextLine);
       return std::nullopt;
     }
     if (shortNumbering_) {
@@ -123,6 +184,7 @@ class LogSplitter {
     head.date = *date;
     values.formattedDate = MailDate(*date);
     values.replyNumber = ReplyNumber(next);
+    SkipRest(nextLine);  // after its values are taken: the pieces reuse its bytes
     values.messageStem = fileNames_.Next(values.header.number);
     output_.Begin(head, request_.prefix);
     ++count_;
@@ -132,14 +194,24 @@ class LogSplitter {
 
   // A header line without its date line is text, and so is the line after
   // it, which is not tested as a header line again.
-  void TextAfterHeaderWithoutDate(std::string_view next) {
-    WriteText(savedHeader_);
+  void TextAfterHeaderWithoutDate(const LineStart& next) {
+    WriteText({savedHeader_, false});
     WriteText(next);
   }
 
   // Text before the first message file has no message to go to.
-  void WriteText(std::string_view line) {
-    if (line != kErasedLine && output_.InMessage()) output_.TextLine(line);
+  void WriteText(const LineStart& line) {
+    if (!output_.InMessage()) {
+      SkipRest(line);
+    } else if (!line.cut) {
+      if (line.bytes != kErasedLine) output_.TextLine(line.bytes);
+    } else {
+      output_.TextPiece(line.bytes, true, false);
+      for (bool last = false; !last;) {
+        const std::string_view piece = reader_.ReadMore(last);
+        output_.TextPiece(piece, false, last);
+      }
+    }
   }
 
   const ConversionRequest& request_;
@@ -151,6 +223,7 @@ class LogSplitter {
   bool shortNumbering_ = false;
   std::optional<std::string_view> foundHeader_;
   std::string savedHeader_;
+  std::string heldLine_;   // a header-shaped line longer than the held length
   std::string rewritten_;  // a short-numbered header or date line in the long layout
 };
 
@@ -159,9 +232,16 @@ class LogSplitter {
 ConversionResult ConvertLogFile(const ConversionRequest& request) {
   try {
     CreateFolderIfMissing(request.outputFolder);
-    FileByteSource source(request.logPath);
+    FileByteSource file(request.logPath);
+    WatchedSource source(file, request);
     LogReader reader(source);
-    return LogSplitter(request, reader, source.Identity()).Run();
+    LogSplitter splitter(request, reader, file.Identity());
+    try {
+      return splitter.Run();
+    } catch (const RunCancelled&) {
+      // The splitter, on its way out, removes the message it was writing.
+      return Cancelled{splitter.WholeCount()};
+    }
   } catch (const IoFailureError& failure) {
     return failure.Failure();
   }

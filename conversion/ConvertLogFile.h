@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -34,6 +35,12 @@ struct ConversionRequest {
   // Tells this log's message ids from another's (UTF-8 form); empty: taken
   // from the log's file name.
   std::string logId{};
+  // Called as the log is read, with the bytes read so far and the log's size
+  // (0 when unknown); returning false stops the run (Cancelled).
+  std::function<bool(std::uint64_t read, std::uint64_t size)> progress{};
+  // Longest part of a line held in memory; the rest of a longer line is
+  // copied or skipped in pieces. Tests make it small.
+  std::size_t heldLineLength = 64 * 1024;
 };
 
 // The run wrote messages (at least one).
@@ -64,7 +71,13 @@ struct IoFailure {
   int error = 0;  // the system's errno value
 };
 
-using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailure>;
+// The progress callback stopped the run; the message being written was
+// removed, the `count` before it are whole.
+struct Cancelled {
+  std::size_t count = 0;
+};
+
+using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailure, Cancelled>;
 
 // Converts the log of `request` into message files. Every outcome the run
 // can meet comes back as the result; the caller decides what to tell whom.

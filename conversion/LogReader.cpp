@@ -3,6 +3,7 @@
 #include "conversion/Failures.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,12 @@ std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
   if (const int error = ReadSome(file_, buffer, size, got))
     ThrowIoFailure("cannot read", path_, error);
   return got;
+}
+
+std::uint64_t FileByteSource::Size() const {
+  struct stat status {};
+  if (::fstat(file_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
@@ -93,7 +100,13 @@ std::string_view LogReader::TakePlainLines() {
 }
 
 std::string_view LogReader::ReadLine() {
+  bool cut = false;
+  return ReadLine(std::string::npos, cut);
+}
+
+std::string_view LogReader::ReadLine(std::size_t limit, bool& cut) {
   spill_.clear();
+  cut = false;
   if (!ended_) ++linesRead_;
   bool spilled = false;
   while (!ended_) {
@@ -105,8 +118,16 @@ std::string_view LogReader::ReadLine() {
     const std::size_t available = endMark_ - begin_;
     const auto* carriageReturn =
         static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
+    const std::size_t length =
+        carriageReturn != nullptr ? static_cast<std::size_t>(carriageReturn - start) : available;
+    if (!spilled && length > limit) {
+      // Only the line's start is handed out; ReadMore gives the rest.
+      begin_ += limit;
+      cut = midLine_ = true;
+      handedOut_ = current_;
+      return {start, limit};
+    }
     if (carriageReturn != nullptr) {
-      const auto length = static_cast<std::size_t>(carriageReturn - start);
       begin_ += length + 1;
       lineFeedMayFollow_ = true;
       if (!spilled) {
@@ -129,8 +150,41 @@ std::string_view LogReader::ReadLine() {
     }
     spill_.append(start, available);
     spilled = true;
+    if (spill_.size() >= limit) {
+      cut = midLine_ = true;
+      break;
+    }
   }
   return spill_;
+}
+
+std::string_view LogReader::ReadMore(bool& last) {
+  last = true;
+  if (!midLine_ || ended_ || !HasUnreadByte()) {
+    midLine_ = false;
+    ended_ = true;
+    return {};
+  }
+  const char* start = Buffer() + begin_;
+  const std::size_t available = endMark_ - begin_;
+  handedOut_ = current_;
+  const auto* carriageReturn =
+      static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
+  if (carriageReturn != nullptr) {
+    const auto length = static_cast<std::size_t>(carriageReturn - start);
+    begin_ += length + 1;
+    lineFeedMayFollow_ = true;
+    midLine_ = false;
+    return {start, length};
+  }
+  begin_ = endMark_;
+  if (endMark_ < end_) {
+    ended_ = true;
+    midLine_ = false;
+    return {start, available};
+  }
+  last = false;
+  return {start, available};
 }
 
 }  // namespace pelavoro

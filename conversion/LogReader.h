@@ -27,6 +27,8 @@ class FileByteSource : public ByteSource {
  public:
   explicit FileByteSource(const std::filesystem::path& path);
   std::size_t Read(char* buffer, std::size_t size) override;
+  // The file's size when it is a plain file, else 0.
+  std::uint64_t Size() const;
   std::optional<FileIdentity> Identity() const { return IdentityOf(file_); }
 
  private:
@@ -53,10 +55,20 @@ class LogReader {
   // consumes no line.
   bool AtEnd();
 
-  // The next line, without its end; valid until the next call of ReadLine
-  // or TakePlainLines.
+  // The next line, without its end; valid until the next call of ReadLine,
+  // ReadMore or TakePlainLines.
   // At the end of the input the line is empty; that is no failure.
   std::string_view ReadLine();
+
+  // The next line as ReadLine gives it, but of a line longer than `limit`
+  // only its start (at least `limit` bytes, less than `limit` + the buffer
+  // size), with `cut` set: the rest then comes from ReadMore, so that no
+  // line is ever held whole.
+  std::string_view ReadLine(std::size_t limit, bool& cut);
+
+  // The next piece of a line that ReadLine cut; `last` is set with the
+  // piece that ends the line. Valid until the next call.
+  std::string_view ReadMore(bool& last);
 
   // The longest run of whole lines ahead, taken with their CR LF ends, in
   // which no line starts with a digit (so none can start a message) and none
@@ -90,6 +102,7 @@ class LogReader {
   // found once per refill rather than once per line.
   std::size_t endMark_ = 0;
   std::uint64_t linesRead_ = 0;
+  bool midLine_ = false;  // a cut line's rest is still to be read
   bool ended_ = false;
   // The last line ended with CR: an LF that follows still belongs to it.
   bool lineFeedMayFollow_ = false;

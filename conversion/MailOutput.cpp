@@ -43,29 +43,44 @@ void ForEachLine(std::string_view lines, Handler&& handle) {
   }
 }
 
-// One text line in quoted-printable, cut into lines of at most 76
-// characters by soft line breaks ("=" at the end).
-template <typename Handler>
-void QuotedPrintableLines(std::string_view line, Handler&& handle) {
-  std::string physical, encoded;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    const bool last = i + 1 == line.size();
-    encoded.clear();
-    if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
-      encoded += static_cast<char>(byte);
-    } else {
-      AppendHexEscape(encoded, byte);
+}  // namespace
+
+// One text line in quoted-printable, fed in one piece or more, cut into
+// lines of at most 76 characters by soft line breaks ("=" at the end).
+class QuotedPrintableLine {
+ public:
+  // `endsLine`: the last byte of `bytes` is the last of the line, where a
+  // blank must be escaped.
+  template <typename Put>
+  void Add(std::string_view bytes, bool endsLine, Put&& put) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      const bool last = endsLine && i + 1 == bytes.size();
+      encoded_.clear();
+      if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
+        encoded_ += static_cast<char>(byte);
+      } else {
+        AppendHexEscape(encoded_, byte);
+      }
+      if (physical_.size() + encoded_.size() > kMaxQuotedPrintableLine - 1) {
+        physical_ += '=';
+        put(std::string_view(physical_));
+        physical_.clear();
+      }
+      physical_ += encoded_;
     }
-    if (physical.size() + encoded.size() > kMaxQuotedPrintableLine - 1) {
-      physical += '=';
-      handle(std::string_view(physical));
-      physical.clear();
+    if (endsLine) {
+      put(std::string_view(physical_));
+      physical_.clear();
     }
-    physical += encoded;
   }
-  handle(std::string_view(physical));
-}
+
+ private:
+  std::string physical_;
+  std::string encoded_;
+};
+
+namespace {
 
 std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
   if (lineEnd == kCrLf) return std::string(crLfText);
@@ -88,7 +103,8 @@ std::unique_ptr<OutputFolder> FolderIn(const std::filesystem::path& path,
 MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdentity> keep)
     : request_(request),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
-      lineEnd_(request.format == MailFormat::Eml ? kCrLf : std::string_view("\n")) {
+      lineEnd_(request.format == MailFormat::Eml ? kCrLf : std::string_view("\n")),
+      quotedPrintableLine_(std::make_unique<QuotedPrintableLine>()) {
   if (request.format == MailFormat::Maildir) {
     tmpFolder_ = FolderIn(request.outputFolder / "tmp", keep);
     curFolder_ = FolderIn(request.outputFolder / "cur", keep);
@@ -186,30 +202,68 @@ void MailOutput::EmitSpool() {
   spool_.clear();
 }
 
+void MailOutput::AppendPhysicalLine(std::string& out, std::string_view physical) const {
+  if (request_.format == MailFormat::Mbox && !physical.empty() &&
+      (physical[0] == 'F' || physical[0] == '>') && NeedsFromQuote(physical)) {
+    out += '>';
+  }
+  out += physical;
+  out += lineEnd_;
+}
+
 void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
-  const bool mbox = request_.format == MailFormat::Mbox;
-  if (!quotedPrintable && !mbox && lineEnd_ == kCrLf) {
+  if (!quotedPrintable && request_.format != MailFormat::Mbox && lineEnd_ == kCrLf) {
     writer_.Write(lines);
     return;
   }
   // Lines are put together in one piece and written at once.
   std::string& out = emitBuffer_;
   out.clear();
-  const auto put = [&](std::string_view physical) {
-    if (mbox && !physical.empty() && (physical[0] == 'F' || physical[0] == '>') &&
-        NeedsFromQuote(physical)) {
-      out += '>';
-    }
-    out += physical;
-    out += lineEnd_;
-  };
+  const auto put = [&](std::string_view physical) { AppendPhysicalLine(out, physical); };
   ForEachLine(lines, [&](std::string_view line) {
     if (quotedPrintable) {
-      QuotedPrintableLines(line, put);
+      quotedPrintableLine_->Add(line, true, put);
     } else {
       put(line);
     }
   });
+  writer_.Write(out);
+}
+
+void MailOutput::TextPiece(std::string_view piece, bool first, bool last) {
+  if (first && !bodyStarted_) {
+    bodyStarted_ = true;
+    if (!(piece.empty() && last)) Text(kCrLf);
+  }
+  if (request_.encoding == MailEncoding::ShiftJis) {
+    if (first && request_.format == MailFormat::Mbox && NeedsFromQuote(piece)) writer_.Write(">");
+    writer_.Write(piece);
+    if (last) writer_.Write(lineEnd_);
+    return;
+  }
+  // A line this long is over the 8bit limit: the head goes out now, and the
+  // text quoted-printable.
+  if (!headWritten_) {
+    longestLine_ = std::max(longestLine_, kMaxEightBitLine + 1);
+    EmitSpool();
+  }
+  // A character cut between two pieces waits for its second byte.
+  std::string& bytes = pieceBuffer_;
+  bytes.swap(carry_);
+  carry_.clear();
+  bytes += piece;
+  if (!last) {
+    const std::size_t whole = WithoutCutCharacter(bytes).size();
+    carry_.assign(bytes, whole, std::string::npos);
+    bytes.resize(whole);
+  }
+  std::string& decoded = decodeBuffer_;
+  decoded.clear();
+  AppendCp932AsUtf8(decoded, bytes);
+  std::string& out = emitBuffer_;
+  out.clear();
+  quotedPrintableLine_->Add(decoded, last,
+                            [&](std::string_view physical) { AppendPhysicalLine(out, physical); });
   writer_.Write(out);
 }
 

@@ -13,6 +13,8 @@
 
 namespace pelavoro {
 
+class QuotedPrintableLine;
+
 struct MessageHead {
   MessageValues values;
   LogDate date;
@@ -33,6 +35,9 @@ class MailOutput {
   void Text(std::string_view lines);
   // One line of the log, without its end, as text of the message.
   void TextLine(std::string_view line);
+  // A line of the log too long to be held, in pieces: `first` with its
+  // start, `last` with its end.
+  void TextPiece(std::string_view piece, bool first, bool last);
   // Ends the last message and puts everything in its place.
   void Finish();
   // The mbox file or the output folder.
@@ -42,6 +47,8 @@ class MailOutput {
   void End();
   void StartBody(std::string_view firstLines);
   void Emit(std::string_view lines, bool quotedPrintable);
+  // A line as the output has it: its line end, and mbox quoting.
+  void AppendPhysicalLine(std::string& out, std::string_view physical) const;
   void WriteHead(bool quotedPrintable);
   void EmitSpool();
 
@@ -71,6 +78,9 @@ class MailOutput {
   std::string lineBuffer_;
   std::string decodeBuffer_;
   std::string emitBuffer_;
+  std::string pieceBuffer_;
+  std::string carry_;  // half a character at the end of the last piece
+  std::unique_ptr<QuotedPrintableLine> quotedPrintableLine_;
 };
 
 }  // namespace pelavoro

@@ -229,41 +229,28 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
   folder_ = OpenFile(path_.c_str(), O_PATH | O_DIRECTORY, openError_);
 }
 
-bool OutputFolder::IsOwnPlainFile(const FileHandle& file) const {
-  struct stat status {};
-  return ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-         !(keep_ && keep_->device == status.st_dev && keep_->inode == status.st_ino);
-}
-
-FileHandle OutputFolder::CreateFile(const char* name, int& error) const {
+FileHandle OutputFolder::CreateFile(const char* name, int& error, std::uint64_t& staleBytes) const {
+  staleBytes = 0;
   if (!folder_.IsOpen()) {
     error = openError_;
     return FileHandle();
   }
-  struct stat status {};
-  if (::fstatat(folder_.Get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      error = EISDIR;
-      return FileHandle();
+  // O_NOFOLLOW: a symlink is not opened; O_NONBLOCK: a FIFO cannot hold us.
+  FileHandle file = OpenFile(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error, &folder_);
+  if (file.IsOpen()) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        !(keep_ && keep_->device == status.st_dev && keep_->inode == status.st_ino)) {
+      staleBytes = static_cast<std::uint64_t>(status.st_size);
+      return file;
     }
-    if (S_ISREG(status.st_mode)) {
-      // Most often a file of an earlier run: emptied in place, which is
-      // cheaper than a new one. Checked again once open, in case the name
-      // changed hands meanwhile; O_NONBLOCK so that a FIFO cannot hold us.
-      FileHandle file = OpenFile(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error, &folder_);
-      if (file.IsOpen() && IsOwnPlainFile(file)) {
-        if (::ftruncate(file.Get(), 0) != 0) {
-          error = errno;
-          return FileHandle();
-        }
-        return file;
-      }
-    }
-    // A link, a FIFO, a device, a hard link or the log: the name gets a new file.
-    if (::unlinkat(folder_.Get(), name, 0) != 0 && errno != ENOENT) {
-      error = errno;
-      return FileHandle();
-    }
+    file.Close();
+  } else if (error == EISDIR) {
+    return file;
+  }
+  if (error != ENOENT && ::unlinkat(folder_.Get(), name, 0) != 0 && errno != ENOENT) {
+    error = errno;
+    return FileHandle();
   }
   return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, error, &folder_);
 }
@@ -290,8 +277,9 @@ void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
   folder_ = &folder;
   name_.assign(name);
   used_ = 0;
+  written_ = 0;
   int error = 0;
-  file_ = folder.CreateFile(name_.c_str(), error);
+  file_ = folder.CreateFile(name_.c_str(), error, staleBytes_);
   if (!file_.IsOpen()) Fail("cannot create", error);
 }
 
@@ -300,10 +288,12 @@ void MessageWriter::Fail(const char* what, int error) const {
 }
 
 void MessageWriter::Write(std::string_view bytes) {
+  if (bytes.empty()) return;  // may have no data pointer at all
   if (bytes.size() > buffer_.size() - used_) {
     Flush();
     if (bytes.size() >= buffer_.size()) {
       if (const int error = WriteAll(file_, bytes)) Fail("cannot write", error);
+      written_ += bytes.size();
       return;
     }
   }
@@ -322,13 +312,22 @@ void MessageWriter::Flush() {
   if (const int error = WriteAll(file_, std::string_view(buffer_.data(), pending))) {
     Fail("cannot write", error);
   }
+  written_ += pending;
+}
+
+void MessageWriter::FinishContent() {
+  Flush();
+  // What is left of a longer file of an earlier run goes.
+  if (staleBytes_ > written_ && ::ftruncate(file_.Get(), static_cast<off_t>(written_)) != 0) {
+    Fail("cannot write", errno);
+  }
 }
 
 void MessageWriter::Close(std::int64_t seconds) {
-  Flush();
+  FinishContent();
   const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
   if (::futimens(file_.Get(), times) != 0) Fail("cannot set the time of", errno);
-  Close();
+  if (const int error = file_.Close()) Fail("cannot close", error);
 }
 
 void MessageWriter::Abandon() noexcept {
@@ -339,7 +338,7 @@ void MessageWriter::Abandon() noexcept {
 }
 
 void MessageWriter::Close() {
-  Flush();
+  FinishContent();
   if (const int error = file_.Close()) Fail("cannot close", error);
 }
 

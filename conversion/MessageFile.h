@@ -72,10 +72,12 @@ class OutputFolder {
  public:
   // `keep` is a file never to be written, whatever name it has here (the log).
   explicit OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep = {});
-  // Creates the file `name` as a plain file of its own: one left by an
-  // earlier run is emptied, anything else of that name (a link, a FIFO, the
-  // log) is replaced, never written through. Not open on failure.
-  FileHandle CreateFile(const char* name, int& error) const;
+  // Opens the file `name` for writing as a plain file of its own. A file of
+  // an earlier run is written over in place (cheaper than a new one; its
+  // `staleBytes` are to be cut off once the new content is written);
+  // anything else of that name (a link, a FIFO, a hard link, the log) is
+  // replaced by a new file, never written through. Not open on failure.
+  FileHandle CreateFile(const char* name, int& error, std::uint64_t& staleBytes) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
   void Remove(const std::string& name) const noexcept;
   // Renames the file `from` of this folder to `to` in `target`.
@@ -84,8 +86,6 @@ class OutputFolder {
 
  private:
   std::filesystem::path path_;
-  bool IsOwnPlainFile(const FileHandle& file) const;
-
   FileHandle folder_;
   int openError_ = 0;
   std::optional<FileIdentity> keep_;
@@ -116,6 +116,8 @@ class MessageWriter {
 
  private:
   void Flush();
+  // Flushes, and cuts off what is left of an earlier, longer file.
+  void FinishContent();
   // The file's path is put together only for the failure's message.
   [[noreturn]] void Fail(const char* what, int error) const;
 
@@ -124,6 +126,8 @@ class MessageWriter {
   FileHandle file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;     // bytes written into the file so far
+  std::uint64_t staleBytes_ = 0;  // length of the earlier file written over
 };
 
 }  // namespace pelavoro

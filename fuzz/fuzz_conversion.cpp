@@ -28,6 +28,11 @@ const std::filesystem::path& WorkFolder() {
   return folder;
 }
 
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(output)) {
     ++files;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string message{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string message = ReadAll(entry.path());
     FUZZ_CHECK(message.starts_with("From: "));
     FUZZ_CHECK(message.find("\r\nContent-Transfer-Encoding: 8bit\r\n") != std::string::npos);
     // Header lines come from the log but never split: each header ends in CR LF.
@@ -72,6 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(bad->dateText.size() == 14 && bad->lineNumber >= 2);
   } else {
     FUZZ_CHECK(files == 0);
+  }
+
+  // Lines longer than the held length are copied in pieces: the files must
+  // be the same as when every line is held whole.
+  const auto pieces = WorkFolder() / "pieces";
+  std::filesystem::remove_all(pieces);
+  pelavoro::ConversionRequest inPieces{logPath, pieces, prefix};
+  inPieces.heldLineLength = 0;  // as short as the run allows
+  const pelavoro::ConversionResult piecewise = pelavoro::ConvertLogFile(inPieces);
+  FUZZ_CHECK(piecewise.index() == result.index());
+  for (const auto& entry : std::filesystem::directory_iterator(output)) {
+    FUZZ_CHECK(ReadAll(entry.path()) == ReadAll(pieces / entry.path().filename()));
   }
   return 0;
 }

@@ -72,6 +72,15 @@ RunReport Report(const IoFailure& failure) {
   return report;
 }
 
+RunReport Report(const Cancelled& cancelled) {
+  RunReport report;
+  report.message = "変換を中止しました.\r\n" +
+                   DecimalText(static_cast<std::int64_t>(cancelled.count)) +
+                   "個のメッセージは書き出し済みです.";
+  report.exitStatus = kExitInterrupted;
+  return report;
+}
+
 }  // namespace
 
 RunReport ReportOf(const ConversionResult& result) {

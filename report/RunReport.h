@@ -18,6 +18,8 @@ inline constexpr int kExitBadDate = 2;
 inline constexpr int kExitIoFailure = 3;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitInternalError = 70;
+inline constexpr int kExitInterrupted = 130;  // 128 + SIGINT
+inline constexpr int kExitTerminated = 143;   // 128 + SIGTERM
 
 inline constexpr std::string_view kNotALogMessage = "ログファイルではないようです.";
 inline constexpr std::string_view kFilesWrittenMessage =

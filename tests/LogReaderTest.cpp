@@ -91,6 +91,34 @@ TEST(LogReader, LineLongerThanBufferIsWhole) {
   EXPECT_EQ(ReadAll(longLine + "\r\nz", 4096), (std::vector<std::string>{longLine, "z"}));
 }
 
+TEST(LogReader, CutLinesComeBackWholeFromTheirPieces) {
+  const std::string longLine(10'000, 'x');
+  const std::string inputs[] = {
+      longLine + "\r\nz\r\n" + longLine,
+      "ab\r\r\n" + longLine + "\rA\nB\r\n" + longLine + "\x1a" + "after",
+      longLine + "\r\n\x1a",
+  };
+  for (const auto& input : inputs) {
+    for (std::size_t limit : {1, 7, 4096, 20'000}) {
+      for (std::size_t bufferSize : {16, 4096}) {
+        MemoryByteSource source(input);
+        LogReader reader(source, bufferSize);
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) {
+          bool cut = false;
+          std::string line(reader.ReadLine(limit, cut));
+          // Never more held than the limit and one buffer.
+          EXPECT_TRUE(cut ? line.size() >= limit : line.size() < limit + bufferSize)
+              << limit << " " << bufferSize;
+          for (bool last = !cut; !last;) line += reader.ReadMore(last);
+          lines.push_back(line);
+        }
+        EXPECT_EQ(lines, ReadAll(input, 4096)) << limit << " " << bufferSize;
+      }
+    }
+  }
+}
+
 TEST(LogReader, FileSourceFailsAsIoFailureError) {
   testing::TempDir dir;
   EXPECT_THROW(FileByteSource(dir / "missing.log"), IoFailureError);

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "tests/support/ConverterRun.h"
 #include "tests/support/TestSupport.h"
@@ -33,6 +38,14 @@ constexpr long kBaseKilobytes = 1024 * 1024;
 constexpr long kBaseKilobytes = 32 * 1024;
 #endif
 
+// What the converter may take whatever the log: its lines are copied in
+// pieces.
+#ifdef PELAVORO_SANITIZED
+constexpr long kFlatKilobytes = kBaseKilobytes;
+#else
+constexpr long kFlatKilobytes = 16 * 1024;
+#endif
+
 const std::string kHeader = "00001/00001 ID00000001Author One       Subject one";
 const std::string kDate = "(  8)  97/03/14 12:34";
 
@@ -58,6 +71,59 @@ TEST_F(ScaleTest, OneLineOf100Megabytes) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "ログファイルではないようです.\n");
   EXPECT_LT(run.peakKilobytes, 3 * 100 * 1024 + kBaseKilobytes);
+}
+
+TEST_F(ScaleTest, TextLineOf300MegabytesIsCopiedInPieces) {
+  const std::string head = kHeader + "\r\n" + kDate + "\r\n\r\n";
+  WriteRepeated(log_, head, std::string(1 << 20, 'x'), 300);
+  { std::ofstream(log_, std::ios::binary | std::ios::app) << "\r\nend\r\n"; }
+  for (const char* encoding : {"shift_jis", "utf-8"}) {
+    std::filesystem::remove_all(out_);
+    const auto run = RunConverter(dir_, {"--encoding", encoding, log_.string(), out_.string()});
+    EXPECT_EQ(run.status, 0) << encoding << run.err;
+    EXPECT_LT(run.peakKilobytes, kFlatKilobytes) << encoding;
+    const auto size = std::filesystem::file_size(out_ / "00001.eml");
+    EXPECT_GT(size, 300u << 20) << encoding;
+    std::ifstream in(out_ / "00001.eml", std::ios::binary);
+    in.seekg(-8, std::ios::end);
+    std::string tail(8, '\0');
+    in.read(tail.data(), 8);
+    EXPECT_EQ(tail, "x\r\nend\r\n") << encoding;
+  }
+}
+
+TEST_F(ScaleTest, EndlessLogRunsFlatUntilStopped) {
+  const auto started = testing::StartConverter(dir_, {"/dev/zero", out_.string()});
+  ::sleep(2);
+  ::kill(started.pid, SIGTERM);
+  const auto run = testing::WaitForConverter(started);
+  EXPECT_EQ(run.status, 143) << run.err;
+  EXPECT_LT(run.peakKilobytes, kFlatKilobytes);
+  EXPECT_TRUE(FileNames(out_).empty());
+}
+
+TEST_F(ScaleTest, InterruptedRunRemovesTheMessageItWasWriting) {
+  // A log fed through a FIFO that never ends, inside the second message.
+  ASSERT_EQ(::mkfifo(log_.c_str(), 0600), 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  const auto started = testing::StartConverter(dir_, {log_.string(), out_.string()});
+  std::thread feeder([this] {
+    std::ofstream fifo(log_, std::ios::binary);
+    fifo << kHeader << "\r\n"
+         << kDate << "\r\n\r\nwhole\r\n"
+         << "00002" << kHeader.substr(5) << "\r\n"
+         << kDate << "\r\n\r\n";
+    const std::string endless(1 << 16, 'y');
+    while (fifo.write(endless.data(), static_cast<long>(endless.size()))) {
+    }
+  });
+  ::sleep(1);
+  ::kill(started.pid, SIGINT);
+  const auto run = testing::WaitForConverter(started);
+  feeder.join();
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.err, "変換を中止しました.\n1個のメッセージは書き出し済みです.\n");
+  EXPECT_EQ(FileNames(out_), std::vector<std::string>{"00001.eml"});
 }
 
 TEST_F(ScaleTest, RandomBytes) {

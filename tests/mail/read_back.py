@@ -53,6 +53,9 @@ def expected_text(field):
 
 
 LONG_LINE = sjis("長い行" * 200) + b"x" * 400  # 1,600 bytes in UTF-8 and more
+# Longer than the converter holds in memory: copied in pieces, with characters
+# cut between pieces.
+HUGE_LINE = sjis("ｱ漢" * 70000) + b" "
 MESSAGES = [
     # number, ID, name bytes, subject bytes, reply, text lines
     (1, b"ABC01234", sjis("山田　花子"), sjis("①㈱Ⅲ№髙﨑 ﾃﾞｽｸﾄｯﾌﾟ の話"), None,
@@ -66,6 +69,7 @@ MESSAGES = [
     (5, b"MNO00003", b'a"b\\c', b"Long line follows", 4, [b"", LONG_LINE, b"end"]),
     (5, b"PQR00004", b"Plain Name", b"Repeated number", None, [b"", b"second of five"]),
     (6, b"ID WITH.", b"", b"", None, []),
+    (7, b"STU00005", b"Huge", b"A line of 210 KB", None, [b"", b"From the top", HUGE_LINE, b"end"]),
 ]
 
 

@@ -20,16 +20,22 @@ struct ConverterRun {
   long peakKilobytes = 0;
 };
 
-inline ConverterRun RunConverter(const TempDir& scratch,
-                                 const std::vector<std::string>& arguments) {
-  const std::string outPath = (scratch / "converter.stdout").string();
-  const std::string errPath = (scratch / "converter.stderr").string();
+// A converter started and not yet waited for.
+struct StartedConverter {
+  pid_t pid = -1;
+  std::string outPath, errPath;
+};
+
+inline StartedConverter StartConverter(const TempDir& scratch,
+                                       const std::vector<std::string>& arguments) {
+  StartedConverter started{-1, (scratch / "converter.stdout").string(),
+                           (scratch / "converter.stderr").string()};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 1, started.outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, started.errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
   std::vector<std::string> argv{PELAVORO_CONVERT};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -37,20 +43,29 @@ inline ConverterRun RunConverter(const TempDir& scratch,
   for (auto& argument : argv) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
 
-  ConverterRun run;
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, PELAVORO_CONVERT, &actions, nullptr, pointers.data(), environ);
+  if (posix_spawn(&pid, PELAVORO_CONVERT, &actions, nullptr, pointers.data(), environ) == 0) {
+    started.pid = pid;
+  }
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
+  return started;
+}
+
+inline ConverterRun WaitForConverter(const StartedConverter& started) {
+  ConverterRun run;
   int raw = 0;
   rusage usage{};
-  if (wait4(pid, &raw, 0, &usage) != pid) return run;
+  if (started.pid < 0 || wait4(started.pid, &raw, 0, &usage) != started.pid) return run;
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadBytes(outPath);
-  run.err = ReadBytes(errPath);
+  run.out = ReadBytes(started.outPath);
+  run.err = ReadBytes(started.errPath);
   run.peakKilobytes = usage.ru_maxrss;
   return run;
+}
+
+inline ConverterRun RunConverter(const TempDir& scratch,
+                                 const std::vector<std::string>& arguments) {
+  return WaitForConverter(StartConverter(scratch, arguments));
 }
 
 }  // namespace pelavoro::testing
