@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     pelavoro::ConversionRequest watched = *request;
     int stoppedBy = 0;
-    watched.progress = [&stopSignals, &stoppedBy](std::uint64_t, std::uint64_t) {
+    watched.progress = [&stoppedBy](std::uint64_t, std::uint64_t) {
       sigset_t pending;
       sigpending(&pending);
       for (int signal : {SIGINT, SIGTERM}) {
