@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conversion/ConvertLogFile.h"
+#include "conversion/LogInput.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 #include "text/CodePage.h"
@@ -26,7 +28,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
-    "                        [--format eml|mbox|maildir] [--log-id TEXT] LOGFILE OUTDIR";
+    "                        [--format eml|mbox|maildir] [--log-id TEXT]\n"
+    "                        [--input-encoding auto|shift_jis|euc-jp|utf-8|iso-2022-jp]\n"
+    "                        LOGFILE OUTDIR";
 
 // A log id longer than this could not keep message ids within a mail line.
 constexpr std::size_t kMaxLogIdLength = 255;
@@ -51,6 +55,18 @@ bool SetOption(std::string_view name, std::string_view value,
     request.format = MailFormat::Maildir;
   } else if (name == "--log-id" && !value.empty() && value.size() <= kMaxLogIdLength) {
     request.logId = value;
+  } else if (name == "--input-encoding") {
+    using pelavoro::InputEncoding;
+    constexpr std::pair<std::string_view, InputEncoding> kNames[] = {
+        {"auto", InputEncoding::Auto},
+        {"shift_jis", InputEncoding::ShiftJis},
+        {"euc-jp", InputEncoding::EucJp},
+        {"utf-8", InputEncoding::Utf8},
+        {"iso-2022-jp", InputEncoding::Iso2022Jp}};
+    const auto* known = std::find_if(std::begin(kNames), std::end(kNames),
+                                     [value](const auto& entry) { return entry.first == value; });
+    if (known == std::end(kNames)) return false;
+    request.inputEncoding = known->second;
   } else {
     return false;
   }
@@ -60,7 +76,8 @@ bool SetOption(std::string_view name, std::string_view value,
 // nullopt on wrong usage; `help` is set for --help.
 std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std::string_view>& args,
                                                           bool& help) {
-  constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id"};
+  constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id",
+                                                "--input-encoding"};
   pelavoro::ConversionRequest parsed;
   std::vector<std::string_view> positional;
   bool optionsEnded = false;
@@ -147,6 +164,15 @@ int main(int argc, char** argv) {
       }
       return stoppedBy == 0;
     };
+    // Say so when the log was found in a form other than the classic one.
+    if (watched.inputEncoding == pelavoro::InputEncoding::Auto) {
+      watched.inputFormFound = [](const pelavoro::InputForm& form) {
+        if (form.encoding == pelavoro::InputEncoding::ShiftJis && !form.lineFeedEnds) return;
+        std::fprintf(stderr, "pelavoro-convert: the log reads as %s with %s line ends\n",
+                     std::string(pelavoro::InputEncodingName(form.encoding)).c_str(),
+                     form.lineFeedEnds ? "LF" : "CR LF");
+      };
+    }
     const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
     pelavoro::RunReport report = pelavoro::ReportOf(result);
     if (stoppedBy == SIGTERM) report.exitStatus = pelavoro::kExitTerminated;

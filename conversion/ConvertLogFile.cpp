@@ -10,6 +10,7 @@
 
 #include "conversion/Failures.h"
 #include "conversion/LineRecognition.h"
+#include "conversion/LogInput.h"
 #include "conversion/LogReader.h"
 #include "conversion/MailOutput.h"
 #include "conversion/MessageFile.h"
@@ -233,10 +234,13 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
   try {
     CreateFolderIfMissing(request.outputFolder);
     FileByteSource file(request.logPath);
-    WatchedSource source(file, request);
+    WatchedSource watched(file, request);
+    TranscodingSource source(watched, request.inputEncoding);
     LogReader reader(source);
     LogSplitter splitter(request, reader, file.Identity());
     try {
+      const InputForm& form = source.Form();
+      if (request.inputFormFound) request.inputFormFound(form);
       return splitter.Run();
     } catch (const RunCancelled&) {
       // The splitter, on its way out, removes the message it was writing.

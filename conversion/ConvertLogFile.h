@@ -23,6 +23,16 @@ enum class MailFormat {
   Maildir,  // the output folder as a Maildir, LF
 };
 
+// The encoding of the log itself.
+enum class InputEncoding { Auto, ShiftJis, EucJp, Utf8, Iso2022Jp };
+
+// The form a log was found in.
+struct InputForm {
+  InputEncoding encoding = InputEncoding::ShiftJis;
+  bool lineFeedEnds = false;  // lines end in LF alone: each LF becomes CR LF
+  bool byteOrderMark = false;
+};
+
 // What one run is asked to do.
 struct ConversionRequest {
   std::filesystem::path logPath;
@@ -41,6 +51,10 @@ struct ConversionRequest {
   // Longest part of a line held in memory; the rest of a longer line is
   // copied or skipped in pieces. Tests make it small.
   std::size_t heldLineLength = 64 * 1024;
+  // Auto: found from the log's start.
+  InputEncoding inputEncoding = InputEncoding::Auto;
+  // Told the form of the log once it is known, before the first line.
+  std::function<void(const InputForm&)> inputFormFound{};
 };
 
 // The run wrote messages (at least one).

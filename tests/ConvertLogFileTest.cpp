@@ -2,9 +2,12 @@
 
 #include <sys/wait.h>
 
+#include <iconv.h>
+
 #include <cstdlib>
 
 #include "conversion/ConvertLogFile.h"
+#include "conversion/LogInput.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/ExpectedMail.h"
 #include "tests/support/TestSupport.h"
@@ -55,8 +58,8 @@ TEST_F(ConvertLogFileTest, NotALog) {
   const std::string cases[] = {
       "",
       CrLfLines({"just", "some text"}),
-      // lines ended by LF alone read as one line
-      kHeader1 + "\n" + kDate + "\nbody\n",
+      // a lone LF inside a line of a CR-ended log stays a byte of the line
+      kHeader1 + "\n" + kDate + "\r\nbody\r\n",
       // the first header line found is the last line
       CrLfLines({"intro"}) + kHeader1,
       // a header never followed by a date line writes no message
@@ -213,6 +216,78 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
 }
 
+// The bundled sample as it may have survived: re-encoded (glibc iconv, as
+// the tools of that time did) and with LF line ends.
+std::string Reencoded(std::string_view bytes, const char* to) {
+  iconv_t converter = iconv_open(to, "CP932");
+  std::string out(bytes.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size(), outLeft = out.size();
+  char* next = out.data();
+  const std::size_t done = iconv(converter, &in, &inLeft, &next, &outLeft);
+  iconv(converter, nullptr, nullptr, &next, &outLeft);
+  iconv_close(converter);
+  EXPECT_NE(done, static_cast<std::size_t>(-1)) << to;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string WithLineFeeds(std::string bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c != '\r') out += c;
+  }
+  return out;
+}
+
+TEST_F(ConvertLogFileTest, SurvivingFormsOfTheSampleGiveTheSameFiles) {
+  const std::filesystem::path expected = PELAVORO_TEST_DATA "/forum-expected";
+  const std::string sample = ReadBytes(PELAVORO_SAMPLE_LOG);
+  struct Case {
+    std::string bytes;
+    InputEncoding encoding;
+    bool lineFeeds;
+  };
+  const std::string utf8 = Reencoded(sample, "UTF-8");
+  const Case cases[] = {
+      {sample, InputEncoding::ShiftJis, false},
+      {WithLineFeeds(sample), InputEncoding::ShiftJis, true},
+      {utf8, InputEncoding::Utf8, false},
+      {WithLineFeeds(utf8), InputEncoding::Utf8, true},
+      {"\xEF\xBB\xBF" + WithLineFeeds(utf8), InputEncoding::Utf8, true},
+      {Reencoded(sample, "EUC-JP-MS"), InputEncoding::EucJp, false},
+      {WithLineFeeds(Reencoded(sample, "EUC-JP-MS")), InputEncoding::EucJp, true},
+      {WithLineFeeds(Reencoded(sample, "ISO-2022-JP")), InputEncoding::Iso2022Jp, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(out_);
+    WriteBytes(log_, c.bytes);
+    InputForm found;
+    ConversionRequest request{log_, out_, "[\\#]"};
+    request.inputFormFound = [&found](const InputForm& form) { found = form; };
+    EXPECT_EQ(Written(ConvertLogFile(request)), 3);
+    EXPECT_EQ(found.encoding, c.encoding) << InputEncodingName(c.encoding);
+    EXPECT_EQ(found.lineFeedEnds, c.lineFeeds) << InputEncodingName(c.encoding);
+    ASSERT_EQ(FileNames(out_), FileNames(expected)) << InputEncodingName(c.encoding);
+    for (const auto& name : FileNames(expected)) {
+      EXPECT_EQ(Message(name), ReadBytes(expected / name))
+          << InputEncodingName(c.encoding) << (c.lineFeeds ? " LF " : " CR LF ") << name;
+    }
+  }
+}
+
+TEST_F(ConvertLogFileTest, EnglishTextAndRandomBytesAreNoLogInAnyForm) {
+  std::string random(64 * 1024, '\0');
+  std::uint64_t state = 20261214;
+  for (char& byte : random) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    byte = static_cast<char>(state >> 56);
+  }
+  for (const std::string& log : {std::string("Just some notes.\nNothing else.\n"), random}) {
+    EXPECT_TRUE(std::holds_alternative<NotALog>(Convert(log)));
+  }
+}
+
 TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   const std::filesystem::path expected = PELAVORO_TEST_DATA "/forum-expected";
   EXPECT_EQ(Written(ConvertLogFile({PELAVORO_SAMPLE_LOG, out_, "[\\#]"})), 3);
@@ -260,7 +335,9 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
 
   const std::string usage =
       "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
-      "                        [--format eml|mbox|maildir] [--log-id TEXT] LOGFILE OUTDIR\n";
+      "                        [--format eml|mbox|maildir] [--log-id TEXT]\n"
+      "                        [--input-encoding auto|shift_jis|euc-jp|utf-8|iso-2022-jp]\n"
+      "                        LOGFILE OUTDIR\n";
   const std::vector<std::vector<std::string>> usages{{},
                                                      {"only-one"},
                                                      {"a", "b", "c"},
@@ -268,7 +345,8 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
                                                      {"--bogus", "a", "b"},
                                                      {"--encoding", "iso-2022-jp", "a", "b"},
                                                      {"--format=maildirs", "a", "b"},
-                                                     {"--log-id=", "a", "b"}};
+                                                     {"--log-id=", "a", "b"},
+                                                     {"--input-encoding", "sjis", "a", "b"}};
   for (const auto& arguments : usages) {
     run = RunConverter(dir, arguments);
     EXPECT_EQ(run.status, 64) << arguments.size();
@@ -277,6 +355,15 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
   run = RunConverter(dir, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, usage);
+
+  // A log found in another form is named on standard error.
+  WriteBytes(log, kHeader1 + "\n" + kDate + "\na\n");
+  run = RunConverter(dir, {log, out});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "pelavoro-convert: the log reads as Shift_JIS with LF line ends\n");
+  run = RunConverter(dir, {"--input-encoding", "shift_jis", log, out});
+  EXPECT_EQ(run.err, "");
+  WriteBytes(log, CrLfLines({kHeader1, kDate, "a", kHeader2, kDate, "b"}));
 
   // Other forms say what they wrote and where.
   WriteBytes(log, CrLfLines({kHeader1, kDate, "a", kHeader2, kDate, "b"}));

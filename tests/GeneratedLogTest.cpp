@@ -9,6 +9,7 @@
 #include "bench/LogGenerator.h"
 #include "conversion/ConvertLogFile.h"
 #include "tests/support/TestSupport.h"
+#include "text/Cp932Decoder.h"
 
 namespace pelavoro {
 namespace {
@@ -52,6 +53,35 @@ TEST(GeneratedLog, EveryTextLineLandsInItsMessageOnce) {
       ++files;
     }
     EXPECT_EQ(testing::FileNames(dir / "out").size(), files) << "seed " << seed;
+  }
+}
+
+TEST(GeneratedLog, Utf8FormWithLineFeedsConvertsLikeTheOriginal) {
+  for (std::uint64_t seed = 31; seed <= 36; ++seed) {
+    bench::LogShape shape;
+    shape.seed = seed;
+    shape.sizeBytes = 96 * 1024;
+    std::string log;
+    bench::GenerateLog(
+        shape, [&log](std::string_view piece) { log += piece; }, nullptr);
+    std::string utf8;
+    AppendCp932AsUtf8(utf8, log);
+    std::erase(utf8, '\r');
+
+    testing::TempDir dir;
+    testing::WriteBytes(dir / "forum.log", log);
+    testing::WriteBytes(dir / "forum-utf8.log", utf8);
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(
+        ConvertLogFile({dir / "forum.log", dir / "original", ""})));
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(
+        ConvertLogFile({dir / "forum-utf8.log", dir / "utf8", ""})));
+    const auto names = testing::FileNames(dir / "original");
+    ASSERT_EQ(testing::FileNames(dir / "utf8"), names) << "seed " << seed;
+    for (const auto& name : names) {
+      ASSERT_EQ(testing::ReadBytes(dir / "utf8" / name),
+                testing::ReadBytes(dir / "original" / name))
+          << "seed " << seed << ", " << name;
+    }
   }
 }
 

@@ -78,6 +78,10 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return Convert(utf8, "CP932", "UTF-8", SkipUtf8Character);
 }
 
+std::string EucJpToUtf8(std::string_view eucJp) {
+  return Convert(eucJp, "UTF-8", "EUC-JP-MS", SkipOneByte);
+}
+
 std::string Cp932ToUtf8(std::string_view cp932) {
   return Convert(cp932, "UTF-8", "CP932", SkipOneByte);
 }

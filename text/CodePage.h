@@ -12,6 +12,10 @@ namespace pelavoro {
 // form, or a byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
+// EUC-JP as the Windows-era tools wrote it (eucJP-ms: with the NEC and IBM
+// characters) to UTF-8; a byte sequence that does not decode becomes "?".
+std::string EucJpToUtf8(std::string_view eucJp);
+
 // Code page 932 to UTF-8; a byte sequence that is not valid code page 932
 // becomes "?".
 std::string Cp932ToUtf8(std::string_view cp932);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "text/CodePage.h"
 #include "text/ShiftJis.h"
@@ -70,6 +71,59 @@ const DecodeTable& Table() {
   return *table;
 }
 
+// The code page 932 form of every character of the Basic Multilingual Plane
+// that has one: a value below 0x100 is one byte, above it two, 0 none.
+class EncodeTable {
+ public:
+  EncodeTable() : codes_(0x10000, 0) {
+    for (std::uint16_t byte = 1; byte < 0x80; ++byte) codes_[byte] = byte;
+    const auto learn = [this](const char* cp932, std::size_t length) {
+      const std::string utf8 = Cp932ToUtf8({cp932, length});
+      const char32_t codePoint = SingleCodePoint(utf8);
+      if (codePoint == 0 || codePoint > 0xFFFF || codes_[codePoint] != 0) return;
+      // glibc picks one code where the code page has two (NEC and IBM rows).
+      const std::string canonical = Utf8ToCp932(utf8);
+      if (canonical == "?" || canonical.size() > 2) return;
+      codes_[codePoint] =
+          canonical.size() == 1
+              ? static_cast<unsigned char>(canonical[0])
+              : static_cast<std::uint16_t>(static_cast<unsigned char>(canonical[0]) << 8 |
+                                           static_cast<unsigned char>(canonical[1]));
+    };
+    for (int byte = 0xA1; byte <= 0xDF; ++byte) {
+      const char single = static_cast<char>(byte);
+      learn(&single, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        if (trail != 0x7F) learn(pair, 2);
+      }
+    }
+  }
+
+  std::uint16_t Code(char32_t codePoint) const {
+    return codePoint <= 0xFFFF ? codes_[codePoint] : 0;
+  }
+  const std::uint16_t* Codes() const { return codes_.data(); }
+
+ private:
+  static char32_t SingleCodePoint(const std::string& utf8) {
+    if (utf8.size() == 2) return (utf8[0] & 0x1F) << 6 | (utf8[1] & 0x3F);
+    if (utf8.size() == 3) return (utf8[0] & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
+    if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) return utf8[0];
+    return 0;
+  }
+
+  std::vector<std::uint16_t> codes_;
+};
+
+const EncodeTable& Encoder() {
+  static const std::unique_ptr<const EncodeTable> table = std::make_unique<const EncodeTable>();
+  return *table;
+}
+
 }  // namespace
 
 void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
@@ -101,6 +155,45 @@ void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
     }
   }
   out.resize(static_cast<std::size_t>(next - out.data()));
+}
+
+const std::uint16_t* Cp932CodeTable() { return Encoder().Codes(); }
+
+std::size_t CodePointAsCp932(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  const std::uint16_t code = Encoder().Code(codePoint);
+  if (code >= 0x100) {
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
+  }
+  if (code != 0) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  out[0] = '?';
+  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 1;
+  // Characters glibc maps to a look-alike (U+301C WAVE DASH, say).
+  char utf8[4];
+  std::size_t length = 0;
+  if (codePoint < 0x800) {
+    utf8[length++] = static_cast<char>(0xC0 | codePoint >> 6);
+  } else if (codePoint < 0x10000) {
+    utf8[length++] = static_cast<char>(0xE0 | codePoint >> 12);
+    utf8[length++] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+  } else {
+    utf8[length++] = static_cast<char>(0xF0 | codePoint >> 18);
+    utf8[length++] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+    utf8[length++] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+  }
+  utf8[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+  const std::string converted = Utf8ToCp932({utf8, length});
+  if (converted.empty() || converted.size() > 2) return 1;
+  std::memcpy(out, converted.data(), converted.size());
+  return converted.size();
 }
 
 std::string_view WithoutCutCharacter(std::string_view text) {

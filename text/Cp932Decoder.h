@@ -3,6 +3,8 @@
 // message texts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,17 @@ namespace pelavoro {
 // half-width; a byte that starts no character becomes U+FFFD. ASCII bytes,
 // CR and LF among them, are copied unchanged.
 void AppendCp932AsUtf8(std::string& out, std::string_view cp932);
+
+// Puts the code page 932 form of the Unicode character `codePoint` (one or
+// two bytes) at `out` and returns its length; the form is glibc's CP932, so
+// a Shift_JIS text decoded to Unicode comes back byte for byte. "?" for a
+// character with no form.
+std::size_t CodePointAsCp932(char32_t codePoint, char* out);
+
+// The table behind CodePointAsCp932, for loops that look up many characters:
+// for each code point below 0x10000, its code page 932 form (a value below
+// 0x100 is one byte, above it two), or 0 where CodePointAsCp932 must be asked.
+const std::uint16_t* Cp932CodeTable();
 
 // `text` without a last byte that is the first half of a double-byte
 // character, as left where a fixed-width field cuts through a character.
