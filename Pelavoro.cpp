@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
       QString::fromStdString(pelavoro::ApplicationTitle(pelavoro::ProgramFilePath().native()));
   QApplication::setApplicationName(title);
 
-  const pelavoro::Settings settings(pelavoro::SettingsFilePath());
+  const pelavoro::Settings settings(pelavoro::FindSettingsFile());
   const pelavoro::XdgDesktopFolder desktop;
   const pelavoro::XdgFolderOpener folderOpener;
   pelavoro::QtMessagePresenter presenter(title);

@@ -1,12 +1,11 @@
 #include "platform/DesktopFolder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "platform/UserFolders.h"
 
 namespace pelavoro {
 namespace {
@@ -55,9 +54,7 @@ std::optional<std::string> DesktopFromUserDirs(std::string_view contents, std::s
 
 std::string DesktopPathFor(const char* home, const char* xdgConfigHome) {
   if (home == nullptr) return {};
-  const std::string configHome = xdgConfigHome != nullptr && xdgConfigHome[0] == '/'
-                                     ? std::string(xdgConfigHome)
-                                     : std::string(home) + "/.config";
+  const std::string configHome = ConfigHomeFor(xdgConfigHome, home);
   if (std::ifstream in{configHome + "/user-dirs.dirs", std::ios::binary}) {
     const std::string contents{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
@@ -67,14 +64,9 @@ std::string DesktopPathFor(const char* home, const char* xdgConfigHome) {
 }
 
 std::string XdgDesktopFolder::ReadDesktopPath() const {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    // Without HOME the password database knows the home folder.
-    const passwd* user = ::getpwuid(::getuid());
-    home = user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/' ? user->pw_dir
-                                                                                : nullptr;
-  }
-  return DesktopPathFor(home, std::getenv("XDG_CONFIG_HOME"));
+  // Without HOME the password database knows the home folder.
+  const std::string home = HomeFolder();
+  return DesktopPathFor(home.empty() ? nullptr : home.c_str(), std::getenv("XDG_CONFIG_HOME"));
 }
 
 }  // namespace pelavoro

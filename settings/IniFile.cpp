@@ -200,6 +200,10 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   if (contents && (mode & 0222) == 0) throw SettingsWriteError(path_);
   const std::string updated = WithIniValue(contents.value_or(""), section, key, value);
 
+  if (missing && makeFolder_ && target.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(target.parent_path(), ignored);
+  }
   std::string temporary = target.string() + ".XXXXXX";
   FileHandle file(::mkstemp(temporary.data()));
   if (!file.IsOpen()) throw SettingsWriteError(path_);

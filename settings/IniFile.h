@@ -35,7 +35,9 @@ class SettingsWriteError : public std::runtime_error {
 // One initialisation file on disk; each call opens and releases it.
 class IniFile {
  public:
-  explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+  // `makeFolder`: the file's folder is made by the first write when missing.
+  explicit IniFile(std::filesystem::path path, bool makeFolder = false)
+      : path_(std::move(path)), makeFolder_(makeFolder) {}
 
   // A missing or unreadable file reads as empty: reading never fails.
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
@@ -45,6 +47,7 @@ class IniFile {
 
  private:
   std::filesystem::path path_;
+  bool makeFolder_ = false;
 };
 
 }  // namespace pelavoro

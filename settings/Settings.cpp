@@ -1,8 +1,12 @@
 #include "settings/Settings.h"
 
 #include <cstdint>
+#include <optional>
+#include <system_error>
+#include <utility>
 
 #include "platform/ProgramFile.h"
+#include "platform/UserFolders.h"
 
 namespace pelavoro {
 namespace {
@@ -12,6 +16,33 @@ constexpr std::string_view kPrefixKey = "Prefix";
 constexpr std::string_view kEffectiveKey = "Effective";
 constexpr std::string_view kInitialDirSection = "Initial Dir";
 constexpr std::string_view kDirKey = "Dir";
+constexpr std::string_view kOutputSection = "Output";
+constexpr std::string_view kEncodingKey = "Encoding";
+constexpr std::string_view kFormatKey = "Format";
+constexpr const char* kSettingsFileName = "Pelavoro.ini";
+
+constexpr std::pair<std::string_view, MailEncoding> kEncodingNames[] = {
+    {"Shift_JIS", MailEncoding::ShiftJis}, {"UTF-8", MailEncoding::Utf8}};
+constexpr std::pair<std::string_view, MailFormat> kFormatNames[] = {
+    {"eml", MailFormat::Eml}, {"mbox", MailFormat::Mbox}, {"Maildir", MailFormat::Maildir}};
+
+// The value stored for `name`, or `fallback` for a missing or unknown one.
+template <typename Value, std::size_t N>
+Value Named(const std::pair<std::string_view, Value> (&names)[N],
+            const std::optional<std::string>& stored, Value fallback) {
+  for (const auto& [name, value] : names) {
+    if (stored && *stored == name) return value;
+  }
+  return fallback;
+}
+
+template <typename Value, std::size_t N>
+std::string_view NameOf(const std::pair<std::string_view, Value> (&names)[N], Value wanted) {
+  for (const auto& [name, value] : names) {
+    if (value == wanted) return name;
+  }
+  return names[0].first;
+}
 
 int DigitValue(char byte, int base) {
   int value = 99;
@@ -23,8 +54,16 @@ int DigitValue(char byte, int base) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath() {
-  return std::filesystem::path(FolderOfPath(ProgramFilePath().native())) / "Pelavoro.ini";
+SettingsLocation FindSettingsFileIn(const std::filesystem::path& programFolder,
+                                    const std::filesystem::path& configHome) {
+  const std::filesystem::path beside = programFolder / kSettingsFileName;
+  std::error_code ignored;
+  if (std::filesystem::exists(beside, ignored)) return {beside, false};
+  return {configHome / "Pelavoro" / kSettingsFileName, true};
+}
+
+SettingsLocation FindSettingsFile() {
+  return FindSettingsFileIn(FolderOfPath(ProgramFilePath().native()), ConfigHome());
 }
 
 std::string FolderOfPath(std::string_view path) {
@@ -78,6 +117,19 @@ PrefixSettings Settings::LoadPrefixSettings() const {
 void Settings::SavePrefixSettings(std::string_view prefixTemplate, bool effective) const {
   file_.Write(kPrefixSection, kPrefixKey, prefixTemplate);
   file_.Write(kPrefixSection, kEffectiveKey, effective ? "1" : "0");
+}
+
+OutputSettings Settings::LoadOutputSettings() const {
+  OutputSettings output;
+  output.encoding =
+      Named(kEncodingNames, file_.Read(kOutputSection, kEncodingKey), MailEncoding::ShiftJis);
+  output.format = Named(kFormatNames, file_.Read(kOutputSection, kFormatKey), MailFormat::Eml);
+  return output;
+}
+
+void Settings::SaveOutputSettings(const OutputSettings& output) const {
+  file_.Write(kOutputSection, kEncodingKey, NameOf(kEncodingNames, output.encoding));
+  file_.Write(kOutputSection, kFormatKey, NameOf(kFormatNames, output.format));
 }
 
 }  // namespace pelavoro

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/ConvertLogFile.h"
 #include "settings/IniFile.h"
 
 namespace pelavoro {
@@ -14,13 +15,31 @@ namespace pelavoro {
 // The template a new installation starts with: "[" message number "]".
 inline constexpr std::string_view kDefaultPrefixTemplate = "[\\#]";
 
+// How conversions write their messages; missing or unknown values give the
+// classic form.
+struct OutputSettings {
+  MailEncoding encoding = MailEncoding::ShiftJis;
+  MailFormat format = MailFormat::Eml;
+};
+
 struct PrefixSettings {
   std::string prefixTemplate;  // code page 932 bytes
   bool effective = false;
 };
 
-// The settings file: the folder of the running program + "Pelavoro.ini".
-std::filesystem::path SettingsFilePath();
+// Where the settings file is.
+struct SettingsLocation {
+  std::filesystem::path file;
+  bool ownFolder = false;  // a folder of its own, made by the first write
+};
+
+// "Pelavoro.ini" beside the running program when one stands there (portable
+// use), else $XDG_CONFIG_HOME/Pelavoro/Pelavoro.ini.
+SettingsLocation FindSettingsFile();
+
+// The same choice for a given program folder and configuration folder.
+SettingsLocation FindSettingsFileIn(const std::filesystem::path& programFolder,
+                                    const std::filesystem::path& configHome);
 
 // Everything of `path` up to and including its last "/", or empty.
 std::string FolderOfPath(std::string_view path);
@@ -34,6 +53,7 @@ bool ParseSwitch(std::string_view value);
 class Settings {
  public:
   explicit Settings(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit Settings(const SettingsLocation& location) : file_(location.file, location.ownFolder) {}
 
   std::string LoadInitialDir() const;
   // Remembers the folder of the chosen log. Throws SettingsWriteError.
@@ -42,6 +62,9 @@ class Settings {
   // Writes "Prefix", then "Effective"; a failed first write stops there.
   // Throws SettingsWriteError.
   void SavePrefixSettings(std::string_view prefixTemplate, bool effective) const;
+  OutputSettings LoadOutputSettings() const;
+  // Writes "Encoding", then "Format". Throws SettingsWriteError.
+  void SaveOutputSettings(const OutputSettings& output) const;
 
  private:
   IniFile file_;

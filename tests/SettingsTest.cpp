@@ -199,10 +199,41 @@ TEST(Settings, AFolderNameWithALineBreakIsNotRemembered) {
   EXPECT_THROW(IniFile(dir / "Pelavoro.ini").Write("s", "k", "a\r\nb=c"), SettingsWriteError);
 }
 
-TEST(Settings, FilePathIsBesideTheProgram) {
-  const auto path = SettingsFilePath();
-  EXPECT_EQ(path.filename(), "Pelavoro.ini");
-  EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "settings_tests"));
+TEST(Settings, FileBesideTheProgramWinsElseTheConfigurationFolder) {
+  TempDir dir;
+  const auto program = dir / "bin";
+  const auto config = dir / "config";
+  std::filesystem::create_directory(program);
+  EXPECT_EQ(FindSettingsFileIn(program, config).file, config / "Pelavoro" / "Pelavoro.ini");
+  // The folder is made by the first write.
+  Settings(FindSettingsFileIn(program, config)).SavePrefixSettings("x", true);
+  EXPECT_TRUE(Settings(config / "Pelavoro" / "Pelavoro.ini").LoadPrefixSettings().effective);
+  WriteBytes(program / "Pelavoro.ini", "");
+  EXPECT_EQ(FindSettingsFileIn(program, config).file, program / "Pelavoro.ini");
+}
+
+TEST(Settings, OutputFormRoundTripsAndUnknownValuesGiveTheClassicForm) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  EXPECT_EQ(settings.LoadOutputSettings().encoding, MailEncoding::ShiftJis);
+  EXPECT_EQ(settings.LoadOutputSettings().format, MailFormat::Eml);
+  settings.SaveOutputSettings({MailEncoding::Utf8, MailFormat::Maildir});
+  EXPECT_EQ(ReadBytes(dir / "Pelavoro.ini"), "[Output]\r\nEncoding=UTF-8\r\nFormat=Maildir\r\n");
+  EXPECT_EQ(settings.LoadOutputSettings().encoding, MailEncoding::Utf8);
+  EXPECT_EQ(settings.LoadOutputSettings().format, MailFormat::Maildir);
+  WriteBytes(dir / "Pelavoro.ini", "[Output]\r\nEncoding=EBCDIC\r\nFormat=mh\r\n");
+  EXPECT_EQ(settings.LoadOutputSettings().encoding, MailEncoding::ShiftJis);
+  EXPECT_EQ(settings.LoadOutputSettings().format, MailFormat::Eml);
+}
+
+TEST(Settings, FilePathIsBesideTheProgramWhenAFileStandsThere) {
+  EXPECT_EQ(FindSettingsFile().file.filename(), "Pelavoro.ini");
+  const auto beside =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Pelavoro.ini";
+  WriteBytes(beside, "");
+  const auto path = FindSettingsFile().file;
+  std::filesystem::remove(beside);
+  EXPECT_EQ(path, beside);
 }
 
 }  // namespace
