@@ -1,8 +1,15 @@
 #include "ui/Dialogs.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFont>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
+
+#include <algorithm>
 
 #include "report/MessageText.h"
 #include "ui/FileChooserFilter.h"
@@ -62,5 +69,61 @@ std::optional<std::filesystem::path> QtFileChooser::ChooseLogFile(QWidget* paren
 }
 
 QString LabelText(std::string_view text) { return FromUtf8(DisplayedMessage(text)); }
+
+QFont DesignedFont(int pixelHeight) {
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
+                    QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic")});
+  font.setPixelSize(pixelHeight);
+  return font;
+}
+
+struct QtRunProgress::State {
+  QWidget* parent = nullptr;
+  QElapsedTimer clock;
+  std::unique_ptr<QProgressDialog> dialog;
+  bool cursorSet = false;
+};
+
+QtRunProgress::QtRunProgress() : state_(std::make_unique<State>()) {}
+
+QtRunProgress::~QtRunProgress() { Finish(); }
+
+void QtRunProgress::Start(QWidget* parent) {
+  state_->parent = parent;
+  state_->clock.start();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  state_->cursorSet = true;
+}
+
+bool QtRunProgress::Update(std::uint64_t read, std::uint64_t size) {
+  constexpr int kSteps = 1000;
+  if (!state_->dialog && state_->clock.elapsed() > 500) {
+    state_->dialog =
+        std::make_unique<QProgressDialog>(QStringLiteral("ログファイルを変換しています..."),
+                                          QStringLiteral("キャンセル"), 0, kSteps, state_->parent);
+    state_->dialog->setObjectName(QStringLiteral("ProgressDlg"));
+    state_->dialog->setWindowModality(Qt::WindowModal);
+    state_->dialog->setMinimumDuration(0);
+    state_->dialog->setAutoReset(false);
+    state_->dialog->setAutoClose(false);
+    state_->dialog->show();
+  }
+  if (state_->dialog) {
+    // An endless log (a pipe) has no size: the bar then only moves.
+    const std::uint64_t share =
+        size > 0 ? std::min<std::uint64_t>(read, size) * kSteps / size : read / (1 << 20) % kSteps;
+    state_->dialog->setValue(static_cast<int>(share));
+    QCoreApplication::processEvents();
+    return !state_->dialog->wasCanceled();
+  }
+  return true;
+}
+
+void QtRunProgress::Finish() {
+  state_->dialog.reset();
+  if (state_->cursorSet) QGuiApplication::restoreOverrideCursor();
+  state_->cursorSet = false;
+}
 
 }  // namespace pelavoro

@@ -4,11 +4,14 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 class QFileDialog;
+class QFont;
 class QWidget;
 
 namespace pelavoro {
@@ -60,5 +63,36 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice);
 
 // Text for a label: "&&" shows as "&".
 QString LabelText(std::string_view text);
+
+// The windows' designed font at `pixelHeight`: one Japanese family for Latin
+// and Japanese text alike, the designed one first, then those Linux has.
+QFont DesignedFont(int pixelHeight);
+
+// What the person sees while a conversion runs.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  virtual void Start(QWidget* parent) = 0;
+  // Bytes of the log read so far and its size (0: unknown); false when the
+  // person has asked to stop.
+  virtual bool Update(std::uint64_t read, std::uint64_t size) = 0;
+  virtual void Finish() = 0;
+};
+
+// The wait cursor for the whole run, and for a run longer than half a second
+// a progress dialog with a Cancel button, kept alive from the run's own
+// progress calls (the program has one thread).
+class QtRunProgress : public RunProgress {
+ public:
+  QtRunProgress();
+  ~QtRunProgress() override;
+  void Start(QWidget* parent) override;
+  bool Update(std::uint64_t read, std::uint64_t size) override;
+  void Finish() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace pelavoro

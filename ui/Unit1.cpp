@@ -3,15 +3,21 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include "report/RunReport.h"
 #include "ui/AboutInfo.h"
@@ -33,6 +39,8 @@ QLabel* NavyLabel(QWidget* parent, const char* name, std::string_view text, int 
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
   label->setPalette(palette);
+  // On the button-face client area a label would take the button text role.
+  label->setForegroundRole(QPalette::WindowText);
   return label;
 }
 
@@ -54,6 +62,14 @@ QMenu* Menu(QMenuBar* bar, const char* name, const QString& text) {
   QMenu* menu = bar->addMenu(text);
   menu->setObjectName(QString::fromLatin1(name));
   return menu;
+}
+
+// The one local file of a drop, or nothing.
+std::optional<std::filesystem::path> DroppedLog(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().constFirst();
+  if (!url.isLocalFile()) return std::nullopt;
+  return std::filesystem::path(url.toLocalFile().toStdString());
 }
 
 QWidget* ClientArea(QMainWindow* window) {
@@ -80,11 +96,11 @@ TForm1::TForm1(const MainWindowServices& services)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelavoro ver. 1.2"));
   setWindowIcon(QIcon(QPixmap(kProgramIconXpm)));
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-  font.setPixelSize(15);
-  setFont(font);
+  setFont(DesignedFont(15));
+  setAcceptDrops(true);
   createMenus();
   createControls();
+  OutputFormDlg = new TOutputFormDlg(services.settings, services.presenter, this);
   createConnections();
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
 }
@@ -99,6 +115,7 @@ void TForm1::createMenus() {
   Exit1 = Item(File1, "Exit1", QStringLiteral("終了(&X)"));
   O1 = Menu(MainMenu1, "O1", QStringLiteral("オプション(&O)"));
   SubjectPrefix = Item(O1, "SubjectPrefix", QStringLiteral("件名に発言番号付加(&P)..."));
+  OutputForm = Item(O1, "OutputForm", QStringLiteral("出力形式(&T)..."));
   About1 = Menu(MainMenu1, "About1", QStringLiteral("バージョン情報(&A)"));
   About2 = Item(About1, "About2", QStringLiteral("バージョン情報(&A)..."));
 }
@@ -126,6 +143,7 @@ void TForm1::createConnections() {
   connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
   connect(SubjectPrefix, &QAction::triggered, this, &TForm1::SubjectPrefixClick);
+  connect(OutputForm, &QAction::triggered, this, &TForm1::OutputFormClick);
   connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 
@@ -137,17 +155,36 @@ void TForm1::Button1Click() {
     if (initialDir.size() > 1 && initialDir.back() == '/') initialDir.pop_back();
     OpenDialog1.InitialDir = initialDir;
     if (!OpenDialog1.Execute(this)) return;
-    const std::filesystem::path logPath = OpenDialog1.FileName;
-    const std::string desktop = services_.desktop.ReadDesktopPath();
-    if (desktop.empty()) {
-      // Never the root of the file system: nothing is created.
-      ReportRun(IoFailure{"cannot find the desktop folder of", "this user", ENOENT}, {});
-      return;
-    }
-    const std::filesystem::path outputFolder = desktop + "/~EML";
-    services_.settings.SaveInitialDir(logPath);
-    ReportRun(ConvertLogFile({logPath, outputFolder, prefix}), outputFolder);
+    ConvertChosenLog(OpenDialog1.FileName, prefix);
   });
+}
+
+void TForm1::ConvertGivenLog(const std::filesystem::path& logPath) {
+  RunHandler(services_.presenter, [this, &logPath] {
+    OpenDialog1.FileName = logPath;  // the next file choice starts from it
+    ConvertChosenLog(logPath, PrefixDlg != nullptr ? PrefixDlg->CurrentPrefix() : std::string());
+  });
+}
+
+void TForm1::ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix) {
+  const std::string desktop = services_.desktop.ReadDesktopPath();
+  if (desktop.empty()) {
+    // Never the root of the file system: nothing is created.
+    ReportRun(IoFailure{"cannot find the desktop folder of", "this user", ENOENT}, {});
+    return;
+  }
+  const std::filesystem::path outputFolder = desktop + "/~EML";
+  services_.settings.SaveInitialDir(logPath);
+  const OutputSettings output = services_.settings.LoadOutputSettings();
+  ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
+  RunProgress& progress = services_.progress;
+  request.progress = [&progress](std::uint64_t read, std::uint64_t size) {
+    return progress.Update(read, size);
+  };
+  progress.Start(this);
+  const ConversionResult result = ConvertLogFile(request);
+  progress.Finish();
+  ReportRun(result, outputFolder);
 }
 
 void TForm1::ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder) {
@@ -171,6 +208,12 @@ void TForm1::SubjectPrefixClick() {
   RunHandler(services_.presenter, [this] {
     if (PrefixDlg != nullptr) PrefixDlg->ShowPrefixDialog(this);
   });
+  // A request to end the program while the dialog was shown takes effect now.
+  if (std::exchange(endAfterDialog_, false)) close();
+}
+
+void TForm1::OutputFormClick() {
+  RunHandler(services_.presenter, [this] { OutputFormDlg->ShowOutputFormDialog(); });
 }
 
 void TForm1::About2Click() {
@@ -182,10 +225,26 @@ void TForm1::About2Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Closing the main window ends the program, also while the prefix
-  // dialog is shown (it then ends once the dialog is hidden).
+  // While the prefix dialog is shown, the end waits until it is hidden, so
+  // that what was typed in it is not lost.
+  if (PrefixDlg != nullptr && PrefixDlg->isVisible()) {
+    endAfterDialog_ = true;
+    event->ignore();
+    return;
+  }
   event->accept();
   QCoreApplication::quit();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (isEnabled() && DroppedLog(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<std::filesystem::path> log = DroppedLog(event->mimeData());
+  if (!log) return;
+  event->acceptProposedAction();
+  ConvertGivenLog(*log);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

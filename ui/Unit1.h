@@ -12,6 +12,7 @@
 #include "platform/FolderOpener.h"
 #include "settings/Settings.h"
 #include "ui/Dialogs.h"
+#include "ui/OutputFormDialog.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +32,7 @@ struct MainWindowServices {
   const FolderOpener& folderOpener;
   MessagePresenter& presenter;
   FileChooser& fileChooser;
+  RunProgress& progress;
 };
 
 // The open-file dialog's state between conversions.
@@ -62,6 +64,7 @@ class TForm1 : public QMainWindow {
   QAction* Exit1 = nullptr;
   QMenu* O1 = nullptr;
   QAction* SubjectPrefix = nullptr;
+  QAction* OutputForm = nullptr;
   QMenu* About1 = nullptr;
   QAction* About2 = nullptr;
   QLabel* Label1 = nullptr;
@@ -71,12 +74,17 @@ class TForm1 : public QMainWindow {
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
   TOpenDialog OpenDialog1;
+  TOutputFormDlg* OutputFormDlg = nullptr;
 
   void Button1Click();
   void Button2Click();
   void Open1Click();
   void Exit1Click();
   void SubjectPrefixClick();
+  void OutputFormClick();
+  // Converts a log given otherwise than through the file chooser (dropped
+  // on the window, or named on the command line) as if it had been chosen.
+  void ConvertGivenLog(const std::filesystem::path& logPath);
   void About2Click();
 
  signals:
@@ -85,17 +93,22 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void createMenus();
   void createControls();
   void createConnections();
+  // Steps after the choice of a log: output folder, remembered folder, run.
+  void ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix);
   // Tells the person how the run went, as its report says.
   void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
 
   MainWindowServices services_;
   TPrefixDlg* PrefixDlg = nullptr;
+  bool endAfterDialog_ = false;  // the window was closed while the prefix dialog was shown
 };
 
 }  // namespace pelavoro

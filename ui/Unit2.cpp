@@ -20,12 +20,6 @@
 namespace pelavoro {
 namespace {
 
-QFont DialogFont(int pixelHeight) {
-  QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-  font.setPixelSize(pixelHeight);
-  return font;
-}
-
 template <typename Control>
 Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
   control->setObjectName(QString::fromLatin1(name));
@@ -56,10 +50,10 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
   setFixedSize(302, 191);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  setFont(DialogFont(12));
+  setFont(DesignedFont(12));
   for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
                            static_cast<QWidget*>(Edit1), static_cast<QWidget*>(CheckBox1)}) {
-    control->setFont(DialogFont(13));
+    control->setFont(DesignedFont(13));
   }
   // The widths fit the designed font; a substitute font may need more room.
   for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),

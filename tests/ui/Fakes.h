@@ -49,6 +49,18 @@ class FakeDesktop : public DesktopFolder {
   std::string path_;
 };
 
+class FakeProgress : public RunProgress {
+ public:
+  void Start(QWidget*) override { ++starts; }
+  bool Update(std::uint64_t, std::uint64_t) override {
+    ++updates;
+    return !cancel;
+  }
+  void Finish() override { ++finishes; }
+  bool cancel = false;  // the person presses Cancel at the first update
+  int starts = 0, updates = 0, finishes = 0;
+};
+
 class FakeOpener : public FolderOpener {
  public:
   void OpenFolder(const std::filesystem::path& folder) const override { opened.push_back(folder); }

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include "Fakes.h"
@@ -31,7 +34,8 @@ struct Program {
   testing::FakeOpener opener;
   testing::FakePresenter presenter;
   testing::FakeChooser chooser;
-  TForm1 form{{settings, desktop, opener, presenter, chooser}};
+  testing::FakeProgress progress;
+  TForm1 form{{settings, desktop, opener, presenter, chooser, progress}};
   TPrefixDlg prefixDialog{settings, presenter};
 
   Program() {
@@ -172,7 +176,8 @@ class MainWindowTest : public QObject {
   void withoutADesktopFolderNothingIsCreated() {
     Program program;
     testing::FakeDesktop none{""};
-    TForm1 form{{program.settings, none, program.opener, program.presenter, program.chooser}};
+    TForm1 form{{program.settings, none, program.opener, program.presenter, program.chooser,
+                 program.progress}};
     program.chooser.answer = program.Log("forum.log", kLog);
     QSignalSpy endRequests(&form, &TForm1::programEndRequested);
     form.Button1->click();
@@ -218,6 +223,87 @@ class MainWindowTest : public QObject {
     QCOMPARE(text, QStringLiteral("'97/02/30 12:34' は日付または時刻ではありません."));
     QCOMPARE(detail, QStringLiteral("message 00007 at line 2 of the log has no real date"));
     QCOMPARE(title, QStringLiteral("Pelavoro"));
+  }
+
+  void labelsAreDrawnNavy() {
+    Program program;
+    program.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    const QImage drawn = program.form.Label1->grab().toImage();
+    int navy = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor pixel = drawn.pixelColor(x, y);
+        navy += pixel.red() < 60 && pixel.green() < 60 && pixel.blue() > 90 ? 1 : 0;
+      }
+    }
+    QVERIFY2(navy > 20, qPrintable(QString::number(navy)));
+  }
+
+  void closingWhileThePrefixDialogIsShownWaitsForIt() {
+    Program program;
+    program.form.show();
+    bool stillOpen = false;
+    QTimer::singleShot(0, &program.prefixDialog, [&] {
+      program.form.close();
+      stillOpen = program.form.isVisible() && program.prefixDialog.isVisible();
+      program.prefixDialog.Edit1->setText(QStringLiteral("kept"));
+      program.prefixDialog.OKBtn->click();
+    });
+    program.form.SubjectPrefix->trigger();
+    QVERIFY(stillOpen);
+    QCOMPARE(program.settings.LoadPrefixSettings().prefixTemplate, std::string("kept"));
+    QVERIFY(!program.form.isVisible());  // ended once the dialog was hidden
+  }
+
+  void droppedLogConvertsAsIfChosen() {
+    Program program;
+    const auto log = program.Log("dropped.log", kLog);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(log.string()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program.form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program.form, &drop);
+    QVERIFY(std::filesystem::exists(program.output / "00007.eml"));
+    QCOMPARE(program.settings.LoadInitialDir(), (program.dir / "logs/").string());
+    QVERIFY(program.chooser.choices.empty());
+  }
+
+  void logGivenAtStartConverts() {
+    Program program;
+    program.form.ConvertGivenLog(program.Log("given.log", kLog));
+    QCOMPARE(program.presenter.messages,
+             std::vector<std::string>{"1" + std::string(kFilesWrittenMessage)});
+    QCOMPARE(program.opener.opened, std::vector<std::filesystem::path>{program.output});
+    QCOMPARE(program.progress.starts, 1);
+    QCOMPARE(program.progress.finishes, 1);
+  }
+
+  void outputFormDialogKeepsItsChoiceAndTheRunUsesIt() {
+    Program program;
+    TOutputFormDlg& dialog = *program.form.OutputFormDlg;
+    QVERIFY(dialog.ShiftJisBtn->isChecked() && dialog.EmlBtn->isChecked());
+    dialog.Utf8Btn->setChecked(true);
+    dialog.MboxBtn->setChecked(true);
+    dialog.OKBtn->click();
+    TOutputFormDlg reopened(program.settings, program.presenter);
+    QVERIFY(reopened.Utf8Btn->isChecked() && reopened.MboxBtn->isChecked());
+    program.form.ConvertGivenLog(program.Log("forum.log", kLog));
+    QCOMPARE(program.presenter.messages.back(), "1個のメッセージを mbox ファイル " +
+                                                    (program.output / "forum.mbox").string() +
+                                                    " に書き出しました.");
+  }
+
+  void cancelFromTheProgressStopsTheRun() {
+    Program program;
+    program.progress.cancel = true;
+    program.form.ConvertGivenLog(program.Log("forum.log", kLog + kLog));
+    QCOMPARE(program.presenter.messages,
+             std::vector<std::string>{"変換を中止しました.\r\n0個のメッセージは書き出し済みです."});
+    QVERIFY(testing::FileNames(program.output).empty());
+    QVERIFY(program.opener.opened.empty());
   }
 
   void chooserShowsEveryFile() {

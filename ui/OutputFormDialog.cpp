@@ -1,0 +1,94 @@
+#include "ui/OutputFormDialog.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ui/Handlers.h"
+
+namespace pelavoro {
+namespace {
+
+template <typename Control>
+Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+}  // namespace
+
+TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& presenter,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings),
+      presenter_(presenter) {
+  setObjectName(QStringLiteral("OutputFormDlg"));
+  setWindowTitle(QStringLiteral("出力形式の指定"));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  setFont(DesignedFont(13));
+  createControls();
+  setFixedSize(302, 230);
+  connect(OKBtn, &QPushButton::clicked, this,
+          [this] { RunHandler(presenter_, [this] { OKBtnClick(); }); });
+  connect(CancelBtn, &QPushButton::clicked, this, &TOutputFormDlg::CancelBtnClick);
+  FormShow();
+}
+
+void TOutputFormDlg::createControls() {
+  EncodingBox =
+      Place(new QGroupBox(QStringLiteral("文字コード"), this), "EncodingBox", 12, 8, 278, 76);
+  ShiftJisBtn =
+      Place(new QRadioButton(QStringLiteral("Shift_JIS（Outlook Express 5 向け）"), EncodingBox),
+            "ShiftJisBtn", 12, 22, 258, 20);
+  Utf8Btn = Place(new QRadioButton(QStringLiteral("UTF-8（今のメールソフト向け）"), EncodingBox),
+                  "Utf8Btn", 12, 46, 258, 20);
+  FormatBox = Place(new QGroupBox(QStringLiteral("形式"), this), "FormatBox", 12, 92, 278, 96);
+  EmlBtn = Place(new QRadioButton(QStringLiteral(".eml ファイル"), FormatBox), "EmlBtn", 12, 22,
+                 258, 20);
+  MboxBtn = Place(new QRadioButton(QStringLiteral("mbox"), FormatBox), "MboxBtn", 12, 44, 258, 20);
+  MaildirBtn =
+      Place(new QRadioButton(QStringLiteral("Maildir"), FormatBox), "MaildirBtn", 12, 66, 258, 20);
+  OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 74, 196, 75, 25);
+  CancelBtn =
+      Place(new QPushButton(QStringLiteral("キャンセル"), this), "CancelBtn", 154, 196, 75, 25);
+  OKBtn->setDefault(true);
+}
+
+void TOutputFormDlg::FormShow() {
+  const OutputSettings stored = settings_.LoadOutputSettings();
+  (stored.encoding == MailEncoding::Utf8 ? Utf8Btn : ShiftJisBtn)->setChecked(true);
+  switch (stored.format) {
+    case MailFormat::Eml:
+      EmlBtn->setChecked(true);
+      break;
+    case MailFormat::Mbox:
+      MboxBtn->setChecked(true);
+      break;
+    case MailFormat::Maildir:
+      MaildirBtn->setChecked(true);
+      break;
+  }
+}
+
+void TOutputFormDlg::OKBtnClick() {
+  OutputSettings chosen;
+  chosen.encoding = Utf8Btn->isChecked() ? MailEncoding::Utf8 : MailEncoding::ShiftJis;
+  chosen.format = MboxBtn->isChecked()      ? MailFormat::Mbox
+                  : MaildirBtn->isChecked() ? MailFormat::Maildir
+                                            : MailFormat::Eml;
+  // A failed write leaves the dialog shown, with the person's choice.
+  settings_.SaveOutputSettings(chosen);
+  accept();
+}
+
+void TOutputFormDlg::CancelBtnClick() { reject(); }
+
+void TOutputFormDlg::ShowOutputFormDialog() {
+  FormShow();
+  exec();
+}
+
+}  // namespace pelavoro
