@@ -2,8 +2,11 @@
 # Starts the real Pelavoro in a real window under Xvfb, from a temporary
 # folder with a temporary HOME, finds the main window by its caption, clicks
 # "終了" and checks that the program ends cleanly without writing anything.
+# Then starts it with a log on its command line, as "Open with" does, and
+# checks the message files and that the folder opener was asked to show them.
 set -euo pipefail
 program=$1
+sample=$2
 
 work=$(mktemp -d)
 pid=""
@@ -38,4 +41,28 @@ pid=""
 [ "$status" -eq 0 ] || { echo "Pelavoro exited with $status"; exit 1; }
 # Nothing is saved when the program ends.
 [ ! -e "$work/Pelavoro.ini" ] || { echo "a settings file was written"; exit 1; }
+[ ! -e "$work/home/.config/Pelavoro" ] || { echo "a settings folder was made"; exit 1; }
 echo "Pelavoro started, showed its window and ended cleanly"
+
+# A stand-in folder opener that notes what it was asked to show.
+mkdir "$work/bin" "$work/home/Desktop"
+printf '#!/bin/sh\nprintf "%%s" "$1" >"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+cp "$sample" "$work/forum.log"
+(cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= PATH="$work/bin:$PATH" \
+  exec ./Pelavoro "$work/forum.log") &
+pid=$!
+# The completion message is a box captioned with the program's title.
+box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Pelavoro$' | head -1)
+[ -n "$box" ] || { echo "no completion message"; exit 1; }
+sleep 0.5
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 50); do [ -e "$work/opened" ] && break; sleep 0.1; done
+files=$(ls "$work/home/Desktop/~EML")
+[ "$files" = "$(printf '00123.eml\n01234.eml\n01235.eml')" ] || { echo "files: $files"; exit 1; }
+[ "$(cat "$work/opened" 2>/dev/null)" = "$work/home/Desktop/~EML" ] ||
+  { echo "the folder opener was not asked for the output folder"; exit 1; }
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+echo "a log named on the command line was converted and its folder shown"
