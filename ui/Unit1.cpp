@@ -181,10 +181,18 @@ void TForm1::ConvertChosenLog(const std::filesystem::path& logPath, const std::s
   request.progress = [&progress](std::uint64_t read, std::uint64_t size) {
     return progress.Update(read, size);
   };
-  progress.Start(this);
-  const ConversionResult result = ConvertLogFile(request);
-  progress.Finish();
-  ReportRun(result, outputFolder);
+  // The wait cursor and the progress dialog go however the run ends.
+  struct ShownProgress {
+    RunProgress& progress;
+    ~ShownProgress() { progress.Finish(); }
+  };
+  std::optional<ConversionResult> result;
+  {
+    progress.Start(this);
+    const ShownProgress shown{progress};
+    result = ConvertLogFile(request);
+  }
+  ReportRun(*result, outputFolder);
 }
 
 void TForm1::ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder) {
