@@ -121,7 +121,7 @@ std::string_view InputEncodingName(InputEncoding encoding) {
 }
 
 TranscodingSource::TranscodingSource(ByteSource& inner, InputEncoding encoding)
-    : inner_(inner), requested_(encoding), codes_(Cp932CodeTable()), raw_(kChunkSize) {}
+    : inner_(inner), requested_(encoding), raw_(kChunkSize) {}
 
 TranscodingSource::~TranscodingSource() = default;
 
@@ -152,6 +152,8 @@ const InputForm& TranscodingSource::Form() {
     form_.byteOrderMark = requested_ == InputEncoding::Utf8 && found.byteOrderMark;
   }
   if (form_.byteOrderMark) rawBegin_ = 3;
+  // Built on first use, and only a UTF-8 log needs it.
+  if (form_.encoding == InputEncoding::Utf8) codes_ = Cp932CodeTable();
   passThrough_ = form_.encoding == InputEncoding::ShiftJis && !form_.lineFeedEnds;
   return form_;
 }

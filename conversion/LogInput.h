@@ -49,7 +49,7 @@ class TranscodingSource : public ByteSource {
 
   ByteSource& inner_;
   InputEncoding requested_;
-  const std::uint16_t* codes_;  // code page 932 forms of Unicode characters
+  const std::uint16_t* codes_ = nullptr;  // code page 932 forms of Unicode characters
   InputForm form_;
   bool started_ = false;
   bool passThrough_ = false;

@@ -182,17 +182,19 @@ void MailOutput::Text(std::string_view lines) {
     Emit(lines, false);
     return;
   }
-  std::string& decoded = decodeBuffer_;
-  decoded.clear();
-  AppendCp932AsUtf8(decoded, lines);
   if (headWritten_) {
+    std::string& decoded = decodeBuffer_;
+    decoded.clear();
+    AppendCp932AsUtf8(decoded, lines);
     Emit(decoded, quotedPrintable_);
     return;
   }
-  ForEachLine(decoded, [this](std::string_view line) {
+  // Decoded straight into the spool; only the new lines are measured.
+  const std::size_t start = spool_.size();
+  AppendCp932AsUtf8(spool_, lines);
+  ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
     longestLine_ = std::max(longestLine_, line.size());
   });
-  spool_ += decoded;
   if (spool_.size() > kSpoolLimit) EmitSpool();
 }
 

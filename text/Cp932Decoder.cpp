@@ -13,12 +13,14 @@ namespace pelavoro {
 namespace {
 
 // One character's UTF-8 form; length 0 for a byte pair that is no character.
+// The bytes first, so that a character is copied as one 4-byte word.
 struct Utf8Character {
-  std::uint8_t length = 0;
   char bytes[3] = {};
+  std::uint8_t length = 0;
 };
+static_assert(sizeof(Utf8Character) == 4);
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr Utf8Character kNoCharacter{{'\xEF', '\xBF', '\xBD'}, 3};
 
 // Keeps `utf8` only when it is exactly one character other than the "?"
 // that stands for input that does not decode.
@@ -128,33 +130,54 @@ const EncodeTable& Encoder() {
 
 void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
   const DecodeTable& table = Table();
-  const std::size_t start = out.size();
-  out.resize(start + cp932.size() * 3);
-  char* next = out.data() + start;
-  const auto put = [&next](const Utf8Character& character) {
-    if (character.length == 0) {
-      std::memcpy(next, kReplacement.data(), 3);
-      next += 3;
-    } else {
-      std::memcpy(next, character.bytes, character.length);
-      next += character.length;
+  // Put together on the stack and appended in pieces: a string would
+  // otherwise be zero-filled before every write.
+  char chunk[8192];
+  char* put = chunk;
+  char* const full = chunk + sizeof chunk - 8;
+  const auto* in = reinterpret_cast<const unsigned char*>(cp932.data());
+  const auto* const end = in + cp932.size();
+  while (in < end) {
+    if (put > full) {
+      out.append(chunk, static_cast<std::size_t>(put - chunk));
+      put = chunk;
     }
-  };
-  for (std::size_t i = 0; i < cp932.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(cp932[i]);
+    const unsigned char byte = *in;
     if (byte < 0x80) {
-      *next++ = static_cast<char>(byte);
-    } else if (byte >= 0xA1 && byte <= 0xDF) {
-      put(table.HalfWidth(byte));
-    } else if (IsLeadByte(byte) && i + 1 < cp932.size() &&
-               table.Pair(byte, static_cast<unsigned char>(cp932[i + 1])).length != 0) {
-      put(table.Pair(byte, static_cast<unsigned char>(cp932[i + 1])));
-      ++i;
-    } else {
-      put(Utf8Character{});
+      *put++ = static_cast<char>(byte);
+      ++in;
+      continue;
     }
+    // Runs of double-byte characters, the bulk of a Japanese text, in a loop
+    // of their own.
+    // (Only pairs that start with a lead byte have an entry of some length.)
+    if (end - in >= 2 && table.Pair(byte, in[1]).length != 0) {
+      do {
+        const Utf8Character& pair = table.Pair(in[0], in[1]);
+        if (pair.length == 0) break;
+        std::memcpy(put, &pair, 4);  // one word; the fourth byte is overwritten later
+        put += pair.length;
+        in += 2;
+      } while (put <= full && end - in >= 2);
+      continue;
+    }
+    // A pair that is no character, or a lone byte that is none, gives U+FFFD
+    // for its first byte; the table holds the replacement for those.
+    const Utf8Character* character = &kNoCharacter;
+    if (byte >= 0xA1 && byte <= 0xDF) {
+      character = &table.HalfWidth(byte);
+      ++in;
+    } else if (end - in >= 2 && IsLeadByte(byte)) {
+      character = &table.Pair(byte, in[1]);
+      in += character->length != 0 ? 2 : 1;
+    } else {
+      ++in;
+    }
+    if (character->length == 0) character = &kNoCharacter;
+    std::memcpy(put, character->bytes, 3);
+    put += character->length;
   }
-  out.resize(static_cast<std::size_t>(next - out.data()));
+  out.append(chunk, static_cast<std::size_t>(put - chunk));
 }
 
 const std::uint16_t* Cp932CodeTable() { return Encoder().Codes(); }
