@@ -188,8 +188,10 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t size) {
     }
     // No input byte becomes more than two bytes (LF becomes CR LF).
     const std::size_t available = std::min(rawEnd_ - rawBegin_, size / 2);
+    // Only the very end of the log may end inside a character.
+    const bool final = innerEnded_ && available == rawEnd_ - rawBegin_;
     char* next = buffer;
-    const std::size_t used = Convert({raw_.data() + rawBegin_, available}, innerEnded_, next);
+    const std::size_t used = Convert({raw_.data() + rawBegin_, available}, final, next);
     rawBegin_ += used;
     if (next > buffer) return static_cast<std::size_t>(next - buffer);
     // A character cut by the end of what was read: read on, or at the end

@@ -60,7 +60,9 @@ TEST(GeneratedLog, Utf8FormWithLineFeedsConvertsLikeTheOriginal) {
   for (std::uint64_t seed = 31; seed <= 36; ++seed) {
     bench::LogShape shape;
     shape.seed = seed;
-    shape.sizeBytes = 96 * 1024;
+    // Some larger than the reader's buffer, so that characters fall across
+    // its refills.
+    shape.sizeBytes = seed % 2 == 0 ? 96 * 1024 : 900 * 1024;
     std::string log;
     bench::GenerateLog(
         shape, [&log](std::string_view piece) { log += piece; }, nullptr);
