@@ -187,7 +187,7 @@ class LogSplitter {
     values.replyNumber = ReplyNumber(next);
     SkipRest(nextLine);  // after its values are taken: the pieces reuse its bytes
     values.messageStem = fileNames_.Next(values.header.number);
-    output_.Begin(head, request_.prefix);
+    output_.Begin(std::move(head));
     ++count_;
     // The date line itself is never copied.
     return std::nullopt;

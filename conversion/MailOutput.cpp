@@ -83,7 +83,6 @@ class QuotedPrintableLine {
 namespace {
 
 std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
-  if (lineEnd == kCrLf) return std::string(crLfText);
   std::string text;
   ForEachLine(crLfText, [&](std::string_view line) {
     text += line;
@@ -128,15 +127,14 @@ std::filesystem::path MailOutput::Written() const {
   return request_.outputFolder / (request_.logPath.stem().native() + ".mbox");
 }
 
-void MailOutput::Begin(const MessageHead& head, std::string_view prefix) {
+void MailOutput::Begin(MessageHead head) {
   if (inMessage_) End();
-  head_ = head;
-  prefix_.assign(prefix);
+  head_ = std::move(head);
   inMessage_ = true;
   bodyStarted_ = headWritten_ = quotedPrintable_ = false;
   spool_.clear();
   longestLine_ = 0;
-  const std::string& stem = head.values.messageStem;
+  const std::string& stem = head_.values.messageStem;
   switch (request_.format) {
     case MailFormat::Eml:
       writer_.Open(*folder_, stem + ".eml");
@@ -144,13 +142,13 @@ void MailOutput::Begin(const MessageHead& head, std::string_view prefix) {
     case MailFormat::Maildir:
       // Named by the message, so that converting the log again replaces it.
       fileName_ =
-          DecimalText(SecondsSinceEpoch(head.date)) + "." + logId_ + "." + stem + ".pelavoro";
+          DecimalText(SecondsSinceEpoch(head_.date)) + "." + logId_ + "." + stem + ".pelavoro";
       writer_.Open(*tmpFolder_, fileName_);
       break;
     case MailFormat::Mbox:
       if (!writer_.IsOpen()) writer_.Open(*folder_, mboxTemporaryName_);
-      writer_.Write("From " + MemberAddress(head.values.header.memberId) + " " +
-                    MboxDate(head.date) + "\n");
+      writer_.Write("From " + MemberAddress(head_.values.header.memberId) + " " +
+                    MboxDate(head_.date) + "\n");
       break;
   }
   if (request_.encoding == MailEncoding::ShiftJis) WriteHead(false);
@@ -160,9 +158,15 @@ void MailOutput::WriteHead(bool quotedPrintable) {
   quotedPrintable_ = quotedPrintable;
   headWritten_ = true;
   if (request_.encoding == MailEncoding::ShiftJis) {
-    writer_.Write(WithLineEnd(HeaderBlock(head_.values, prefix_), lineEnd_));
+    const std::string block = HeaderBlock(head_.values, request_.prefix);
+    if (lineEnd_ == kCrLf) {
+      writer_.Write(block);
+    } else {
+      writer_.Write(WithLineEnd(block, lineEnd_));
+    }
   } else {
-    writer_.Write(Utf8HeaderBlock(head_.values, prefix_, logId_, quotedPrintable, lineEnd_));
+    writer_.Write(
+        Utf8HeaderBlock(head_.values, request_.prefix, logId_, quotedPrintable, lineEnd_));
   }
 }
 

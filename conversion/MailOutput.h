@@ -29,7 +29,7 @@ class MailOutput {
   MailOutput& operator=(const MailOutput&) = delete;
 
   // Ends the message before, if any, and starts this one with its header block.
-  void Begin(const MessageHead& head, std::string_view prefix);
+  void Begin(MessageHead head);
   bool InMessage() const { return inMessage_; }
   // Whole lines of the log, each ended by CR LF, as text of the message.
   void Text(std::string_view lines);
@@ -64,7 +64,6 @@ class MailOutput {
   std::string pendingName_;
   MessageWriter writer_;
   MessageHead head_;
-  std::string prefix_;
   std::string fileName_;
   bool inMessage_ = false;
   bool bodyStarted_ = false;
