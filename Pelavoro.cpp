@@ -11,7 +11,9 @@
 #include <QTranslator>
 
 #include <filesystem>
+#include <memory>
 
+#include "file/FileHandle.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFile.h"
@@ -23,8 +25,8 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  const QString title =
-      QString::fromStdString(pelavoro::ApplicationTitle(pelavoro::ProgramFilePath().native()));
+  const QString title = QString::fromStdString(
+      pelavoro::ApplicationTitle(pelavoro::PathText(pelavoro::ProgramFilePath())));
   QApplication::setApplicationName(title);
   // Every text of the program is Japanese; Qt's own (the file dialog's
   // buttons, say) is made so too, whatever the locale.
@@ -36,13 +38,13 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 
   const pelavoro::Settings settings(pelavoro::FindSettingsFile());
-  const pelavoro::XdgDesktopFolder desktop;
-  const pelavoro::XdgFolderOpener folderOpener;
+  const std::unique_ptr<pelavoro::DesktopFolder> desktop = pelavoro::SystemDesktopFolder();
+  const std::unique_ptr<pelavoro::FolderOpener> folderOpener = pelavoro::SystemFolderOpener();
   pelavoro::QtMessagePresenter presenter(title);
   pelavoro::QtFileChooser fileChooser;
   pelavoro::QtRunProgress progress;
 
-  pelavoro::TForm1 Form1({settings, desktop, folderOpener, presenter, fileChooser, progress});
+  pelavoro::TForm1 Form1({settings, *desktop, *folderOpener, presenter, fileChooser, progress});
   QObject::connect(&Form1, &pelavoro::TForm1::programEndRequested, &application,
                    [] { QCoreApplication::exit(pelavoro::kExitIoFailure); });
   pelavoro::TPrefixDlg PrefixDlg(settings, presenter);
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
   Form1.show();
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) {
-    const std::filesystem::path log = arguments.at(1).toStdString();
+    const std::filesystem::path log = pelavoro::PathOfText(arguments.at(1));
     QTimer::singleShot(0, &Form1, [&Form1, log] { Form1.ConvertGivenLog(log); });
   }
   return QApplication::exec();

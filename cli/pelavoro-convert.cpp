@@ -3,14 +3,13 @@
 //
 // Exit status: 0 files written, 1 not a log, 2 a date that does not convert,
 // 3 an I/O failure, 64 wrong usage, 70 a failure of the program itself,
-// 130 or 143 stopped by SIGINT or SIGTERM.
+// 130 or 143 stopped by SIGINT or SIGTERM (on Windows: Ctrl-C or Ctrl-Break,
+// or the console closing).
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -18,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "cli/Console.h"
 #include "conversion/ConvertLogFile.h"
 #include "conversion/LogInput.h"
+#include "file/FileHandle.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 #include "text/CodePage.h"
@@ -74,7 +75,7 @@ bool SetOption(std::string_view name, std::string_view value,
 }
 
 // nullopt on wrong usage; `help` is set for --help.
-std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std::string_view>& args,
+std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std::string>& args,
                                                           bool& help) {
   constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id",
                                                 "--input-encoding"};
@@ -113,8 +114,8 @@ std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std:
     if (!SetOption(name, value, parsed)) return std::nullopt;
   }
   if (positional.size() != 2) return std::nullopt;
-  parsed.logPath = positional[0];
-  parsed.outputFolder = positional[1];
+  parsed.logPath = pelavoro::PathFromUtf8(positional[0]);
+  parsed.outputFolder = pelavoro::PathFromUtf8(positional[1]);
   return parsed;
 }
 
@@ -125,63 +126,59 @@ bool PrintReport(const pelavoro::RunReport& report) {
   const std::string shown = report.box == pelavoro::ReportBox::Error
                                 ? pelavoro::ErrorBoxMessage(report.message)
                                 : report.message;
-  std::fputs(pelavoro::DisplayedMessage(shown).c_str(), stream);
-  std::fputc('\n', stream);
-  if (!report.reason.empty()) std::fprintf(stderr, "pelavoro-convert: %s\n", report.reason.c_str());
+  bool written = pelavoro::WriteText(stream, pelavoro::DisplayedMessage(shown) + "\n");
+  if (!report.reason.empty()) {
+    written = pelavoro::WriteText(stderr, "pelavoro-convert: " + report.reason + "\n") && written;
+  }
   return std::fflush(stdout) == 0 && std::fflush(stderr) == 0 && !std::ferror(stdout) &&
-         !std::ferror(stderr);
+         !std::ferror(stderr) && written;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
   bool help = false;
   try {
-    const std::optional<pelavoro::ConversionRequest> request = ParseArguments(args, help);
+    const std::optional<pelavoro::ConversionRequest> request =
+        ParseArguments(pelavoro::CommandLineArguments(argc, argv), help);
     if (help) {
-      std::cout << kUsage << '\n';
+      pelavoro::WriteText(stdout, std::string(kUsage) + "\n");
       return pelavoro::kExitFilesWritten;
     }
     if (!request) {
-      std::cerr << kUsage << '\n';
+      pelavoro::WriteText(stderr, std::string(kUsage) + "\n");
       return pelavoro::kExitUsage;
     }
     // Ctrl-C and kill stop the run between two reads of the log, so that
     // the file being written is removed rather than left half written.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    const pelavoro::StopRequests stopRequests;
     pelavoro::ConversionRequest watched = *request;
-    int stoppedBy = 0;
-    watched.progress = [&stoppedBy](std::uint64_t, std::uint64_t) {
-      sigset_t pending;
-      sigpending(&pending);
-      for (int signal : {SIGINT, SIGTERM}) {
-        if (sigismember(&pending, signal) == 1) stoppedBy = signal;
-      }
-      return stoppedBy == 0;
+    pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;
+    watched.progress = [&stoppedBy, &stopRequests](std::uint64_t, std::uint64_t) {
+      stoppedBy = stopRequests.Pending();
+      return stoppedBy == pelavoro::StopRequest::None;
     };
     // Say so when the log was found in a form other than the classic one.
     if (watched.inputEncoding == pelavoro::InputEncoding::Auto) {
       watched.inputFormFound = [](const pelavoro::InputForm& form) {
         if (form.encoding == pelavoro::InputEncoding::ShiftJis && !form.lineFeedEnds) return;
-        std::fprintf(stderr, "pelavoro-convert: the log reads as %s with %s line ends\n",
-                     std::string(pelavoro::InputEncodingName(form.encoding)).c_str(),
-                     form.lineFeedEnds ? "LF" : "CR LF");
+        pelavoro::WriteText(stderr, "pelavoro-convert: the log reads as " +
+                                        std::string(pelavoro::InputEncodingName(form.encoding)) +
+                                        " with " + (form.lineFeedEnds ? "LF" : "CR LF") +
+                                        " line ends\n");
       };
     }
     const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
     pelavoro::RunReport report = pelavoro::ReportOf(result);
-    if (stoppedBy == SIGTERM) report.exitStatus = pelavoro::kExitTerminated;
+    if (stoppedBy == pelavoro::StopRequest::Terminate) {
+      report.exitStatus = pelavoro::kExitTerminated;
+    }
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;
     return report.exitStatus;
   } catch (const std::exception& error) {
     // Not one of the run's own outcomes (memory exhausted, say): say so plainly.
-    std::cerr << "pelavoro-convert: " << error.what() << '\n';
+    pelavoro::WriteText(stderr, "pelavoro-convert: " + std::string(error.what()) + "\n");
     return pelavoro::kExitInternalError;
   }
 }

@@ -82,7 +82,7 @@ struct BadDate {
 struct IoFailure {
   std::string action;  // "cannot open", "cannot create", ...
   std::filesystem::path path;
-  int error = 0;  // the system's errno value
+  int error = 0;  // the system's error number (errno on Linux)
 };
 
 // The progress callback stopped the run; the message being written was

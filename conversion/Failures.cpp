@@ -1,6 +1,6 @@
 #include "conversion/Failures.h"
 
-#include <cstring>
+#include "file/FileHandle.h"
 
 namespace pelavoro {
 
@@ -12,7 +12,7 @@ void ThrowIoFailure(const char* action, const std::filesystem::path& path, int e
 }
 
 std::string IoFailureText(const IoFailure& failure) {
-  return failure.action + " " + failure.path.string() + ": " + std::strerror(failure.error);
+  return failure.action + " " + PathText(failure.path) + ": " + ErrorText(failure.error);
 }
 
 }  // namespace pelavoro

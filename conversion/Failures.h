@@ -18,7 +18,8 @@ class IoFailureError : public std::runtime_error {
   IoFailure failure_;
 };
 
-// Throws IoFailureError for `action` ("cannot open", ...) on `path` with errno `error`.
+// Throws IoFailureError for `action` ("cannot open", ...) on `path` with the system's error number
+// `error`.
 [[noreturn]] void ThrowIoFailure(const char* action, const std::filesystem::path& path, int error);
 
 // "cannot create out/00002.eml: No space left on device"

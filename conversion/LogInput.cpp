@@ -320,9 +320,10 @@ std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*
           putTwo(first, last);
         } else if (byte == 0x8F) {
           // JIS X 0212 (the IBM extensions of eucJP-ms): through Unicode.
-          const std::string converted = Utf8ToCp932(EucJpToUtf8(input.substr(i, 3)));
-          if (converted.size() == 2) {
-            putTwo(converted[0], converted[1]);
+          const std::uint16_t converted =
+              Jis0212AsCp932(second, static_cast<unsigned char>(input[i + 2]));
+          if (converted != 0) {
+            putTwo(static_cast<char>(converted >> 8), static_cast<char>(converted & 0xFF));
           } else {
             put('?');
           }

@@ -2,9 +2,6 @@
 
 #include "conversion/Failures.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -19,7 +16,7 @@ constexpr char kEndOfFileMark = 26;
 
 FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path) {
   int error = 0;
-  file_ = OpenFile(path.c_str(), O_RDONLY, error);
+  file_ = OpenForReading(path, error);
   if (!file_.IsOpen()) ThrowIoFailure("cannot open", path, error);
 }
 
@@ -31,9 +28,8 @@ std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
 }
 
 std::uint64_t FileByteSource::Size() const {
-  struct stat status {};
-  if (::fstat(file_.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
+  const std::optional<FileStatus> status = StatusOf(file_);
+  return status && status->plain ? status->size : 0;
 }
 
 std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "file/FileHandle.h"
 #include "text/Cp932Decoder.h"
 
 namespace pelavoro {
@@ -95,7 +96,7 @@ std::string EscapedIdText(std::string_view bytes) {
 }
 
 std::string DefaultLogId(const std::filesystem::path& logPath) {
-  return EscapedIdText(logPath.stem().native());
+  return EscapedIdText(PathText(logPath.stem()));
 }
 
 std::string HeaderTextFromLog(std::string_view cp932) {

@@ -112,7 +112,9 @@ MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdent
     folder_ = std::make_unique<OutputFolder>(request.outputFolder, keep);
   }
   if (request.format == MailFormat::Mbox) {
-    mboxTemporaryName_ = "." + request.logPath.stem().native() + ".mbox.partial";
+    mboxTemporaryName_ = ".";
+    mboxTemporaryName_ += request.logPath.stem().native();
+    mboxTemporaryName_ += ".mbox.partial";
   }
 }
 
@@ -124,7 +126,9 @@ MailOutput::~MailOutput() {
 
 std::filesystem::path MailOutput::Written() const {
   if (request_.format != MailFormat::Mbox) return request_.outputFolder;
-  return request_.outputFolder / (request_.logPath.stem().native() + ".mbox");
+  std::filesystem::path name = request_.logPath.stem();
+  name += ".mbox";
+  return request_.outputFolder / name;
 }
 
 void MailOutput::Begin(MessageHead head) {
@@ -285,7 +289,7 @@ void MailOutput::End() {
       pendingName_ = fileName_;
       writer_.Close(SecondsSinceEpoch(head_.date));
       // Seen, since the messages were read long ago.
-      tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + ":2,S");
+      tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + MaildirInfoSeparator() + "2,S");
       pendingFolder_ = nullptr;
       break;
     case MailFormat::Mbox:
@@ -300,7 +304,7 @@ void MailOutput::Finish() {
     pendingFolder_ = folder_.get();
     pendingName_ = mboxTemporaryName_;
     writer_.Close();
-    folder_->Rename(mboxTemporaryName_, *folder_, Written().filename().native());
+    folder_->Rename(mboxTemporaryName_, *folder_, Written().filename());
     pendingFolder_ = nullptr;
   }
 }

@@ -1,15 +1,7 @@
 #include "conversion/MessageFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <system_error>
 #include <utility>
 
@@ -194,13 +186,6 @@ std::string MboxDate(const LogDate& date) {
   return text;
 }
 
-int CurrentLocalYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
-
 std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
   const HeaderValues& header = values.header;
   std::string block;
@@ -224,62 +209,20 @@ void CreateFolderIfMissing(const std::filesystem::path& path) {
   std::filesystem::create_directory(path, ignored);
 }
 
-OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
-    : path_(std::move(path)), keep_(keep) {
-  folder_ = OpenFile(path_.c_str(), O_PATH | O_DIRECTORY, openError_);
-}
-
-FileHandle OutputFolder::CreateFile(const char* name, int& error, std::uint64_t& staleBytes) const {
-  staleBytes = 0;
-  if (!folder_.IsOpen()) {
-    error = openError_;
-    return FileHandle();
-  }
-  // O_NOFOLLOW: a symlink is not opened; O_NONBLOCK: a FIFO cannot hold us.
-  FileHandle file = OpenFile(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error, &folder_);
-  if (file.IsOpen()) {
-    struct stat status {};
-    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
-        !(keep_ && keep_->device == status.st_dev && keep_->inode == status.st_ino)) {
-      staleBytes = static_cast<std::uint64_t>(status.st_size);
-      return file;
-    }
-    file.Close();
-  } else if (error == EISDIR) {
-    return file;
-  }
-  if (error != ENOENT && ::unlinkat(folder_.Get(), name, 0) != 0 && errno != ENOENT) {
-    error = errno;
-    return FileHandle();
-  }
-  return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, error, &folder_);
-}
-
-void OutputFolder::Remove(const std::string& name) const noexcept {
-  if (folder_.IsOpen()) ::unlinkat(folder_.Get(), name.c_str(), 0);
-}
-
-void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
-                          const std::string& to) const {
-  if (::renameat(folder_.Get(), from.c_str(), target.folder_.Get(), to.c_str()) != 0) {
-    ThrowIoFailure("cannot rename", target.path_ / to, errno);
-  }
-}
-
 MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
 
 // Only reached with a file open when a run stops on a failure: the file is
 // incomplete, and a mail program would show it as if it were whole.
 MessageWriter::~MessageWriter() { Abandon(); }
 
-void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
+void MessageWriter::Open(const OutputFolder& folder, const std::filesystem::path& name) {
   if (file_.IsOpen()) Close();
   folder_ = &folder;
-  name_.assign(name);
+  name_ = name;
   used_ = 0;
   written_ = 0;
   int error = 0;
-  file_ = folder.CreateFile(name_.c_str(), error, staleBytes_);
+  file_ = folder.Create(name_, error, staleBytes_);
   if (!file_.IsOpen()) Fail("cannot create", error);
 }
 
@@ -318,15 +261,14 @@ void MessageWriter::Flush() {
 void MessageWriter::FinishContent() {
   Flush();
   // What is left of a longer file of an earlier run goes.
-  if (staleBytes_ > written_ && ::ftruncate(file_.Get(), static_cast<off_t>(written_)) != 0) {
-    Fail("cannot write", errno);
+  if (staleBytes_ > written_) {
+    if (const int error = CutTo(file_, written_)) Fail("cannot write", error);
   }
 }
 
 void MessageWriter::Close(std::int64_t seconds) {
   FinishContent();
-  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-  if (::futimens(file_.Get(), times) != 0) Fail("cannot set the time of", errno);
+  if (const int error = SetModificationTime(file_, seconds)) Fail("cannot set the time of", error);
   if (const int error = file_.Close()) Fail("cannot close", error);
 }
 

@@ -1,53 +1,101 @@
-// An owned POSIX file descriptor and the few file operations the program
-// needs. Failures come back as the errno value (0 for success), so that each
-// caller turns them into its own message.
+// An owned file of the operating system and the few file operations the
+// program needs. Failures come back as an error number (0 for success), so
+// that each caller turns them into its own message with ErrorText.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pelavoro {
 
 class FileHandle {
  public:
+  // A file descriptor, or a Windows handle; -1 is none on both.
+  using Native = std::intptr_t;
+
   FileHandle() = default;
-  explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+  explicit FileHandle(Native native) : native_(native) {}
   ~FileHandle();
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  bool IsOpen() const { return descriptor_ >= 0; }
-  int Get() const { return descriptor_; }
+  bool IsOpen() const { return native_ != -1; }
+  Native Get() const { return native_; }
   // Closes the file; a failure of close itself is a delayed write error.
   int Close();
 
  private:
-  int descriptor_ = -1;
+  Native native_ = -1;
 };
 
 // Which file a handle is open on, whatever names it has.
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file `file` is open on; nullopt when it cannot be told.
+struct FileStatus {
+  FileIdentity identity;
+  bool plain = false;  // a plain file: no folder, link, FIFO or device
+  std::uint64_t links = 0;
+  std::uint64_t size = 0;
+};
+
+// What the file `file` is open on; nullopt when it cannot be told.
+std::optional<FileStatus> StatusOf(const FileHandle& file);
 std::optional<FileIdentity> IdentityOf(const FileHandle& file);
 
-// Opens `path` (relative to the folder `at` when given) with the open(2)
-// flags; on failure the handle is not open and `error` says why.
-FileHandle OpenFile(const char* path, int flags, int& error, const FileHandle* at = nullptr,
-                    mode_t mode = 0666);
+// Opens the existing file `path` for reading. With `mayWait` false, a FIFO
+// without a writer does not hold the call. Not open on failure.
+FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool mayWait = true);
 
 // Reads up to `size` bytes into `buffer`; `got` is 0 only at the end of the file.
 int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got);
 
 int WriteAll(const FileHandle& file, std::string_view bytes);
+
+// Cuts the file to `length` bytes.
+int CutTo(const FileHandle& file, std::uint64_t length);
+
+// Sets the file's modification time to `seconds` since 1970-01-01 UTC.
+int SetModificationTime(const FileHandle& file, std::int64_t seconds);
+
+// Replaces the contents of `target` as one step: written to a new file
+// beside it, flushed to the disk, then renamed over it, so that a failure
+// part way leaves the old contents. The file keeps its permissions.
+int ReplaceFileContents(const std::filesystem::path& target, std::string_view contents);
+
+// True when the file `path` exists and no one may write it.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+
+// True when `error` says that there is no such file or folder.
+bool IsNotFound(int error);
+
+// The error as a sentence of the operating system, in UTF-8.
+std::string ErrorText(int error);
+
+// What Maildir puts between a message file's unique name and its flags:
+// ":", or ";" where a file name cannot hold a colon.
+char MaildirInfoSeparator();
+
+// The characters that end a folder's name in a path's text.
+std::string_view FolderSeparators();
+
+// The path as UTF-8 text for people and for the program's own texts.
+std::string PathText(const std::filesystem::path& path);
+
+// The path that UTF-8 `text` names.
+std::filesystem::path PathFromUtf8(std::string_view text);
+
+// Wide text of the operating system (UTF-16 on Windows) to UTF-8 and back.
+std::string Utf8OfWide(std::wstring_view wide);
+std::wstring WideOfUtf8(std::string_view text);
 
 }  // namespace pelavoro

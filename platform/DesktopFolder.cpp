@@ -63,10 +63,14 @@ std::string DesktopPathFor(const char* home, const char* xdgConfigHome) {
   return std::string(home) + "/Desktop";
 }
 
-std::string XdgDesktopFolder::ReadDesktopPath() const {
+std::filesystem::path XdgDesktopFolder::ReadDesktopPath() const {
   // Without HOME the password database knows the home folder.
   const std::string home = HomeFolder();
   return DesktopPathFor(home.empty() ? nullptr : home.c_str(), std::getenv("XDG_CONFIG_HOME"));
+}
+
+std::unique_ptr<DesktopFolder> SystemDesktopFolder() {
+  return std::make_unique<XdgDesktopFolder>();
 }
 
 }  // namespace pelavoro

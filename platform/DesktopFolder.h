@@ -1,6 +1,8 @@
 // Where the person's desktop folder is, the place of the output folder.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,16 +12,19 @@ namespace pelavoro {
 class DesktopFolder {
  public:
   virtual ~DesktopFolder() = default;
-  // The desktop folder, or an empty text when there is none to be found.
-  virtual std::string ReadDesktopPath() const = 0;
+  // The desktop folder, or an empty path when there is none to be found.
+  virtual std::filesystem::path ReadDesktopPath() const = 0;
 };
+
+// The desktop folder as the operating system the program runs on tells it.
+std::unique_ptr<DesktopFolder> SystemDesktopFolder();
 
 // The desktop of the freedesktop.org user-dirs file: XDG_DESKTOP_DIR in
 // $XDG_CONFIG_HOME/user-dirs.dirs (by default $HOME/.config/user-dirs.dirs),
 // else $HOME/Desktop; empty when HOME is unset.
 class XdgDesktopFolder : public DesktopFolder {
  public:
-  std::string ReadDesktopPath() const override;
+  std::filesystem::path ReadDesktopPath() const override;
 };
 
 // The same lookup with the environment values given (nullptr for unset).

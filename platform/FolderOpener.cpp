@@ -30,4 +30,6 @@ void XdgFolderOpener::OpenFolder(const std::filesystem::path& folder) const {
   }
 }
 
+std::unique_ptr<FolderOpener> SystemFolderOpener() { return std::make_unique<XdgFolderOpener>(); }
+
 }  // namespace pelavoro

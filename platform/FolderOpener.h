@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace pelavoro {
@@ -12,6 +13,9 @@ class FolderOpener {
   // Starts showing the folder and returns at once; the outcome is not checked.
   virtual void OpenFolder(const std::filesystem::path& folder) const = 0;
 };
+
+// The file manager of the operating system the program runs on.
+std::unique_ptr<FolderOpener> SystemFolderOpener();
 
 // Runs `xdg-open FOLDER` (found on PATH) directly, without a shell, so that
 // the folder's name is one argument whatever characters it holds.

@@ -1,19 +1,13 @@
 #include "platform/ProgramFile.h"
 
-#include <system_error>
+#include "file/FileHandle.h"
 
 namespace pelavoro {
 
-std::filesystem::path ProgramFilePath() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : path;
-}
-
 std::string ApplicationTitle(std::string_view programPath) {
-  const std::size_t slash = programPath.rfind('/');
+  const std::size_t separator = programPath.find_last_of(FolderSeparators());
   std::string_view name =
-      slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+      separator == std::string_view::npos ? programPath : programPath.substr(separator + 1);
   name = name.substr(0, name.find('.'));
   std::string title(name);
   for (std::size_t i = 1; i < title.size(); ++i) {

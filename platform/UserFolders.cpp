@@ -20,6 +20,8 @@ std::string ConfigHomeFor(const char* xdgConfigHome, const std::string& home) {
   return home.empty() ? std::string() : home + "/.config";
 }
 
-std::string ConfigHome() { return ConfigHomeFor(std::getenv("XDG_CONFIG_HOME"), HomeFolder()); }
+std::filesystem::path ConfigHome() {
+  return ConfigHomeFor(std::getenv("XDG_CONFIG_HOME"), HomeFolder());
+}
 
 }  // namespace pelavoro

@@ -1,10 +1,5 @@
 #include "settings/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "file/FileHandle.h"
@@ -100,14 +95,11 @@ constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
 // or a folder gives nullopt at once (opened without waiting for a writer).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool& missing) {
   int error = 0;
-  const FileHandle file = OpenFile(path.c_str(), O_RDONLY | O_NONBLOCK, error);
-  missing = error == ENOENT;
+  const FileHandle file = OpenForReading(path, error, false);
+  missing = IsNotFound(error);
   if (!file.IsOpen()) return std::nullopt;
-  struct stat status {};
-  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) > kMaxSettingsFileSize) {
-    return std::nullopt;
-  }
+  const std::optional<FileStatus> status = StatusOf(file);
+  if (!status || !status->plain || status->size > kMaxSettingsFileSize) return std::nullopt;
   std::string contents;
   char chunk[8192];
   for (std::size_t got = 1; got > 0;) {
@@ -171,7 +163,7 @@ std::string WithIniValue(std::string_view contents, std::string_view section, st
 }
 
 SettingsWriteError::SettingsWriteError(const std::filesystem::path& path)
-    : std::runtime_error(path.string() + " に書き込めません") {}
+    : std::runtime_error(PathText(path) + " に書き込めません") {}
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
   // Reading never fails: whatever goes wrong gives the defaults.
@@ -193,27 +185,15 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   bool missing = false;
   const std::optional<std::string> contents = ReadWholeFile(target, missing);
   if (!contents && !missing) throw SettingsWriteError(path_);
-  mode_t mode = 0644;
-  struct stat status {};
-  if (contents && ::stat(target.c_str(), &status) == 0) mode = status.st_mode & 07777;
   // A file nobody may write is left as it is, as the person made it so.
-  if (contents && (mode & 0222) == 0) throw SettingsWriteError(path_);
+  if (contents && IsReadOnlyFile(target)) throw SettingsWriteError(path_);
   const std::string updated = WithIniValue(contents.value_or(""), section, key, value);
 
   if (missing && makeFolder_ && target.has_parent_path()) {
     std::error_code ignored;
     std::filesystem::create_directories(target.parent_path(), ignored);
   }
-  std::string temporary = target.string() + ".XXXXXX";
-  FileHandle file(::mkstemp(temporary.data()));
-  if (!file.IsOpen()) throw SettingsWriteError(path_);
-  bool written =
-      ::fchmod(file.Get(), mode) == 0 && WriteAll(file, updated) == 0 && ::fsync(file.Get()) == 0;
-  written = file.Close() == 0 && written;
-  if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    throw SettingsWriteError(path_);
-  }
+  if (ReplaceFileContents(target, updated) != 0) throw SettingsWriteError(path_);
 }
 
 }  // namespace pelavoro

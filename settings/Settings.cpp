@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "file/FileHandle.h"
 #include "platform/ProgramFile.h"
 #include "platform/UserFolders.h"
 
@@ -63,11 +64,11 @@ SettingsLocation FindSettingsFileIn(const std::filesystem::path& programFolder,
 }
 
 SettingsLocation FindSettingsFile() {
-  return FindSettingsFileIn(FolderOfPath(ProgramFilePath().native()), ConfigHome());
+  return FindSettingsFileIn(ProgramFilePath().parent_path(), ConfigHome());
 }
 
 std::string FolderOfPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(FolderSeparators());
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
@@ -99,7 +100,7 @@ std::string Settings::LoadInitialDir() const {
 }
 
 void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
-  const std::string folder = FolderOfPath(logPath.native());
+  const std::string folder = FolderOfPath(PathText(logPath));
   // A folder whose name holds a line break cannot be stored; it is simply
   // not remembered.
   if (folder.find_first_of("\r\n") != std::string::npos) return;

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <iconv.h>
 #include <sys/wait.h>
 
-#include <iconv.h>
+#include "tests/support/ConverterRun.h"
+#endif
 
 #include <cstdlib>
 
 #include "conversion/ConvertLogFile.h"
 #include "conversion/LogInput.h"
-#include "tests/support/ConverterRun.h"
 #include "tests/support/ExpectedMail.h"
 #include "tests/support/TestSupport.h"
 
@@ -192,6 +194,11 @@ TEST_F(ConvertLogFileTest, BadDateStopsTheRunWithEarlierFilesComplete) {
 }
 
 TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
+#ifdef _WIN32
+  constexpr int kNoSuchFile = 2, kNoSuchFolder = 3, kNotAFolder = 267;
+#else
+  constexpr int kNoSuchFile = ENOENT, kNoSuchFolder = ENOENT, kNotAFolder = ENOTDIR;
+#endif
   const auto failure = [](const ConversionResult& result) {
     const auto* io = std::get_if<IoFailure>(&result);
     return io != nullptr ? io->action + " " + io->path.string() + " " + std::to_string(io->error)
@@ -199,23 +206,24 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
   };
   // The log does not exist: the output folder has been created already.
   EXPECT_EQ(failure(ConvertLogFile({dir_ / "missing.log", out_, ""})),
-            "cannot open " + (dir_ / "missing.log").string() + " " + std::to_string(ENOENT));
+            "cannot open " + (dir_ / "missing.log").string() + " " + std::to_string(kNoSuchFile));
   EXPECT_TRUE(std::filesystem::is_directory(out_));
 
   // The output folder is a plain file: the first message file cannot be made.
   std::filesystem::remove_all(out_);
   WriteBytes(out_, "a file");
   EXPECT_EQ(failure(Convert(CrLfLines({kHeader1, kDate, "a"}))),
-            "cannot create " + (out_ / "00001.eml").string() + " " + std::to_string(ENOTDIR));
+            "cannot create " + (out_ / "00001.eml").string() + " " + std::to_string(kNotAFolder));
   EXPECT_EQ(ReadBytes(out_), "a file");
 
   // The output folder's parent is missing: only one level is created.
   EXPECT_EQ(failure(ConvertLogFile({log_, dir_ / "no" / "such", ""})),
             "cannot create " + (dir_ / "no" / "such" / "00001.eml").string() + " " +
-                std::to_string(ENOENT));
+                std::to_string(kNoSuchFolder));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
 }
 
+#ifndef _WIN32  // re-encodes with glibc's iconv, which the Windows build has not
 // The bundled sample as it may have survived: re-encoded (glibc iconv, as
 // the tools of that time did) and with LF line ends.
 std::string Reencoded(std::string_view bytes, const char* to) {
@@ -276,6 +284,8 @@ TEST_F(ConvertLogFileTest, SurvivingFormsOfTheSampleGiveTheSameFiles) {
   }
 }
 
+#endif
+
 TEST_F(ConvertLogFileTest, EnglishTextAndRandomBytesAreNoLogInAnyForm) {
   std::string random(64 * 1024, '\0');
   std::uint64_t state = 20261214;
@@ -297,6 +307,7 @@ TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   }
 }
 
+#ifndef _WIN32  // starts the converter with posix_spawn and a shell
 TEST(PelavoroConvert, ExitStatusAndMessages) {
   TempDir dir;
   const std::string log = (dir / "in.log").string(), out = (dir / "out").string();
@@ -381,6 +392,7 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2個のメッセージを mbox ファイル " + out + "/in.mbox に書き出しました.\n");
 }
+#endif
 
 }  // namespace
 }  // namespace pelavoro

@@ -122,9 +122,13 @@ TEST(LogReader, CutLinesComeBackWholeFromTheirPieces) {
 TEST(LogReader, FileSourceFailsAsIoFailureError) {
   testing::TempDir dir;
   EXPECT_THROW(FileByteSource(dir / "missing.log"), IoFailureError);
+#ifdef _WIN32
+  EXPECT_THROW(FileByteSource(dir.path()), IoFailureError);  // a folder does not open there
+#else
   FileByteSource folder(dir.path());  // a folder opens but cannot be read
   LogReader reader(folder);
   EXPECT_THROW(reader.AtEnd(), IoFailureError);
+#endif
 }
 
 }  // namespace

@@ -2,11 +2,21 @@
 
 #include <cerrno>
 
+#include "file/FileHandle.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 
 namespace pelavoro {
 namespace {
+
+#ifdef _WIN32
+constexpr int kDiskFull = 112;  // ERROR_DISK_FULL
+// The system's own sentence, which differs between Windows versions and wine.
+const std::string kDiskFullText = ErrorText(kDiskFull);
+#else
+constexpr int kDiskFull = ENOSPC;
+const std::string kDiskFullText = "No space left on device";
+#endif
 
 TEST(RunReport, EachOutcomeSaysWhatHappenedAndWhatFollows) {
   struct Case {
@@ -23,9 +33,9 @@ TEST(RunReport, EachOutcomeSaysWhatHappenedAndWhatFollows) {
       {BadDate{"97/04/31 12:00", "00002", 17}, ReportBox::Error,
        "'97/04/31 12:00' は日付または時刻ではありません",
        "message 00002 at line 17 of the log has no real date", false, false, 2},
-      {IoFailure{"cannot create", "out/00002.eml", ENOSPC}, ReportBox::Message,
-       std::string(kIoFailureMessage), "cannot create out/00002.eml: No space left on device",
-       false, true, 3},
+      {IoFailure{"cannot create", "out/00002.eml", kDiskFull}, ReportBox::Message,
+       std::string(kIoFailureMessage), "cannot create out/00002.eml: " + kDiskFullText, false, true,
+       3},
   };
   for (const auto& c : cases) {
     const RunReport report = ReportOf(c.result);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -161,12 +165,14 @@ TEST(Settings, OnlyAPlainFileOfAtMostOneMegabyteIsRead) {
     const Settings settings(ini);
     return settings.LoadPrefixSettings().prefixTemplate + "|" + settings.LoadInitialDir();
   };
+#ifndef _WIN32                                // Windows has neither FIFOs in folders nor /dev/zero
   ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);  // would wait for a writer for ever
   EXPECT_EQ(reads(), "[\\#]|");
   std::filesystem::remove(ini);
   std::filesystem::create_symlink("/dev/zero", ini);  // endless
   EXPECT_EQ(reads(), "[\\#]|");
   std::filesystem::remove(ini);
+#endif
   WriteBytes(ini, "[Initial Dir]\r\nDir=/logs/\r\n" + std::string(2 * 1024 * 1024, '\n'));
   EXPECT_EQ(reads(), "[\\#]|");
   std::filesystem::remove(ini);
@@ -178,12 +184,17 @@ TEST(Settings, WritesGoWhereALinkPointsAndLeaveAReadOnlyFileAlone) {
   TempDir dir;
   const auto ini = dir / "Pelavoro.ini";
   const auto real = dir / "real.ini";
+#ifdef _WIN32  // making symbolic links needs a privilege there
+  WriteBytes(real, "[Subject Prefix]\r\nPrefix=b\r\nEffective=1\r\n");
+  const Settings settings(real);
+#else
   WriteBytes(real, "[Subject Prefix]\r\nPrefix=a\r\n");
   std::filesystem::create_symlink(real, ini);
   const Settings settings(ini);
   settings.SavePrefixSettings("b", true);
   EXPECT_TRUE(std::filesystem::is_symlink(ini));
   EXPECT_EQ(ReadBytes(real), "[Subject Prefix]\r\nPrefix=b\r\nEffective=1\r\n");
+#endif
 
   std::filesystem::permissions(real, std::filesystem::perms::owner_read);
   EXPECT_THROW(settings.SavePrefixSettings("c", false), SettingsWriteError);
@@ -228,8 +239,14 @@ TEST(Settings, OutputFormRoundTripsAndUnknownValuesGiveTheClassicForm) {
 
 TEST(Settings, FilePathIsBesideTheProgramWhenAFileStandsThere) {
   EXPECT_EQ(FindSettingsFile().file.filename(), "Pelavoro.ini");
+#ifdef _WIN32
+  std::wstring program(32768, L'\0');
+  program.resize(::GetModuleFileNameW(nullptr, program.data(), 32768));
+  const auto beside = std::filesystem::path(program).parent_path() / "Pelavoro.ini";
+#else
   const auto beside =
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Pelavoro.ini";
+#endif
   WriteBytes(beside, "");
   const auto path = FindSettingsFile().file;
   std::filesystem::remove(beside);

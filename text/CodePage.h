@@ -2,6 +2,7 @@
 // the places where bytes from a log or the settings file meet people.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,10 @@ namespace pelavoro {
 // form, or a byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
-// EUC-JP as the Windows-era tools wrote it (eucJP-ms: with the NEC and IBM
-// characters) to UTF-8; a byte sequence that does not decode becomes "?".
-std::string EucJpToUtf8(std::string_view eucJp);
+// The code page 932 form (lead byte * 256 + trail byte) of the JIS X 0212
+// character 0x8F `second` `third` of EUC-JP as the Windows-era tools wrote
+// it (eucJP-ms: the IBM characters and the user area); 0 when it has none.
+std::uint16_t Jis0212AsCp932(unsigned char second, unsigned char third);
 
 // Code page 932 to UTF-8; a byte sequence that is not valid code page 932
 // becomes "?".

@@ -15,6 +15,15 @@
 #include "ui/FileChooserFilter.h"
 
 namespace pelavoro {
+
+std::filesystem::path PathOfText(const QString& text) {
+  return std::filesystem::path(text.toStdU16String());
+}
+
+QString TextOfPath(const std::filesystem::path& path) {
+  return QString::fromStdU16String(path.u16string());
+}
+
 namespace {
 
 QString FromUtf8(std::string_view text) {
@@ -48,10 +57,10 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(FromUtf8(kAllFilesFilterText));
   if (!choice.startFolder.empty()) {
-    dialog.setDirectory(QString::fromStdString(choice.startFolder.string()));
+    dialog.setDirectory(TextOfPath(choice.startFolder));
   }
   if (!choice.preselected.empty()) {
-    dialog.selectFile(QString::fromStdString(choice.preselected.string()));
+    dialog.selectFile(TextOfPath(choice.preselected));
   }
   // The entry reads "(*.*)" as people know it, but must match files
   // without a dot too.
@@ -65,7 +74,7 @@ std::optional<std::filesystem::path> QtFileChooser::ChooseLogFile(QWidget* paren
   QFileDialog dialog(parent);
   ConfigureLogFileDialog(dialog, choice);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+  return PathOfText(dialog.selectedFiles().constFirst());
 }
 
 QString LabelText(std::string_view text) { return FromUtf8(DisplayedMessage(text)); }

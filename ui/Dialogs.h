@@ -16,6 +16,11 @@ class QWidget;
 
 namespace pelavoro {
 
+// A file name as Qt holds it and as the file system takes it, through
+// UTF-16 so that no character is lost on either system.
+std::filesystem::path PathOfText(const QString& text);
+QString TextOfPath(const std::filesystem::path& path);
+
 class MessagePresenter {
  public:
   virtual ~MessagePresenter() = default;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "file/FileHandle.h"
 #include "report/RunReport.h"
 #include "ui/AboutInfo.h"
 #include "ui/Handlers.h"
@@ -69,7 +70,7 @@ std::optional<std::filesystem::path> DroppedLog(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
   const QUrl url = data->urls().constFirst();
   if (!url.isLocalFile()) return std::nullopt;
-  return std::filesystem::path(url.toLocalFile().toStdString());
+  return PathOfText(url.toLocalFile());
 }
 
 QWidget* ClientArea(QMainWindow* window) {
@@ -152,8 +153,10 @@ void TForm1::Button1Click() {
     // The dialog's controls count, not the settings file.
     const std::string prefix = PrefixDlg != nullptr ? PrefixDlg->CurrentPrefix() : std::string();
     std::string initialDir = services_.settings.LoadInitialDir();
-    if (initialDir.size() > 1 && initialDir.back() == '/') initialDir.pop_back();
-    OpenDialog1.InitialDir = initialDir;
+    if (initialDir.size() > 1 && FolderSeparators().find(initialDir.back()) != std::string::npos) {
+      initialDir.pop_back();
+    }
+    OpenDialog1.InitialDir = PathFromUtf8(initialDir);
     if (!OpenDialog1.Execute(this)) return;
     ConvertChosenLog(OpenDialog1.FileName, prefix);
   });
@@ -167,13 +170,13 @@ void TForm1::ConvertGivenLog(const std::filesystem::path& logPath) {
 }
 
 void TForm1::ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix) {
-  const std::string desktop = services_.desktop.ReadDesktopPath();
+  const std::filesystem::path desktop = services_.desktop.ReadDesktopPath();
   if (desktop.empty()) {
     // Never the root of the file system: nothing is created.
     ReportRun(IoFailure{"cannot find the desktop folder of", "this user", ENOENT}, {});
     return;
   }
-  const std::filesystem::path outputFolder = desktop + "/~EML";
+  const std::filesystem::path outputFolder = desktop / "~EML";
   services_.settings.SaveInitialDir(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};

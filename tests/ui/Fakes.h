@@ -42,11 +42,11 @@ class FakeChooser : public FileChooser {
 
 class FakeDesktop : public DesktopFolder {
  public:
-  explicit FakeDesktop(std::string path) : path_(std::move(path)) {}
-  std::string ReadDesktopPath() const override { return path_; }
+  explicit FakeDesktop(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path ReadDesktopPath() const override { return path_; }
 
  private:
-  std::string path_;
+  std::filesystem::path path_;
 };
 
 class FakeProgress : public RunProgress {

@@ -1,4 +1,5 @@
 #include "text/CodePage.h"
+#include "text/Utf8Unit.h"
 
 #include <iconv.h>
 
@@ -26,24 +27,6 @@ class IconvHandle {
 
 // Bytes that one undecodable input unit spans, so that it becomes one "?".
 using SkipRule = std::size_t (*)(std::string_view rest);
-
-std::size_t SkipUtf8Character(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest[0]);
-  std::size_t length = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  }
-  std::size_t skip = 1;
-  while (skip < length && skip < rest.size() &&
-         (static_cast<unsigned char>(rest[skip]) & 0xC0) == 0x80) {
-    ++skip;
-  }
-  return skip;
-}
 
 std::size_t SkipOneByte(std::string_view) { return 1; }
 
@@ -75,11 +58,7 @@ std::string Convert(std::string_view input, const char* to, const char* from, Sk
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) {
-  return Convert(utf8, "CP932", "UTF-8", SkipUtf8Character);
-}
-
-std::string EucJpToUtf8(std::string_view eucJp) {
-  return Convert(eucJp, "UTF-8", "EUC-JP-MS", SkipOneByte);
+  return Convert(utf8, "CP932", "UTF-8", Utf8UnitLength);
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {

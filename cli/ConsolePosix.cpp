@@ -1,0 +1,36 @@
+#include <csignal>
+
+#include "cli/Console.h"
+
+namespace pelavoro {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+// SIGINT and SIGTERM are blocked, so they stay pending until asked about.
+StopRequests::StopRequests() {
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+}
+
+// Left blocked: a signal pending at the end must not end the program before
+// it has said what the run did.
+StopRequests::~StopRequests() = default;
+
+StopRequest StopRequests::Pending() const {
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGTERM) == 1) return StopRequest::Terminate;
+  if (sigismember(&pending, SIGINT) == 1) return StopRequest::Interrupt;
+  return StopRequest::None;
+}
+
+}  // namespace pelavoro

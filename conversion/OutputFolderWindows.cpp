@@ -1,0 +1,83 @@
+// The output folder's operations on Windows: there is no opening a file by
+// its name inside an open folder, so each file is reached by its full path.
+#include <windows.h>
+
+#include "conversion/Failures.h"
+#include "conversion/MessageFile.h"
+
+namespace pelavoro {
+namespace {
+
+FileHandle FileOf(HANDLE handle) {
+  return FileHandle(reinterpret_cast<FileHandle::Native>(handle));
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+int CurrentLocalYear() {
+  SYSTEMTIME local{};
+  ::GetLocalTime(&local);
+  return local.wYear;
+}
+
+OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
+    : path_(std::move(path)), keep_(keep) {
+  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    openError_ = static_cast<int>(::GetLastError());
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    openError_ = ERROR_DIRECTORY;
+  }
+}
+
+FileHandle OutputFolder::Create(const std::filesystem::path& name, int& error,
+                                std::uint64_t& staleBytes) const {
+  staleBytes = 0;
+  if (openError_ != 0) {
+    error = openError_;
+    return FileHandle();
+  }
+  const std::filesystem::path full = path_ / name;
+  // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened as
+  // itself, never followed.
+  FileHandle file = FileOf(::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
+  if (file.IsOpen()) {
+    const std::optional<FileStatus> status = StatusOf(file);
+    if (status && status->plain && status->links == 1 && keep_ != status->identity) {
+      staleBytes = status->size;
+      return file;
+    }
+    file.Close();
+  } else if (IsFolder(full)) {
+    return file;
+  }
+  if (!IsNotFound(error) && !::DeleteFileW(full.c_str()) && !IsNotFound(::GetLastError())) {
+    error = static_cast<int>(::GetLastError());
+    return FileHandle();
+  }
+  file = FileOf(::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
+  return file;
+}
+
+void OutputFolder::Remove(const std::filesystem::path& name) const noexcept {
+  ::DeleteFileW((path_ / name).c_str());
+}
+
+void OutputFolder::Rename(const std::filesystem::path& from, const OutputFolder& target,
+                          const std::filesystem::path& to) const {
+  const std::filesystem::path destination = target.path_ / to;
+  if (!::MoveFileExW((path_ / from).c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ThrowIoFailure("cannot rename", destination, static_cast<int>(::GetLastError()));
+  }
+}
+
+}  // namespace pelavoro

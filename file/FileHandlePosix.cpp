@@ -1,0 +1,120 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "file/FileHandle.h"
+
+namespace pelavoro {
+namespace {
+
+int Descriptor(const FileHandle& file) { return static_cast<int>(file.Get()); }
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+  if (IsOpen()) ::close(static_cast<int>(native_));
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::close(static_cast<int>(native_));
+    native_ = std::exchange(other.native_, -1);
+  }
+  return *this;
+}
+
+int FileHandle::Close() {
+  const Native native = std::exchange(native_, -1);
+  return native != -1 && ::close(static_cast<int>(native)) != 0 ? errno : 0;
+}
+
+std::optional<FileStatus> StatusOf(const FileHandle& file) {
+  struct stat status {};
+  if (::fstat(Descriptor(file), &status) != 0) return std::nullopt;
+  return FileStatus{
+      {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+      S_ISREG(status.st_mode),
+      static_cast<std::uint64_t>(status.st_nlink),
+      static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::optional<FileIdentity> IdentityOf(const FileHandle& file) {
+  const std::optional<FileStatus> status = StatusOf(file);
+  if (!status) return std::nullopt;
+  return status->identity;
+}
+
+FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool mayWait) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (mayWait ? 0 : O_NONBLOCK));
+  error = descriptor < 0 ? errno : 0;
+  return FileHandle(descriptor);
+}
+
+int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got) {
+  for (;;) {
+    const ssize_t read = ::read(Descriptor(file), buffer, size);
+    if (read >= 0) {
+      got = static_cast<std::size_t>(read);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int WriteAll(const FileHandle& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(Descriptor(file), bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+int CutTo(const FileHandle& file, std::uint64_t length) {
+  return ::ftruncate(Descriptor(file), static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+int SetModificationTime(const FileHandle& file, std::int64_t seconds) {
+  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  return ::futimens(Descriptor(file), times) == 0 ? 0 : errno;
+}
+
+int ReplaceFileContents(const std::filesystem::path& target, std::string_view contents) {
+  mode_t mode = 0644;
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0) mode = status.st_mode & 07777;
+  std::string temporary = target.native() + ".XXXXXX";
+  FileHandle file(::mkstemp(temporary.data()));
+  if (!file.IsOpen()) return errno;
+  int error = ::fchmod(Descriptor(file), mode) == 0 ? 0 : errno;
+  if (error == 0) error = WriteAll(file, contents);
+  if (error == 0 && ::fsync(Descriptor(file)) != 0) error = errno;
+  if (const int closeError = file.Close(); error == 0) error = closeError;
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0;
+}
+
+bool IsNotFound(int error) { return error == ENOENT; }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+char MaildirInfoSeparator() { return ':'; }
+
+std::string_view FolderSeparators() { return "/"; }
+
+}  // namespace pelavoro

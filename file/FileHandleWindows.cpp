@@ -1,0 +1,175 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <utility>
+
+#include "file/FileHandle.h"
+
+namespace pelavoro {
+namespace {
+
+HANDLE HandleOf(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.Get()); }
+
+FileHandle::Native NativeOf(HANDLE handle) { return reinterpret_cast<FileHandle::Native>(handle); }
+
+struct LocalBufferFree {
+  void operator()(wchar_t* buffer) const { ::LocalFree(buffer); }
+};
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+// ReadFile and WriteFile take at most a DWORD of bytes at a time.
+constexpr std::size_t kLargestPiece = 1u << 30;
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+  if (IsOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
+    native_ = std::exchange(other.native_, -1);
+  }
+  return *this;
+}
+
+int FileHandle::Close() {
+  const Native native = std::exchange(native_, -1);
+  return native != -1 && !::CloseHandle(reinterpret_cast<HANDLE>(native)) ? LastError() : 0;
+}
+
+std::optional<FileStatus> StatusOf(const FileHandle& file) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(HandleOf(file), &information)) return std::nullopt;
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  FileStatus status;
+  status.identity = {information.dwVolumeSerialNumber,
+                     (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  status.plain = (information.dwFileAttributes & kNotPlain) == 0 &&
+                 ::GetFileType(HandleOf(file)) == FILE_TYPE_DISK;
+  status.links = information.nNumberOfLinks;
+  status.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  return status;
+}
+
+std::optional<FileIdentity> IdentityOf(const FileHandle& file) {
+  const std::optional<FileStatus> status = StatusOf(file);
+  if (!status) return std::nullopt;
+  return status->identity;
+}
+
+FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool) {
+  // Others may go on writing or even delete the file while it is read, as
+  // on Linux.
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  error = handle == INVALID_HANDLE_VALUE ? LastError() : 0;
+  return FileHandle(NativeOf(handle));
+}
+
+int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got) {
+  DWORD read = 0;
+  if (!::ReadFile(HandleOf(file), buffer, static_cast<DWORD>(std::min(size, kLargestPiece)), &read,
+                  nullptr)) {
+    const DWORD error = ::GetLastError();
+    // The writer of a pipe has gone: the end of what it sent.
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) return static_cast<int>(error);
+    read = 0;
+  }
+  got = read;
+  return 0;
+}
+
+int WriteAll(const FileHandle& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD put = 0;
+    if (!::WriteFile(HandleOf(file), bytes.data(),
+                     static_cast<DWORD>(std::min(bytes.size(), kLargestPiece)), &put, nullptr)) {
+      return LastError();
+    }
+    bytes.remove_prefix(put);
+  }
+  return 0;
+}
+
+int CutTo(const FileHandle& file, std::uint64_t length) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(length);
+  if (!::SetFilePointerEx(HandleOf(file), position, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(HandleOf(file))) {
+    return LastError();
+  }
+  return 0;
+}
+
+int SetModificationTime(const FileHandle& file, std::int64_t seconds) {
+  // FILETIME counts 100 ns from 1601-01-01, 11644473600 s before 1970.
+  const auto ticks = static_cast<std::uint64_t>((seconds + 11644473600LL) * 10000000LL);
+  FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  return ::SetFileTime(HandleOf(file), nullptr, nullptr, &time) ? 0 : LastError();
+}
+
+int ReplaceFileContents(const std::filesystem::path& target, std::string_view contents) {
+  // A new name of its own beside the target: made with CREATE_NEW, so an
+  // existing file of that name is never written.
+  std::random_device random;
+  std::filesystem::path temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = target;
+    temporary += L"." + std::to_wstring(random()) + L".tmp";
+    handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileHandle file(NativeOf(handle));
+  int error = WriteAll(file, contents);
+  if (error == 0 && !::FlushFileBuffers(handle)) error = LastError();
+  if (const int closeError = file.Close(); error == 0) error = closeError;
+  if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = LastError();
+  }
+  if (error != 0) ::DeleteFileW(temporary.c_str());
+  return error;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool IsNotFound(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::string ErrorText(int error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const std::unique_ptr<wchar_t, LocalBufferFree> owned(text);
+  if (length == 0 || text == nullptr) return "Windows error " + std::to_string(error);
+  std::wstring_view message(text, length);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.remove_suffix(1);
+  }
+  return Utf8OfWide(message);
+}
+
+char MaildirInfoSeparator() { return ';'; }
+
+std::string_view FolderSeparators() { return "\\/:"; }
+
+}  // namespace pelavoro

@@ -1,0 +1,22 @@
+#include "file/FileHandle.h"
+
+namespace pelavoro {
+
+// Paths are bytes on Linux and UTF-16 on Windows; UTF-8 is the form both
+// convert to and from without loss (on Linux the bytes pass unchanged).
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8OfWide(std::wstring_view wide) {
+  return PathText(std::filesystem::path(std::wstring(wide)));
+}
+
+std::wstring WideOfUtf8(std::string_view text) { return PathFromUtf8(text).wstring(); }
+
+}  // namespace pelavoro

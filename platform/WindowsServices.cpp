@@ -1,0 +1,71 @@
+// The desktop services on Windows: the known folders of the shell, the
+// program's own file and Explorer.
+#include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <memory>
+
+#include "platform/DesktopFolder.h"
+#include "platform/FolderOpener.h"
+#include "platform/ProgramFile.h"
+#include "platform/UserFolders.h"
+
+namespace pelavoro {
+namespace {
+
+struct ShellTextFree {
+  void operator()(wchar_t* text) const { ::CoTaskMemFree(text); }
+};
+
+// A known folder of the shell; empty when it has none.
+std::filesystem::path KnownFolder(REFKNOWNFOLDERID folder) {
+  wchar_t* path = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(folder, 0, nullptr, &path);
+  const std::unique_ptr<wchar_t, ShellTextFree> owned(path);
+  return result == S_OK && path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
+}
+
+class KnownDesktopFolder : public DesktopFolder {
+ public:
+  std::filesystem::path ReadDesktopPath() const override { return KnownFolder(FOLDERID_Desktop); }
+};
+
+// Explorer shows the folder; the path is handed over as it is, not as part
+// of a command line, so no character of it needs quoting.
+class ExplorerFolderOpener : public FolderOpener {
+ public:
+  void OpenFolder(const std::filesystem::path& folder) const override {
+    ::ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopFolder> SystemDesktopFolder() {
+  return std::make_unique<KnownDesktopFolder>();
+}
+
+std::unique_ptr<FolderOpener> SystemFolderOpener() {
+  return std::make_unique<ExplorerFolderOpener>();
+}
+
+std::filesystem::path ConfigHome() { return KnownFolder(FOLDERID_RoamingAppData); }
+
+std::filesystem::path ProgramFilePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);  // cut short: try a larger buffer
+  }
+}
+
+}  // namespace pelavoro
