@@ -1,9 +1,70 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "text/CodePage.h"
 
 namespace pelavoro {
 namespace {
+
+// FNV-1a, to compare a whole conversion table with the one glibc gives.
+struct Digest {
+  std::uint64_t value = 14695981039346656037ULL;
+  void Add(std::string_view bytes) {
+    for (const char byte : bytes) {
+      value = (value ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+    }
+    value = (value ^ 0xFF) * 1099511628211ULL;  // ends each piece
+  }
+};
+
+std::string Utf8Of(char32_t character) {
+  std::string text;
+  if (character < 0x80) {
+    text += static_cast<char>(character);
+  } else if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (character >> 18));
+    text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (character & 0x3F));
+  }
+  return text;
+}
+
+// Both builds must give the bytes glibc's CP932 converter gives, for every
+// byte and byte pair and every character of the BMP (and samples beyond):
+// the digests were taken on Linux.
+TEST(CodePage, EveryConversionIsGlibcs) {
+  Digest decoded;
+  for (int byte = 0; byte < 256; ++byte) decoded.Add(Cp932ToUtf8(std::string(1, char(byte))));
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      decoded.Add(Cp932ToUtf8(std::string{char(lead), char(trail)}));
+    }
+  }
+  EXPECT_EQ(decoded.value, 17317380311694606822u);
+
+  Digest encoded;
+  for (char32_t character = 1; character < 0x110000; ++character) {
+    const bool sampled = character < 0x10000 || character % 4096 == 1 ||
+                         (character >= 0xE0000 && character <= 0xE0080);
+    if ((character >= 0xD800 && character <= 0xDFFF) || !sampled) continue;
+    encoded.Add(Utf8ToCp932(Utf8Of(character)));
+  }
+  for (const char* broken :
+       {"À", "à", "í ", "ô", "", "aãz", "ð", "ÿþ"}) {
+    encoded.Add(Utf8ToCp932(broken));
+  }
+  EXPECT_EQ(encoded.value, 14985233395659160301u);
+}
 
 TEST(CodePage, Utf8ToCp932) {
   EXPECT_EQ(Utf8ToCp932("[\\#]"), "[\\#]");
@@ -20,6 +81,15 @@ TEST(CodePage, Cp932ToUtf8) {
   EXPECT_EQ(Cp932ToUtf8("\xb6\xc5"), "ｶﾅ");
   EXPECT_EQ(Cp932ToUtf8("a\x81"), "a?");  // lead byte at the end
   EXPECT_EQ(Cp932ToUtf8("\xa0x"), "?x");
+}
+
+TEST(CodePage, Jis0212CharactersOfEucJpMs) {
+  EXPECT_EQ(Jis0212AsCp932(0xF3, 0xF3), 0xFA40);  // IBM extension
+  EXPECT_EQ(Jis0212AsCp932(0xF5, 0xA1), 0xF540);  // user area
+  EXPECT_EQ(Jis0212AsCp932(0xFE, 0xFE), 0xF9FC);
+  EXPECT_EQ(Jis0212AsCp932(0xA2, 0xB7), 0x8160);  // tilde, as glibc reads it
+  EXPECT_EQ(Jis0212AsCp932(0xB0, 0xA1), 0);       // no code page 932 form
+  EXPECT_EQ(Jis0212AsCp932(0x41, 0x42), 0);       // no character at all
 }
 
 TEST(CodePage, LongTextRoundTrips) {

@@ -1,7 +1,8 @@
 // Code page 932 through the code pages of Windows, giving the same bytes as
 // glibc's CP932 converter gives on Linux: Windows decodes byte 0x80, and
 // encodes U+0080 and U+F8F0 to U+F8F3, where glibc has no form; glibc
-// encodes nine characters that Windows has only as look-alikes.
+// encodes nine characters that Windows has only as look-alikes, and leaves
+// out the Unicode tag characters.
 #include <windows.h>
 
 #include <array>
@@ -85,6 +86,7 @@ void AppendCp932(std::string& text, char32_t character) {
     text += static_cast<char>(character);
     return;
   }
+  if (character >= 0xE0000 && character <= 0xE007F) return;  // tags: nothing to show
   for (const Extra& extra : kGlibcExtras) {
     if (extra.character == character) {
       if (extra.cp932 > 0xFF) text += static_cast<char>(extra.cp932 >> 8);
