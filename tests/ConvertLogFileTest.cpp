@@ -3,14 +3,13 @@
 #ifndef _WIN32
 #include <iconv.h>
 #include <sys/wait.h>
-
-#include "tests/support/ConverterRun.h"
 #endif
 
 #include <cstdlib>
 
 #include "conversion/ConvertLogFile.h"
 #include "conversion/LogInput.h"
+#include "tests/support/ConverterRun.h"
 #include "tests/support/ExpectedMail.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,6 +22,12 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 using Names = std::vector<std::string>;
+
+#ifdef _WIN32
+constexpr int kNoSuchFile = 2, kNoSuchFolder = 3, kNotAFolder = 267;
+#else
+constexpr int kNoSuchFile = ENOENT, kNoSuchFolder = ENOENT, kNotAFolder = ENOTDIR;
+#endif
 
 const std::string kHeader1 = "00001/00001 ID00000001Author One       Subject one";
 const std::string kHeader2 = "00002/00001 ID00000002Author Two       Subject two";
@@ -194,11 +199,6 @@ TEST_F(ConvertLogFileTest, BadDateStopsTheRunWithEarlierFilesComplete) {
 }
 
 TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
-#ifdef _WIN32
-  constexpr int kNoSuchFile = 2, kNoSuchFolder = 3, kNotAFolder = 267;
-#else
-  constexpr int kNoSuchFile = ENOENT, kNoSuchFolder = ENOENT, kNotAFolder = ENOTDIR;
-#endif
   const auto failure = [](const ConversionResult& result) {
     const auto* io = std::get_if<IoFailure>(&result);
     return io != nullptr ? io->action + " " + io->path.string() + " " + std::to_string(io->error)
@@ -307,7 +307,6 @@ TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   }
 }
 
-#ifndef _WIN32  // starts the converter with posix_spawn and a shell
 TEST(PelavoroConvert, ExitStatusAndMessages) {
   TempDir dir;
   const std::string log = (dir / "in.log").string(), out = (dir / "out").string();
@@ -342,7 +341,7 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
   run = RunConverter(dir, {(dir / "missing").string(), out});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "I/O エラー.\nプログラムを終了します.\npelavoro-convert: cannot open " +
-                         (dir / "missing").string() + ": No such file or directory\n");
+                         (dir / "missing").string() + ": " + ErrorText(kNoSuchFile) + "\n");
 
   const std::string usage =
       "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
@@ -378,10 +377,12 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
 
   // Other forms say what they wrote and where.
   WriteBytes(log, CrLfLines({kHeader1, kDate, "a", kHeader2, kDate, "b"}));
+#ifndef _WIN32  // Windows has no full device to write to
   // A message that cannot be written (a full device) is an I/O failure.
   const std::string command =
       std::string(PELAVORO_CONVERT) + " '" + log + "' '" + out + "' >/dev/full";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 3);
+#endif
 
   // CR and LF in the prefix cannot add header lines.
   run = RunConverter(dir, {"--prefix", "x\r\nBcc: a@b", log, out});
@@ -390,9 +391,22 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
 
   run = RunConverter(dir, {"--format=mbox", "--encoding", "utf-8", log, out});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "2個のメッセージを mbox ファイル " + out + "/in.mbox に書き出しました.\n");
+  EXPECT_EQ(run.out, "2個のメッセージを mbox ファイル " + (dir / "out" / "in.mbox").string() +
+                         " に書き出しました.\n");
+
+  // Arguments reach the converter whole, whatever characters they hold.
+  const std::filesystem::path japanese = dir.path() / PathFromUtf8("会議室 ログ");
+  std::filesystem::create_directory(japanese);
+  WriteBytes(japanese / PathFromUtf8("フォーラム.log"), CrLfLines({kHeader1, kDate, "a"}));
+  const std::filesystem::path output = japanese / PathFromUtf8("出力") / "";  // ends in "\\" there
+  run = RunConverter(dir, {"--prefix", "\"【\\#】\\",
+                           PathText(japanese / PathFromUtf8("フォーラム.log")), PathText(output)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadBytes(output / "00001.eml")
+                .find("\r\nSubject: \"\x81\x79"
+                      "00001\x81\x7a\\ Subject one\r\n"),
+            std::string::npos);
 }
-#endif
 
 }  // namespace
 }  // namespace pelavoro

@@ -2,14 +2,20 @@
 // status, what it printed and its peak memory.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "file/FileHandle.h"
 #include "tests/support/TestSupport.h"
 
 namespace pelavoro::testing {
@@ -17,8 +23,81 @@ namespace pelavoro::testing {
 struct ConverterRun {
   int status = -1;  // exit status, -1 when the tool did not exit normally
   std::string out, err;
-  long peakKilobytes = 0;
+  long peakKilobytes = 0;  // Linux only
 };
+
+#ifdef _WIN32
+
+// One argument of a Windows command line, quoted so that the program's
+// CommandLineToArgvW gives it back unchanged: backslashes count only
+// before a double quote, where they are doubled.
+inline std::wstring QuotedArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    return argument;
+  }
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t character : argument) {
+    if (character == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(character == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += character;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+struct HandleCloser {
+  void operator()(void* handle) const { ::CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+inline OwnedHandle InheritableFile(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return OwnedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+inline ConverterRun RunConverter(const TempDir& scratch,
+                                 const std::vector<std::string>& arguments) {
+  ConverterRun run;
+  const std::filesystem::path outPath = scratch / "converter.stdout";
+  const std::filesystem::path errPath = scratch / "converter.stderr";
+  std::wstring commandLine = QuotedArgument(PathFromUtf8(PELAVORO_CONVERT).wstring());
+  for (const std::string& argument : arguments) {
+    commandLine += L" " + QuotedArgument(WideOfUtf8(argument));
+  }
+  {
+    const OwnedHandle out = InheritableFile(outPath), err = InheritableFile(errPath);
+    if (!out || !err) return run;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out.get();
+    startup.hStdError = err.get();
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      return run;
+    }
+    const OwnedHandle processHandle(process.hProcess), thread(process.hThread);
+    DWORD exitCode = 0;
+    if (::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(process.hProcess, &exitCode)) {
+      run.status = static_cast<int>(exitCode);
+    }
+  }
+  run.out = ReadBytes(outPath);
+  run.err = ReadBytes(errPath);
+  return run;
+}
+
+#else
 
 // A converter started and not yet waited for.
 struct StartedConverter {
@@ -67,5 +146,7 @@ inline ConverterRun RunConverter(const TempDir& scratch,
                                  const std::vector<std::string>& arguments) {
   return WaitForConverter(StartConverter(scratch, arguments));
 }
+
+#endif
 
 }  // namespace pelavoro::testing
