@@ -17,6 +17,25 @@ bool IsFolder(const std::filesystem::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Takes the name `path` away from whatever it names, a link or a file. A
+// file still open elsewhere (a name of the log, say) keeps its name until it
+// is closed, even once deleted, so it is first renamed out of the way.
+int RemoveName(const std::filesystem::path& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path aside = path;
+    aside += L".replaced-" + std::to_wstring(attempt);
+    if (::MoveFileExW(path.c_str(), aside.c_str(), 0)) {
+      ::DeleteFileW(aside.c_str());  // gone now, or once the other handle closes
+      return 0;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      return static_cast<int>(error);
+    }
+  }
+  return ERROR_FILE_EXISTS;
+}
+
 }  // namespace
 
 int CurrentLocalYear() {
@@ -58,9 +77,11 @@ FileHandle OutputFolder::Create(const std::filesystem::path& name, int& error,
   } else if (IsFolder(full)) {
     return file;
   }
-  if (!IsNotFound(error) && !::DeleteFileW(full.c_str()) && !IsNotFound(::GetLastError())) {
-    error = static_cast<int>(::GetLastError());
-    return FileHandle();
+  if (!IsNotFound(error)) {
+    if (const int removeError = RemoveName(full); removeError != 0 && !IsNotFound(removeError)) {
+      error = removeError;
+      return FileHandle();
+    }
   }
   file = FileOf(::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

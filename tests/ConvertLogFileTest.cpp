@@ -23,11 +23,9 @@ using testing::TempDir;
 using testing::WriteBytes;
 using Names = std::vector<std::string>;
 
-#ifdef _WIN32
-constexpr int kNoSuchFile = 2, kNoSuchFolder = 3, kNotAFolder = 267;
-#else
-constexpr int kNoSuchFile = ENOENT, kNoSuchFolder = ENOENT, kNotAFolder = ENOTDIR;
-#endif
+using testing::kNoSuchFile;
+using testing::kNoSuchFolder;
+using testing::kNotAFolder;
 
 const std::string kHeader1 = "00001/00001 ID00000001Author One       Subject one";
 const std::string kHeader2 = "00002/00001 ID00000002Author Two       Subject two";

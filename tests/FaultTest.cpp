@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 
+#include "file/FileHandle.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,6 +47,18 @@ std::string LogOf(int count, int bodyLines) {
   return CrLfLines(lines);
 }
 
+// Makes `name` a symbolic link to `target`; false where the system does not
+// let the test make one (Windows without the privilege or developer mode).
+bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& name) {
+#ifdef _WIN32
+  constexpr DWORD kWithoutPrivilege = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  return ::CreateSymbolicLinkW(name.c_str(), target.c_str(), kWithoutPrivilege) != 0;
+#else
+  std::filesystem::create_symlink(target, name);
+  return true;
+#endif
+}
+
 class FaultTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -52,7 +69,7 @@ TEST_F(FaultTest, LogMissing) {
   const auto out = dir_ / "out";
   const auto run = RunConverter(dir_, {log_, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, IoFailure("cannot open " + log_ + ": No such file or directory"));
+  EXPECT_EQ(run.err, IoFailure("cannot open " + log_ + ": " + ErrorText(testing::kNoSuchFile)));
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(std::filesystem::is_directory(out));  // made before the log is opened
   EXPECT_TRUE(FileNames(out).empty());
@@ -61,15 +78,18 @@ TEST_F(FaultTest, LogMissing) {
 TEST_F(FaultTest, OutputFolderOrItsParentIsAFile) {
   WriteBytes(log_, LogOf(2, 1));
   WriteBytes(dir_ / "file", "a plain file");
-  for (const auto& out : {dir_ / "file", dir_ / "file" / "out"}) {
+  const std::pair<std::filesystem::path, int> cases[] = {
+      {dir_ / "file", testing::kNotAFolder}, {dir_ / "file" / "out", testing::kFileOnThePath}};
+  for (const auto& [out, error] : cases) {
     const auto run = RunConverter(dir_, {log_, out.string()});
     EXPECT_EQ(run.status, 3) << out;
     EXPECT_EQ(run.err,
-              IoFailure("cannot create " + (out / "00001.eml").string() + ": Not a directory"));
+              IoFailure("cannot create " + (out / "00001.eml").string() + ": " + ErrorText(error)));
     EXPECT_EQ(ReadBytes(dir_ / "file"), "a plain file");
   }
 }
 
+#ifndef _WIN32  // mounts a small tmpfs
 // Every file left must be complete: the one being written when the disk
 // filled is removed.
 void ExpectOnlyWholeFiles(const std::filesystem::path& written,
@@ -113,6 +133,8 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   EXPECT_TRUE(FileNames(out).empty());
 }
 
+#endif
+
 TEST_F(FaultTest, HostileNamesInTheOutputFolder) {
   WriteBytes(log_, LogOf(3, 20));
   const auto reference = dir_ / "reference";
@@ -121,25 +143,37 @@ TEST_F(FaultTest, HostileNamesInTheOutputFolder) {
   const auto outside = dir_ / "outside.txt";
   struct Case {
     const char* what;
-    std::function<void(const std::filesystem::path& name)> make;
+    // False when the system cannot make it here.
+    std::function<bool(const std::filesystem::path& name)> make;
     int status;
   };
+  const auto hardLink = [](const std::filesystem::path& target) {
+    return [target](auto& name) {
+      std::filesystem::create_hard_link(target, name);
+      return true;
+    };
+  };
   const Case cases[] = {
-      {"symlink out", [&](auto& name) { std::filesystem::create_symlink(outside, name); }, 0},
-      {"dangling symlink",
-       [&](auto& name) { std::filesystem::create_symlink(dir_ / "created-outside", name); }, 0},
-      {"hard link", [&](auto& name) { std::filesystem::create_hard_link(outside, name); }, 0},
-      {"FIFO", [](auto& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }, 0},
-      {"the log itself", [&](auto& name) { std::filesystem::create_hard_link(log_, name); }, 0},
-      {"a link to the log", [&](auto& name) { std::filesystem::create_symlink(log_, name); }, 0},
-      {"a folder", [](auto& name) { std::filesystem::create_directory(name); }, 3},
+      {"symlink out", [&](auto& name) { return MakeSymlink(outside, name); }, 0},
+      {"dangling symlink", [&](auto& name) { return MakeSymlink(dir_ / "created-outside", name); },
+       0},
+      {"hard link", hardLink(outside), 0},
+#ifndef _WIN32  // no FIFOs in folders there
+      {"FIFO", [](auto& name) { return ::mkfifo(name.c_str(), 0600) == 0; }, 0},
+#endif
+      {"the log itself", hardLink(log_), 0},
+      {"a link to the log", [&](auto& name) { return MakeSymlink(log_, name); }, 0},
+      {"a folder", [](auto& name) { return std::filesystem::create_directory(name); }, 3},
   };
   for (const auto& c : cases) {
     const auto out = dir_ / "out";
     std::filesystem::remove_all(out);
     std::filesystem::create_directory(out);
     WriteBytes(outside, "outside the folder");
-    c.make(out / "00002.eml");
+    if (!c.make(out / "00002.eml")) {
+      std::printf("cannot make a %s here: case left out\n", c.what);
+      continue;
+    }
     const auto run = RunConverter(dir_, {log_, out.string()});
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
     EXPECT_EQ(ReadBytes(outside), "outside the folder") << c.what;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,19 @@
 #include <vector>
 
 namespace pelavoro::testing {
+
+// Error numbers of the system the tests run on, for the failures they cause.
+#ifdef _WIN32
+inline constexpr int kNoSuchFile = 2;     // ERROR_FILE_NOT_FOUND
+inline constexpr int kNoSuchFolder = 3;   // ERROR_PATH_NOT_FOUND
+inline constexpr int kNotAFolder = 267;   // ERROR_DIRECTORY
+inline constexpr int kFileOnThePath = 3;  // a plain file named as a folder on the way
+#else
+inline constexpr int kNoSuchFile = ENOENT;
+inline constexpr int kNoSuchFolder = ENOENT;
+inline constexpr int kNotAFolder = ENOTDIR;
+inline constexpr int kFileOnThePath = ENOTDIR;
+#endif
 
 class TempDir {
  public:
