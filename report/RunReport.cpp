@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "conversion/Failures.h"
+#include "file/FileHandle.h"
 #include "text/ByteString.h"
 #include "text/CodePage.h"
 
@@ -12,7 +13,7 @@ namespace {
 // A path in the message-box dialect, where "&&" stands for "&".
 std::string BoxText(const std::filesystem::path& path) {
   std::string text;
-  for (char c : path.string()) {
+  for (char c : PathText(path)) {
     text += c;
     if (c == '&') text += '&';
   }
