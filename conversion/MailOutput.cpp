@@ -6,6 +6,7 @@
 
 #include "conversion/Failures.h"
 #include "conversion/MailHeaders.h"
+#include "file/FileHandle.h"
 #include "text/ByteString.h"
 #include "text/Cp932Decoder.h"
 
@@ -112,9 +113,7 @@ MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdent
     folder_ = std::make_unique<OutputFolder>(request.outputFolder, keep);
   }
   if (request.format == MailFormat::Mbox) {
-    mboxTemporaryName_ = ".";
-    mboxTemporaryName_ += request.logPath.stem().native();
-    mboxTemporaryName_ += ".mbox.partial";
+    mboxTemporaryName_ = "." + PathText(request.logPath.stem()) + ".mbox.partial";
   }
 }
 
@@ -304,7 +303,7 @@ void MailOutput::Finish() {
     pendingFolder_ = folder_.get();
     pendingName_ = mboxTemporaryName_;
     writer_.Close();
-    folder_->Rename(mboxTemporaryName_, *folder_, Written().filename());
+    folder_->Rename(mboxTemporaryName_, *folder_, PathText(Written().filename()));
     pendingFolder_ = nullptr;
   }
 }

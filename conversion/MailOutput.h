@@ -58,10 +58,10 @@ class MailOutput {
   std::unique_ptr<OutputFolder> folder_;     // eml files, or the mbox's folder
   std::unique_ptr<OutputFolder> tmpFolder_;  // Maildir tmp
   std::unique_ptr<OutputFolder> curFolder_;  // Maildir cur
-  std::filesystem::path mboxTemporaryName_;
+  std::string mboxTemporaryName_;
   // A closed file not yet renamed into place, removed if the run stops.
   const OutputFolder* pendingFolder_ = nullptr;
-  std::filesystem::path pendingName_;
+  std::string pendingName_;
   MessageWriter writer_;
   MessageHead head_;
   std::string fileName_;

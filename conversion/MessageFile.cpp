@@ -215,10 +215,10 @@ MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
 // incomplete, and a mail program would show it as if it were whole.
 MessageWriter::~MessageWriter() { Abandon(); }
 
-void MessageWriter::Open(const OutputFolder& folder, const std::filesystem::path& name) {
+void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
   if (file_.IsOpen()) Close();
   folder_ = &folder;
-  name_ = name;
+  name_.assign(name);
   used_ = 0;
   written_ = 0;
   int error = 0;
@@ -227,7 +227,7 @@ void MessageWriter::Open(const OutputFolder& folder, const std::filesystem::path
 }
 
 void MessageWriter::Fail(const char* what, int error) const {
-  ThrowIoFailure(what, folder_->Path() / name_, error);
+  ThrowIoFailure(what, folder_->Path() / PathFromUtf8(name_), error);
 }
 
 void MessageWriter::Write(std::string_view bytes) {

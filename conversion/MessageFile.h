@@ -77,12 +77,12 @@ class OutputFolder {
   // `staleBytes` are to be cut off once the new content is written);
   // anything else of that name (a link, a FIFO, a hard link, the log) is
   // replaced by a new file, never written through. Not open on failure.
-  FileHandle Create(const std::filesystem::path& name, int& error, std::uint64_t& staleBytes) const;
+  // Names are UTF-8 (on Linux the bytes of the name).
+  FileHandle Create(const std::string& name, int& error, std::uint64_t& staleBytes) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
-  void Remove(const std::filesystem::path& name) const noexcept;
+  void Remove(const std::string& name) const noexcept;
   // Renames the file `from` of this folder to `to` in `target`.
-  void Rename(const std::filesystem::path& from, const OutputFolder& target,
-              const std::filesystem::path& to) const;
+  void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:
@@ -104,7 +104,7 @@ class MessageWriter {
 
   // Creates the file `name` in `folder`, replacing one of the same name;
   // a file still open is closed first. `folder` must outlive the writer.
-  void Open(const OutputFolder& folder, const std::filesystem::path& name);
+  void Open(const OutputFolder& folder, std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);
   // `line` followed by CR LF.
@@ -123,7 +123,7 @@ class MessageWriter {
   [[noreturn]] void Fail(const char* what, int error) const;
 
   const OutputFolder* folder_ = nullptr;
-  std::filesystem::path name_;
+  std::string name_;
   FileHandle file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;

@@ -13,8 +13,7 @@
 namespace pelavoro {
 namespace {
 
-FileHandle OpenIn(const FileHandle& folder, const std::filesystem::path& name, int flags,
-                  int& error) {
+FileHandle OpenIn(const FileHandle& folder, const std::string& name, int flags, int& error) {
   const int descriptor =
       ::openat(static_cast<int>(folder.Get()), name.c_str(), flags | O_CLOEXEC, 0666);
   error = descriptor < 0 ? errno : 0;
@@ -37,7 +36,7 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
   folder_ = FileHandle(descriptor);
 }
 
-FileHandle OutputFolder::Create(const std::filesystem::path& name, int& error,
+FileHandle OutputFolder::Create(const std::string& name, int& error,
                                 std::uint64_t& staleBytes) const {
   staleBytes = 0;
   if (!folder_.IsOpen()) {
@@ -64,15 +63,15 @@ FileHandle OutputFolder::Create(const std::filesystem::path& name, int& error,
   return OpenIn(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, error);
 }
 
-void OutputFolder::Remove(const std::filesystem::path& name) const noexcept {
+void OutputFolder::Remove(const std::string& name) const noexcept {
   if (folder_.IsOpen()) ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), 0);
 }
 
-void OutputFolder::Rename(const std::filesystem::path& from, const OutputFolder& target,
-                          const std::filesystem::path& to) const {
+void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
+                          const std::string& to) const {
   if (::renameat(static_cast<int>(folder_.Get()), from.c_str(),
                  static_cast<int>(target.folder_.Get()), to.c_str()) != 0) {
-    ThrowIoFailure("cannot rename", target.path_ / to, errno);
+    ThrowIoFailure("cannot rename", target.path_ / PathFromUtf8(to), errno);
   }
 }
 

@@ -54,14 +54,14 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
   }
 }
 
-FileHandle OutputFolder::Create(const std::filesystem::path& name, int& error,
+FileHandle OutputFolder::Create(const std::string& name, int& error,
                                 std::uint64_t& staleBytes) const {
   staleBytes = 0;
   if (openError_ != 0) {
     error = openError_;
     return FileHandle();
   }
-  const std::filesystem::path full = path_ / name;
+  const std::filesystem::path full = path_ / PathFromUtf8(name);
   // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened as
   // itself, never followed.
   FileHandle file = FileOf(::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -89,14 +89,15 @@ FileHandle OutputFolder::Create(const std::filesystem::path& name, int& error,
   return file;
 }
 
-void OutputFolder::Remove(const std::filesystem::path& name) const noexcept {
-  ::DeleteFileW((path_ / name).c_str());
+void OutputFolder::Remove(const std::string& name) const noexcept {
+  ::DeleteFileW((path_ / PathFromUtf8(name)).c_str());
 }
 
-void OutputFolder::Rename(const std::filesystem::path& from, const OutputFolder& target,
-                          const std::filesystem::path& to) const {
-  const std::filesystem::path destination = target.path_ / to;
-  if (!::MoveFileExW((path_ / from).c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
+                          const std::string& to) const {
+  const std::filesystem::path destination = target.path_ / PathFromUtf8(to);
+  if (!::MoveFileExW((path_ / PathFromUtf8(from)).c_str(), destination.c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
     ThrowIoFailure("cannot rename", destination, static_cast<int>(::GetLastError()));
   }
 }
