@@ -1,5 +1,5 @@
-// The output folder's operations on Linux: the folder is opened once and
-// every file is reached by its name in it.
+// The output folder's operations on Linux, and its clock: the folder is
+// opened once and every file is reached by its name in it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

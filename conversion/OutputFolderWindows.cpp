@@ -1,5 +1,6 @@
-// The output folder's operations on Windows: there is no opening a file by
-// its name inside an open folder, so each file is reached by its full path.
+// The output folder's operations on Windows, and its clock: there is no
+// opening a file by its name inside an open folder, so each file is reached
+// by its full path.
 #include <windows.h>
 
 #include "conversion/Failures.h"
