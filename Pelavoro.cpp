@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFile.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "cli/Console.h"
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 namespace {

@@ -20,7 +20,7 @@
 #include "cli/Console.h"
 #include "conversion/ConvertLogFile.h"
 #include "conversion/LogInput.h"
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 #include "text/CodePage.h"

@@ -1,6 +1,7 @@
 #include "conversion/Failures.h"
 
 #include "file/FileHandle.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "text/Cp932Decoder.h"
 
 namespace pelavoro {

@@ -7,6 +7,7 @@
 #include "conversion/Failures.h"
 #include "conversion/MailHeaders.h"
 #include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "text/ByteString.h"
 #include "text/Cp932Decoder.h"
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "conversion/Failures.h"
+#include "file/PathText.h"
 #include "text/ShiftJis.h"
 
 namespace pelavoro {

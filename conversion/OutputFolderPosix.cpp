@@ -9,6 +9,7 @@
 
 #include "conversion/Failures.h"
 #include "conversion/MessageFile.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 namespace {

@@ -88,14 +88,4 @@ char MaildirInfoSeparator();
 // The characters that end a folder's name in a path's text.
 std::string_view FolderSeparators();
 
-// The path as UTF-8 text for people and for the program's own texts.
-std::string PathText(const std::filesystem::path& path);
-
-// The path that UTF-8 `text` names.
-std::filesystem::path PathFromUtf8(std::string_view text);
-
-// Wide text of the operating system (UTF-16 on Windows) to UTF-8 and back.
-std::string Utf8OfWide(std::wstring_view wide);
-std::wstring WideOfUtf8(std::string_view text);
-
 }  // namespace pelavoro

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "file/FileHandle.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 namespace {

@@ -1,9 +1,7 @@
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 
-// Paths are bytes on Linux and UTF-16 on Windows; UTF-8 is the form both
-// convert to and from without loss (on Linux the bytes pass unchanged).
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "conversion/Failures.h"
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "text/ByteString.h"
 #include "text/CodePage.h"
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "file/FileHandle.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "conversion/ConvertLogFile.h"
 #include "conversion/LogInput.h"
+#include "file/PathText.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/ExpectedMail.h"
 #include "tests/support/TestSupport.h"

@@ -1,7 +1,7 @@
 // The desktop services of the Windows build, as far as wine can show them.
 #include <gtest/gtest.h>
 
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "platform/DesktopFolder.h"
 #include "platform/ProgramFile.h"
 #include "platform/UserFolders.h"

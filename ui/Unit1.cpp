@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "report/RunReport.h"
 #include "ui/AboutInfo.h"
 #include "ui/Handlers.h"

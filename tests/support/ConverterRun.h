@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "tests/support/TestSupport.h"
 
 namespace pelavoro::testing {

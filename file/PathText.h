@@ -1,0 +1,21 @@
+// Paths as text: bytes on Linux and UTF-16 on Windows meet the program's
+// UTF-8 text here, without loss (on Linux the bytes pass unchanged).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelavoro {
+
+// The path as UTF-8 text for people and for the program's own texts.
+std::string PathText(const std::filesystem::path& path);
+
+// The path that UTF-8 `text` names.
+std::filesystem::path PathFromUtf8(std::string_view text);
+
+// Wide text of the operating system (UTF-16 on Windows) to UTF-8 and back.
+std::string Utf8OfWide(std::wstring_view wide);
+std::wstring WideOfUtf8(std::string_view text);
+
+}  // namespace pelavoro
