@@ -1,8 +1,8 @@
 // Code page 932 through the code pages of Windows, giving the same bytes as
-// glibc's CP932 converter gives on Linux: Windows decodes byte 0x80, and
-// encodes U+0080 and U+F8F0 to U+F8F3, where glibc has no form; glibc
-// encodes nine characters that Windows has only as look-alikes, and leaves
-// out the Unicode tag characters.
+// glibc's CP932 converter gives on Linux: Windows decodes byte 0x80 (some
+// versions 0xA0 and 0xFD to 0xFF too) and encodes U+0080 and U+F8F0 to
+// U+F8F3, where glibc has no form; glibc encodes nine characters that
+// Windows has only as look-alikes, and leaves out the Unicode tag characters.
 #include <windows.h>
 
 #include <array>
@@ -30,6 +30,10 @@ constexpr std::array<Extra, 9> kGlibcExtras{{{U'\u00A2', 0x8191},
                                              {U'\u203E', 0x7E},
                                              {U'\u2212', 0x817C},
                                              {U'\u301C', 0x8160}}};
+
+// Single bytes that glibc leaves undecoded and some Windows versions map to
+// U+0080 or the private use area.
+bool IsUndefinedByte(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
 bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
@@ -150,7 +154,8 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     if (IsLeadByte(byte) && i + 1 < cp932.size() && DecodeCp932(cp932.data() + i, 2, character)) {
       AppendUtf8(utf8, character);
       i += 2;
-    } else if (!IsLeadByte(byte) && byte != 0x80 && DecodeCp932(cp932.data() + i, 1, character)) {
+    } else if (!IsLeadByte(byte) && !IsUndefinedByte(byte) &&
+               DecodeCp932(cp932.data() + i, 1, character)) {
       AppendUtf8(utf8, character);
       ++i;
     } else {
