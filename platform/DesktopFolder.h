@@ -19,7 +19,7 @@ class DesktopFolder {
 // The desktop folder as the operating system the program runs on tells it.
 std::unique_ptr<DesktopFolder> SystemDesktopFolder();
 
-// The desktop of the freedesktop.org user-dirs file: XDG_DESKTOP_DIR in
+// Linux: the desktop of the freedesktop.org user-dirs file: XDG_DESKTOP_DIR in
 // $XDG_CONFIG_HOME/user-dirs.dirs (by default $HOME/.config/user-dirs.dirs),
 // else $HOME/Desktop; empty when HOME is unset.
 class XdgDesktopFolder : public DesktopFolder {

@@ -17,7 +17,7 @@ class FolderOpener {
 // The file manager of the operating system the program runs on.
 std::unique_ptr<FolderOpener> SystemFolderOpener();
 
-// Runs `xdg-open FOLDER` (found on PATH) directly, without a shell, so that
+// Linux: runs `xdg-open FOLDER` (found on PATH) directly, without a shell, so that
 // the folder's name is one argument whatever characters it holds.
 class XdgFolderOpener : public FolderOpener {
  public:
