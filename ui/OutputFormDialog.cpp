@@ -5,19 +5,9 @@
 #include <QRadioButton>
 
 #include "ui/Handlers.h"
+#include "ui/Placement.h"
 
 namespace pelavoro {
-namespace {
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(left, top, width, height);
-  return control;
-}
-
-}  // namespace
-
 TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& presenter,
                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

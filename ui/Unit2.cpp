@@ -16,19 +16,9 @@
 
 #include "text/CodePage.h"
 #include "ui/Handlers.h"
+#include "ui/Placement.h"
 
 namespace pelavoro {
-namespace {
-
-template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(left, top, width, height);
-  return control;
-}
-
-}  // namespace
-
 TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
