@@ -210,6 +210,13 @@ void CreateFolderIfMissing(const std::filesystem::path& path) {
   std::filesystem::create_directory(path, ignored);
 }
 
+bool OutputFolder::IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const {
+  const std::optional<FileStatus> status = StatusOf(file);
+  if (!status || !status->plain || status->links != 1 || keep_ == status->identity) return false;
+  staleBytes = status->size;
+  return true;
+}
+
 MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
 
 // Only reached with a file open when a run stops on a failure: the file is

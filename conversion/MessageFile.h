@@ -86,6 +86,11 @@ class OutputFolder {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  // Whether `file`, opened under a message file's name, may be written over
+  // in place: a plain file of its own (one link), not the log. `staleBytes`
+  // is then its length.
+  bool IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const;
+
   std::filesystem::path path_;
   FileHandle folder_;  // on Windows not held: files are named by full path
   int openError_ = 0;

@@ -47,11 +47,7 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
   // O_NOFOLLOW: a symlink is not opened; O_NONBLOCK: a FIFO cannot hold us.
   FileHandle file = OpenIn(folder_, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error);
   if (file.IsOpen()) {
-    const std::optional<FileStatus> status = StatusOf(file);
-    if (status && status->plain && status->links == 1 && keep_ != status->identity) {
-      staleBytes = status->size;
-      return file;
-    }
+    if (IsEarlierRunFile(file, staleBytes)) return file;
     file.Close();
   } else if (error == EISDIR) {
     return file;

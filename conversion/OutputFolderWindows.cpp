@@ -70,11 +70,7 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
   if (file.IsOpen()) {
-    const std::optional<FileStatus> status = StatusOf(file);
-    if (status && status->plain && status->links == 1 && keep_ != status->identity) {
-      staleBytes = status->size;
-      return file;
-    }
+    if (IsEarlierRunFile(file, staleBytes)) return file;
     file.Close();
   } else if (IsFolder(full)) {
     return file;
