@@ -31,6 +31,9 @@ class FileHandle {
   int Close();
 
  private:
+  // Closes `native` (of the system the program is built for): 0, or the error.
+  static int CloseNative(Native native);
+
   Native native_ = -1;
 };
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "file/FileHandle.h"
 
@@ -15,23 +14,8 @@ int Descriptor(const FileHandle& file) { return static_cast<int>(file.Get()); }
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-  if (IsOpen()) ::close(static_cast<int>(native_));
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::close(static_cast<int>(native_));
-    native_ = std::exchange(other.native_, -1);
-  }
-  return *this;
-}
-
-int FileHandle::Close() {
-  const Native native = std::exchange(native_, -1);
-  return native != -1 && ::close(static_cast<int>(native)) != 0 ? errno : 0;
+int FileHandle::CloseNative(Native native) {
+  return ::close(static_cast<int>(native)) == 0 ? 0 : errno;
 }
 
 std::optional<FileStatus> StatusOf(const FileHandle& file) {
@@ -42,12 +26,6 @@ std::optional<FileStatus> StatusOf(const FileHandle& file) {
       S_ISREG(status.st_mode),
       static_cast<std::uint64_t>(status.st_nlink),
       static_cast<std::uint64_t>(status.st_size)};
-}
-
-std::optional<FileIdentity> IdentityOf(const FileHandle& file) {
-  const std::optional<FileStatus> status = StatusOf(file);
-  if (!status) return std::nullopt;
-  return status->identity;
 }
 
 FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool mayWait) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <random>
-#include <utility>
 
 #include "file/FileHandle.h"
 #include "file/PathText.h"
@@ -26,23 +25,8 @@ constexpr std::size_t kLargestPiece = 1u << 30;
 
 }  // namespace
 
-FileHandle::~FileHandle() {
-  if (IsOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    if (IsOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(native_));
-    native_ = std::exchange(other.native_, -1);
-  }
-  return *this;
-}
-
-int FileHandle::Close() {
-  const Native native = std::exchange(native_, -1);
-  return native != -1 && !::CloseHandle(reinterpret_cast<HANDLE>(native)) ? LastError() : 0;
+int FileHandle::CloseNative(Native native) {
+  return ::CloseHandle(reinterpret_cast<HANDLE>(native)) ? 0 : LastError();
 }
 
 std::optional<FileStatus> StatusOf(const FileHandle& file) {
@@ -58,12 +42,6 @@ std::optional<FileStatus> StatusOf(const FileHandle& file) {
   status.links = information.nNumberOfLinks;
   status.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   return status;
-}
-
-std::optional<FileIdentity> IdentityOf(const FileHandle& file) {
-  const std::optional<FileStatus> status = StatusOf(file);
-  if (!status) return std::nullopt;
-  return status->identity;
 }
 
 FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool) {
