@@ -6,6 +6,7 @@
 
 #include "text/CodePage.h"
 #include "text/Cp932Decoder.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -13,17 +14,6 @@ namespace {
 constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr char kEscape = 0x1B;
-
-// Bytes of the UTF-8 character that `lead` starts, 0 for no lead byte.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Valid UTF-8 with at least one non-ASCII character; a character cut by
 // the end of an incomplete sample counts as valid.
@@ -34,7 +24,7 @@ bool LooksLikeUtf8(std::string_view text, bool complete) {
     if (length == 0) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if (i + k >= text.size()) return !complete && nonAscii;
-      if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return false;
+      if (!IsUtf8Continuation(static_cast<unsigned char>(text[i + k]))) return false;
     }
     nonAscii |= length > 1;
     i += length;
@@ -260,8 +250,8 @@ std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*
         const auto* const end = reinterpret_cast<const unsigned char*>(input.data()) + input.size();
         const std::uint16_t* const codes = codes_;
         char* put3 = out;
-        while (end - next >= 3 && (next[0] & 0xF0) == 0xE0 && IsContinuation(next[1]) &&
-               IsContinuation(next[2])) {
+        while (end - next >= 3 && (next[0] & 0xF0) == 0xE0 && IsUtf8Continuation(next[1]) &&
+               IsUtf8Continuation(next[2])) {
           const std::uint16_t code =
               codes[(next[0] & 0x0F) << 12 | (next[1] & 0x3F) << 6 | (next[2] & 0x3F)];
           if (code < 0x100) break;
@@ -285,7 +275,8 @@ std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*
         if (left < length && !final) return i;
         char32_t codePoint = byte & (0xFF >> (length + 1));
         std::size_t k = 1;
-        for (; k < length && k < left && IsContinuation(static_cast<unsigned char>(input[i + k]));
+        for (;
+             k < length && k < left && IsUtf8Continuation(static_cast<unsigned char>(input[i + k]));
              ++k) {
           codePoint = codePoint << 6 | (static_cast<unsigned char>(input[i + k]) & 0x3F);
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/CodePage.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -20,23 +21,8 @@ struct Digest {
 };
 
 std::string Utf8Of(char32_t character) {
-  std::string text;
-  if (character < 0x80) {
-    text += static_cast<char>(character);
-  } else if (character < 0x800) {
-    text += static_cast<char>(0xC0 | (character >> 6));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    text += static_cast<char>(0xE0 | (character >> 12));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (character >> 18));
-    text += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  }
-  return text;
+  char bytes[4];
+  return std::string(bytes, EncodeUtf8(character, bytes));
 }
 
 // Both builds must give the bytes glibc's CP932 converter gives, for every

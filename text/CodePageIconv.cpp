@@ -1,5 +1,5 @@
 #include "text/CodePage.h"
-#include "text/Utf8Unit.h"
+#include "text/Utf8.h"
 
 #include <iconv.h>
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "text/CodePage.h"
-#include "text/Utf8Unit.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -35,53 +35,13 @@ constexpr std::array<Extra, 9> kGlibcExtras{{{U'\u00A2', 0x8191},
 // U+0080 or the private use area.
 bool IsUndefinedByte(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
+void AppendUtf8(std::string& text, char32_t character) {
+  char bytes[4];
+  text.append(bytes, EncodeUtf8(character, bytes));
+}
+
 bool IsLeadByte(unsigned char byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-void AppendUtf8(std::string& text, char32_t character) {
-  if (character < 0x80) {
-    text += static_cast<char>(character);
-  } else if (character < 0x800) {
-    text += static_cast<char>(0xC0 | (character >> 6));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (character >> 12));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
-// The character that starts `rest` when it is valid UTF-8 (no overlong
-// form, no surrogate, nothing beyond U+10FFFF), with its length.
-bool DecodeUtf8(std::string_view rest, char32_t& character, std::size_t& length) {
-  const auto byte = [&rest](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) {
-    character = lead;
-    length = 1;
-    return true;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    character = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    character = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    character = lead & 0x07;
-  } else {
-    return false;
-  }
-  if (rest.size() < length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return false;
-    character = (character << 6) | (byte(i) & 0x3F);
-  }
-  constexpr std::array<char32_t, 5> kSmallest{0, 0, 0x80, 0x800, 0x10000};
-  return character >= kSmallest[length] && character <= 0x10FFFF &&
-         !(character >= 0xD800 && character <= 0xDFFF);
 }
 
 // The code page 932 bytes of one character, "?" when it has none.
@@ -152,11 +112,11 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     }
     wchar_t character = 0;
     if (IsLeadByte(byte) && i + 1 < cp932.size() && DecodeCp932(cp932.data() + i, 2, character)) {
-      AppendUtf8(utf8, character);
+      AppendUtf8(utf8, static_cast<char32_t>(character));
       i += 2;
     } else if (!IsLeadByte(byte) && !IsUndefinedByte(byte) &&
                DecodeCp932(cp932.data() + i, 1, character)) {
-      AppendUtf8(utf8, character);
+      AppendUtf8(utf8, static_cast<char32_t>(character));
       ++i;
     } else {
       // A byte that starts no character: "?" for it, and go on after it.

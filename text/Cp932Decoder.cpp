@@ -8,6 +8,7 @@
 
 #include "text/CodePage.h"
 #include "text/ShiftJis.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -111,11 +112,11 @@ class EncodeTable {
   const std::uint16_t* Codes() const { return codes_.data(); }
 
  private:
+  // The one character `utf8` holds; 0 for none or more than one.
   static char32_t SingleCodePoint(const std::string& utf8) {
-    if (utf8.size() == 2) return (utf8[0] & 0x1F) << 6 | (utf8[1] & 0x3F);
-    if (utf8.size() == 3) return (utf8[0] & 0x0F) << 12 | (utf8[1] & 0x3F) << 6 | (utf8[2] & 0x3F);
-    if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80) return utf8[0];
-    return 0;
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+    return DecodeUtf8(utf8, codePoint, length) && length == utf8.size() ? codePoint : 0;
   }
 
   std::vector<std::uint16_t> codes_;
@@ -201,19 +202,7 @@ std::size_t CodePointAsCp932(char32_t codePoint, char* out) {
   if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 1;
   // Characters glibc maps to a look-alike (U+301C WAVE DASH, say).
   char utf8[4];
-  std::size_t length = 0;
-  if (codePoint < 0x800) {
-    utf8[length++] = static_cast<char>(0xC0 | codePoint >> 6);
-  } else if (codePoint < 0x10000) {
-    utf8[length++] = static_cast<char>(0xE0 | codePoint >> 12);
-    utf8[length++] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-  } else {
-    utf8[length++] = static_cast<char>(0xF0 | codePoint >> 18);
-    utf8[length++] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    utf8[length++] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-  }
-  utf8[length++] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  const std::string converted = Utf8ToCp932({utf8, length});
+  const std::string converted = Utf8ToCp932({utf8, EncodeUtf8(codePoint, utf8)});
   if (converted.empty() || converted.size() > 2) return 1;
   std::memcpy(out, converted.data(), converted.size());
   return converted.size();
