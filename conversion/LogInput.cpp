@@ -6,6 +6,7 @@
 
 #include "text/CodePage.h"
 #include "text/Cp932Decoder.h"
+#include "text/ShiftJis.h"
 #include "text/Utf8.h"
 
 namespace pelavoro {
@@ -33,6 +34,48 @@ bool LooksLikeUtf8(std::string_view text, bool complete) {
 }
 
 bool IsEucByte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
+
+// Bytes that are valid EUC-JP may still be a Shift_JIS log whose Japanese
+// is all half-width katakana (0xA1-0xDF, one byte each) and kanji of leads
+// 0xE0-0xEF. Real Japanese text in EUC-JP is full of kana and punctuation
+// (rows 1, 4 and 5: leads 0xA1, 0xA4, 0xA5; and half-width katakana, lead
+// 0x8E), while pairs made up of
+// half-width katakana land there only now and then; so EUC-JP it is only
+// when at least a quarter of its double-byte characters are such.
+bool ReadsAsJapaneseEucJp(std::string_view text) {
+  std::size_t pairs = 0;
+  std::size_t kana = 0;
+  for (std::size_t i = 0; i + 1 < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    if (byte == 0x8F) {
+      i += 3;
+      continue;
+    }
+    ++pairs;
+    kana += byte == 0x8E || byte == 0xA1 || byte == 0xA4 || byte == 0xA5;
+    i += 2;
+  }
+  return pairs > 0 && kana * 4 >= pairs;
+}
+
+// Every byte of 128 or more is half-width katakana or a lead byte with its
+// second byte (0x40-0x7E, 0x80-0xFC); a character cut by the end of an
+// incomplete sample counts as valid.
+bool LooksLikeShiftJis(std::string_view text, bool complete) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) continue;
+    if (!IsLeadByte(byte)) return false;
+    if (++i == text.size()) return !complete;
+    const auto second = static_cast<unsigned char>(text[i]);
+    if (second < 0x40 || second == 0x7F || second > 0xFC) return false;
+  }
+  return true;
+}
 
 bool LooksLikeEucJp(std::string_view text, bool complete) {
   bool nonAscii = false;
@@ -68,6 +111,9 @@ bool LooksLikeIso2022Jp(std::string_view text) {
   return false;
 }
 
+bool IsEscapeIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsEscapeFinal(unsigned char byte) { return byte >= 0x30 && byte <= 0x7E; }
+
 // The Shift_JIS form of the JIS X 0208 code j1 j2 (0x21-0x7E each).
 std::pair<char, char> JisAsShiftJis(unsigned char j1, unsigned char j2) {
   const int s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
@@ -86,7 +132,8 @@ InputForm DetectInputForm(std::string_view start, bool complete) {
     form.encoding = InputEncoding::Iso2022Jp;
   } else if (LooksLikeUtf8(start, complete)) {
     form.encoding = InputEncoding::Utf8;
-  } else if (LooksLikeEucJp(start, complete)) {
+  } else if (LooksLikeEucJp(start, complete) &&
+             (!LooksLikeShiftJis(start, complete) || ReadsAsJapaneseEucJp(start))) {
     form.encoding = InputEncoding::EucJp;
   }
   form.lineFeedEnds =
@@ -298,12 +345,20 @@ std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*
         }
         const std::size_t length = byte == 0x8F ? 3 : 2;
         if (left < length && !final) return i;
-        if (left < length) {
+        // A character cut by a line end (or by any byte that cannot go on
+        // with it, or by the end of the log) ends there: the bytes that
+        // could follow its lead are dropped, the rest is read anew, so a CR
+        // or LF is never swallowed.
+        const auto at = [&](std::size_t k) {
+          return k < left ? static_cast<unsigned char>(input[i + k]) : 0;
+        };
+        const auto second = at(1);
+        if (byte == 0x8F ? !IsEucByte(second) || !IsEucByte(at(2))
+                         : left < 2 || (byte != 0x8E && !IsEucByte(second))) {
           put('?');
-          i = input.size();
+          i += 1 + ((byte == 0x8F && IsEucByte(second)) ? 1 : 0);
           continue;
         }
-        const auto second = static_cast<unsigned char>(input[i + 1]);
         if (byte == 0x8E && second >= 0xA1 && second <= 0xDF) {
           put(static_cast<char>(second));  // half-width kana: one byte
         } else if (IsEucByte(byte) && IsEucByte(second)) {
@@ -329,23 +384,35 @@ std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*
       case InputEncoding::Iso2022Jp: {
         if (byte == kEscape) {
           if (left < 4 && !final) return i;
-          const std::string_view escape = input.substr(i, 3);
-          std::size_t escapeLength = escape.size();
+          // An escape sequence is ESC, intermediate bytes (0x20-0x2F) and a
+          // final byte (0x30-0x7E); one cut short, by a line end above all,
+          // stands for nothing and leaves the byte that cut it to be read.
+          std::size_t escapeLength = 1;
+          while (escapeLength < left && escapeLength < 3 &&
+                 IsEscapeIntermediate(static_cast<unsigned char>(input[i + escapeLength]))) {
+            ++escapeLength;
+          }
+          if (escapeLength == 1) {
+            put(static_cast<char>(byte));  // no escape sequence: an ordinary byte
+            ++i;
+            continue;
+          }
+          if (escapeLength >= left ||
+              !IsEscapeFinal(static_cast<unsigned char>(input[i + escapeLength]))) {
+            put('?');
+            i += escapeLength;
+            continue;
+          }
+          ++escapeLength;
+          const std::string_view escape = input.substr(i, escapeLength);
           if (escape == "\x1b$B" || escape == "\x1b$@") {
             shift_ = Shift::Jis0208;
           } else if (escape == "\x1b(B" || escape == "\x1b(J") {
             shift_ = Shift::Ascii;
           } else if (escape == "\x1b(I") {
             shift_ = Shift::Kana;
-          } else if (escape == "\x1b$(") {
-            shift_ = Shift::Other;  // JIS X 0212 and later sets: no code page 932 form
-            escapeLength = std::min<std::size_t>(4, left);
           } else if (escape.starts_with("\x1b$") || escape.starts_with("\x1b(")) {
-            shift_ = Shift::Other;
-          } else {
-            put(static_cast<char>(byte));
-            ++i;
-            continue;
+            shift_ = Shift::Other;  // JIS X 0212 and later sets: no code page 932 form
           }
           i += escapeLength;
           continue;
@@ -364,14 +431,17 @@ std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*
           ++i;
         } else {
           if (left < 2 && !final) return i;
-          if (left >= 2 && shift_ == Shift::Jis0208) {
+          // A pair cut by a line end or a control byte: its first half is lost.
+          const bool pair = left >= 2 && static_cast<unsigned char>(input[i + 1]) >= 0x21 &&
+                            static_cast<unsigned char>(input[i + 1]) <= 0x7E;
+          if (pair && shift_ == Shift::Jis0208) {
             const auto [first, last] =
                 JisAsShiftJis(byte, static_cast<unsigned char>(input[i + 1]));
             putTwo(first, last);
           } else {
             put('?');
           }
-          i += std::min<std::size_t>(2, left);
+          i += pair ? 2 : 1;
         }
         continue;
       }

@@ -1,0 +1,98 @@
+// Logs in the forms they survived in, brought back to code page 932 with
+// CR LF: what a broken character does at a line end, and which form a log's
+// start is taken for.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/LogInput.h"
+#include "tests/support/ShortReadSource.h"
+
+namespace pelavoro {
+namespace {
+
+// Everything `bytes` gives through the transcoder, read `longest` bytes at
+// most at a time.
+std::string Transcoded(std::string_view bytes, InputEncoding encoding, std::size_t longest) {
+  testing::ShortReadSource inner(bytes, longest);
+  TranscodingSource source(inner, encoding);
+  std::string out;
+  char buffer[64];
+  while (const std::size_t got = source.Read(buffer, sizeof buffer)) out.append(buffer, got);
+  return out;
+}
+
+TEST(LogInput, ALineEndAlwaysEndsTheCharacterBeforeIt) {
+  struct Case {
+    InputEncoding encoding;
+    const char* broken;    // a character cut short by the line end
+    const char* expected;  // what the line becomes
+  };
+  const Case cases[] = {
+      {InputEncoding::EucJp, "\x8F", "?"},
+      {InputEncoding::EucJp, "\x8F\xA1", "?"},
+      {InputEncoding::EucJp, "\xA4", "?"},
+      {InputEncoding::EucJp, "\x8E", "?"},
+      {InputEncoding::EucJp, "\xA4\xA2\x8F", "\x82\xA0?"},
+      {InputEncoding::Iso2022Jp, "\x1b$B\x30", "?"},
+      {InputEncoding::Iso2022Jp, "\x1b$B\x30\x21\x30", "\x88\x9f?"},
+      {InputEncoding::Iso2022Jp, "\x1b$", "?"},
+      {InputEncoding::Iso2022Jp, "\x1b(", "?"},
+      {InputEncoding::Iso2022Jp, "\x1b$(", "?"},
+      {InputEncoding::Iso2022Jp, "\x1b$(D\x30", "?"},
+      {InputEncoding::Utf8, "\xE3", "?"},
+      {InputEncoding::Utf8, "\xE3\x81", "?"},
+      {InputEncoding::Utf8, "\xF0\x9F\x98", "?"},
+      {InputEncoding::ShiftJis, "\x82", "\x82"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+      if (lineEnd == "\n" && c.encoding == InputEncoding::ShiftJis) continue;  // LF is a byte there
+      // The next message's header must come through whole.
+      const std::string log = std::string("A") + c.broken + lineEnd + "00002/00001 B" + lineEnd;
+      for (const std::size_t longest : {std::size_t{1}, std::size_t{4096}}) {
+        SCOPED_TRACE(::testing::Message() << InputEncodingName(c.encoding) << " "
+                                          << ::testing::PrintToString(std::string(c.broken))
+                                          << " line end " << lineEnd.size() << " read " << longest);
+        const std::string expectedEnd = lineEnd == "\r" ? "\r" : "\r\n";
+        EXPECT_EQ(Transcoded(log, c.encoding, longest),
+                  std::string("A") + c.expected + expectedEnd + "00002/00001 B" + expectedEnd);
+      }
+    }
+  }
+}
+
+TEST(LogInput, FormFoundFromTheLogsStart) {
+  const std::string header = "00001/00000 ID000001  ";
+  struct Case {
+    const char* what;
+    std::string start;
+    InputEncoding expected;
+  };
+  const Case cases[] = {
+      // "ｺﾝﾆﾁﾊ｡" and "ﾔﾏﾀﾞ": even runs of half-width katakana, valid EUC-JP too.
+      {"Shift_JIS with only half-width katakana",
+       header + "\xD4\xCF\xC0\xDE\r\n\xBA\xDD\xC6\xC1\xCA\xA1\r\n", InputEncoding::ShiftJis},
+      // "こんにちは、山田です。"
+      {"EUC-JP text",
+       header + "\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF\xA1\xA2\xBB\xB3\xC5\xC4"
+                "\xA4\xC7\xA4\xB9\xA1\xA3\n",
+       InputEncoding::EucJp},
+      // "東京" alone: no kana, but 0xFE is no Shift_JIS byte.
+      {"EUC-JP kanji that Shift_JIS cannot hold", header + "\xC5\xEC\xB5\xFE\n",
+       InputEncoding::EucJp},
+      // "ﾃｽﾄ" in EUC-JP's half-width katakana.
+      {"EUC-JP half-width katakana", header + "\x8E\xC3\x8E\xBD\x8E\xC4\n", InputEncoding::EucJp},
+      // "こんにちは" in Shift_JIS: lead bytes EUC-JP never has.
+      {"Shift_JIS hiragana", header + "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n",
+       InputEncoding::ShiftJis},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DetectInputForm(c.start, true).encoding, c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pelavoro
