@@ -104,8 +104,13 @@ class LogSplitter {
                            output_.Written()};
   }
 
-  // Messages written whole so far.
-  std::size_t WholeCount() const { return count_ - (output_.InMessage() ? 1 : 0); }
+  // Stops the run part way: the message being written goes, the ones before
+  // it stay whole; their count.
+  std::size_t Stop() {
+    const std::size_t whole = count_ - (output_.InMessage() ? 1 : 0);
+    output_.StopAtWholeMessage();
+    return whole;
+  }
 
  private:
   // Skips everything before the first header line; false when the log ends
@@ -243,8 +248,7 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
       if (request.inputFormFound) request.inputFormFound(form);
       return splitter.Run();
     } catch (const RunCancelled&) {
-      // The splitter, on its way out, removes the message it was writing.
-      return Cancelled{splitter.WholeCount()};
+      return Cancelled{splitter.Stop()};
     }
   } catch (const IoFailureError& failure) {
     return failure.Failure();

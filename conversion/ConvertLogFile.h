@@ -82,7 +82,7 @@ struct BadDate {
 struct IoFailure {
   std::string action;  // "cannot open", "cannot create", ...
   std::filesystem::path path;
-  int error = 0;  // the system's error number (errno on Linux)
+  int error = 0;  // the system's error number (errno on Linux); 0: none, `action` says why
 };
 
 // The progress callback stopped the run; the message being written was

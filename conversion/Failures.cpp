@@ -13,7 +13,10 @@ void ThrowIoFailure(const char* action, const std::filesystem::path& path, int e
 }
 
 std::string IoFailureText(const IoFailure& failure) {
-  return failure.action + " " + PathText(failure.path) + ": " + ErrorText(failure.error);
+  std::string text = failure.action + " " + PathText(failure.path);
+  // 0: the action says it all, no error of the system is behind it.
+  if (failure.error != 0) text += ": " + ErrorText(failure.error);
+  return text;
 }
 
 }  // namespace pelavoro

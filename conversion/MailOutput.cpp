@@ -23,10 +23,21 @@ constexpr std::size_t kSpoolLimit = 1024 * 1024;
 constexpr std::size_t kMaxQuotedPrintableLine = 76;
 
 // A line that an mbox reader would take for the start of a message once
-// its ">" are removed (mboxrd): it gets one more ">".
+// its ">" are removed (mboxrd).
 bool NeedsFromQuote(std::string_view line) {
   const std::size_t start = line.find_first_not_of('>');
   return start != std::string_view::npos && line.substr(start).starts_with("From ");
+}
+
+// Whether a line of the log holds such a line anywhere: a lone LF inside it
+// starts a line of its own for an mbox reader.
+bool HoldsFromLine(std::string_view line) {
+  for (;;) {
+    if (!line.empty() && (line[0] == 'F' || line[0] == '>') && NeedsFromQuote(line)) return true;
+    const auto* lineFeed = static_cast<const char*>(std::memchr(line.data(), '\n', line.size()));
+    if (lineFeed == nullptr) return false;
+    line.remove_prefix(static_cast<std::size_t>(lineFeed - line.data()) + 1);
+  }
 }
 
 // Calls `handle` with each line of `lines` (CR LF ended), without its end.
@@ -53,13 +64,20 @@ class QuotedPrintableLine {
  public:
   // `endsLine`: the last byte of `bytes` is the last of the line, where a
   // blank must be escaped.
+  // In an mbox, "F" and ">" are escaped at the start of a line, so that no
+  // line is ever taken for the start of a message and none needs quoting.
+  explicit QuotedPrintableLine(bool escapeLineStart) : escapeLineStart_(escapeLineStart) {}
+
   template <typename Put>
   void Add(std::string_view bytes, bool endsLine, Put&& put) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
       const bool last = endsLine && i + 1 == bytes.size();
       encoded_.clear();
-      if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last)) {
+      if (escapeLineStart_ && physical_.empty() && (byte == 'F' || byte == '>')) {
+        AppendHexEscape(encoded_, byte);
+      } else if ((byte >= 33 && byte <= 126 && byte != '=') ||
+                 ((byte == ' ' || byte == '\t') && !last)) {
         encoded_ += static_cast<char>(byte);
       } else {
         AppendHexEscape(encoded_, byte);
@@ -68,6 +86,10 @@ class QuotedPrintableLine {
         physical_ += '=';
         put(std::string_view(physical_));
         physical_.clear();
+        if (escapeLineStart_ && (byte == 'F' || byte == '>')) {
+          encoded_.clear();
+          AppendHexEscape(encoded_, byte);
+        }
       }
       physical_ += encoded_;
     }
@@ -78,8 +100,65 @@ class QuotedPrintableLine {
   }
 
  private:
+  const bool escapeLineStart_;
   std::string physical_;
   std::string encoded_;
+};
+
+// Quotes, as mboxrd does, every line that a reader would take for the start
+// of a message: one more ">" in front of ">"s followed by "From ". A line is
+// what the reader splits at, an LF, so a lone LF inside a log line starts
+// one too. Bytes come in pieces of any size; the start of a line waits
+// until it is told apart.
+class FromQuoter {
+ public:
+  void Add(std::string_view bytes, std::string& out) {
+    static constexpr std::string_view kFrom = "From ";
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      if (!atLineStart_) {
+        const auto* lineFeed =
+            static_cast<const char*>(std::memchr(bytes.data() + i, '\n', bytes.size() - i));
+        const std::size_t end =
+            lineFeed == nullptr ? bytes.size() : static_cast<std::size_t>(lineFeed - bytes.data()) + 1;
+        out.append(bytes.data() + i, end - i);
+        i = end;
+        atLineStart_ = lineFeed != nullptr;
+        continue;
+      }
+      const char byte = bytes[i];
+      if (matched_ == 0 && byte == '>') {
+        ++quotes_;
+        ++i;
+      } else if (byte == kFrom[matched_]) {
+        ++i;
+        if (++matched_ == kFrom.size()) {
+          out += '>';
+          Release(out);
+        }
+      } else {
+        Release(out);
+      }
+    }
+  }
+
+  // The end of a line: what was held goes out as it is.
+  void EndLine(std::string& out) {
+    Release(out);
+    atLineStart_ = true;
+  }
+
+ private:
+  void Release(std::string& out) {
+    out.append(quotes_, '>');
+    out.append("From ", matched_);
+    quotes_ = matched_ = 0;
+    atLineStart_ = false;
+  }
+
+  bool atLineStart_ = true;
+  std::size_t quotes_ = 0;   // ">" held at the start of the line
+  std::size_t matched_ = 0;  // bytes of "From " held after them
 };
 
 namespace {
@@ -93,25 +172,21 @@ std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
   return text;
 }
 
-std::unique_ptr<OutputFolder> FolderIn(const std::filesystem::path& path,
-                                       std::optional<FileIdentity> keep) {
-  CreateFolderIfMissing(path);
-  return std::make_unique<OutputFolder>(path, keep);
-}
-
 }  // namespace
 
 MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdentity> keep)
     : request_(request),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
       lineEnd_(request.format == MailFormat::Eml ? kCrLf : std::string_view("\n")),
-      quotedPrintableLine_(std::make_unique<QuotedPrintableLine>()) {
+      quotedPrintableLine_(
+          std::make_unique<QuotedPrintableLine>(request.format == MailFormat::Mbox)),
+      fromQuoter_(std::make_unique<FromQuoter>()) {
+  folder_ = std::make_unique<OutputFolder>(request.outputFolder, keep);
+  lock_ = std::make_unique<FolderLock>(*folder_);
   if (request.format == MailFormat::Maildir) {
-    tmpFolder_ = FolderIn(request.outputFolder / "tmp", keep);
-    curFolder_ = FolderIn(request.outputFolder / "cur", keep);
-    FolderIn(request.outputFolder / "new", keep);
-  } else {
-    folder_ = std::make_unique<OutputFolder>(request.outputFolder, keep);
+    tmpFolder_ = std::make_unique<OutputFolder>(*folder_, "tmp");
+    curFolder_ = std::make_unique<OutputFolder>(*folder_, "cur");
+    OutputFolder(*folder_, "new");
   }
   if (request.format == MailFormat::Mbox) {
     mboxTemporaryName_ = "." + PathText(request.logPath.stem()) + ".mbox.partial";
@@ -120,8 +195,20 @@ MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdent
 
 MailOutput::~MailOutput() {
   // A run that stops before Finish leaves no incomplete mbox or Maildir
-  // file behind; the writer removes a file that is still open.
+  // file behind; the writer removes a file that is still open. An mbox
+  // keeps the messages written whole, as message files do.
   if (pendingFolder_ != nullptr) pendingFolder_->Remove(pendingName_);
+  if (request_.format == MailFormat::Mbox && writer_.CloseWholeOnly()) {
+    try {
+      PutMboxInPlace();
+    } catch (const IoFailureError&) {
+      folder_->Remove(mboxTemporaryName_);  // the run's failure is told already
+    }
+  }
+}
+
+void MailOutput::PutMboxInPlace() {
+  folder_->Rename(mboxTemporaryName_, mboxIdentity_, *folder_, PathText(Written().filename()));
 }
 
 std::filesystem::path MailOutput::Written() const {
@@ -138,6 +225,7 @@ void MailOutput::Begin(MessageHead head) {
   bodyStarted_ = headWritten_ = quotedPrintable_ = false;
   spool_.clear();
   longestLine_ = 0;
+  fromLine_ = false;
   const std::string& stem = head_.values.messageStem;
   switch (request_.format) {
     case MailFormat::Eml:
@@ -150,7 +238,10 @@ void MailOutput::Begin(MessageHead head) {
       writer_.Open(*tmpFolder_, fileName_);
       break;
     case MailFormat::Mbox:
-      if (!writer_.IsOpen()) writer_.Open(*folder_, mboxTemporaryName_);
+      if (!writer_.IsOpen()) {
+        writer_.Open(*folder_, mboxTemporaryName_);
+        mboxIdentity_ = writer_.Identity();
+      }
       writer_.Write("From " + MemberAddress(head_.values.header.memberId) + " " +
                     MboxDate(head_.date) + "\n");
       break;
@@ -200,24 +291,29 @@ void MailOutput::Text(std::string_view lines) {
   // Decoded straight into the spool; only the new lines are measured.
   const std::size_t start = spool_.size();
   AppendCp932AsUtf8(spool_, lines);
-  ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
+  const bool mbox = request_.format == MailFormat::Mbox;
+  ForEachLine(std::string_view(spool_).substr(start), [this, mbox](std::string_view line) {
     longestLine_ = std::max(longestLine_, line.size());
+    if (mbox && !fromLine_) fromLine_ = HoldsFromLine(line);
   });
   if (spool_.size() > kSpoolLimit) EmitSpool();
 }
 
 void MailOutput::EmitSpool() {
-  WriteHead(longestLine_ > kMaxEightBitLine || spool_.size() > kSpoolLimit);
+  // In an mbox a line read as "From " goes quoted-printable, as "=46rom ":
+  // every reader shows it exactly, with no ">" left to undo.
+  WriteHead(longestLine_ > kMaxEightBitLine || spool_.size() > kSpoolLimit || fromLine_);
   Emit(spool_, quotedPrintable_);
   spool_.clear();
 }
 
-void MailOutput::AppendPhysicalLine(std::string& out, std::string_view physical) const {
-  if (request_.format == MailFormat::Mbox && !physical.empty() &&
-      (physical[0] == 'F' || physical[0] == '>') && NeedsFromQuote(physical)) {
-    out += '>';
+void MailOutput::AppendPhysicalLine(std::string& out, std::string_view physical) {
+  if (request_.format == MailFormat::Mbox) {
+    fromQuoter_->Add(physical, out);
+    fromQuoter_->EndLine(out);
+  } else {
+    out += physical;
   }
-  out += physical;
   out += lineEnd_;
 }
 
@@ -246,9 +342,19 @@ void MailOutput::TextPiece(std::string_view piece, bool first, bool last) {
     if (!(piece.empty() && last)) Text(kCrLf);
   }
   if (request_.encoding == MailEncoding::ShiftJis) {
-    if (first && request_.format == MailFormat::Mbox && NeedsFromQuote(piece)) writer_.Write(">");
-    writer_.Write(piece);
-    if (last) writer_.Write(lineEnd_);
+    if (request_.format != MailFormat::Mbox) {
+      writer_.Write(piece);
+      if (last) writer_.Write(lineEnd_);
+      return;
+    }
+    std::string& out = emitBuffer_;
+    out.clear();
+    fromQuoter_->Add(piece, out);
+    if (last) {
+      fromQuoter_->EndLine(out);
+      out += lineEnd_;
+    }
+    writer_.Write(out);
     return;
   }
   // A line this long is over the 8bit limit: the head goes out now, and the
@@ -284,29 +390,54 @@ void MailOutput::End() {
     case MailFormat::Eml:
       writer_.Close();
       break;
-    case MailFormat::Maildir:
+    case MailFormat::Maildir: {
       pendingFolder_ = tmpFolder_.get();
       pendingName_ = fileName_;
+      const FileIdentity written = writer_.Identity();
       writer_.Close(SecondsSinceEpoch(head_.date));
       // Seen, since the messages were read long ago.
-      tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + MaildirInfoSeparator() + "2,S");
+      tmpFolder_->Rename(fileName_, written, *curFolder_,
+                         fileName_ + MaildirInfoSeparator() + "2,S");
       pendingFolder_ = nullptr;
       break;
+    }
     case MailFormat::Mbox:
       writer_.Write("\n");
+      writer_.MarkWhole();
       break;
   }
 }
 
 void MailOutput::Finish() {
   if (inMessage_) End();
+  CloseMbox();
+  // Once the run says the messages are written, they are on the disk.
+  folder_->SyncToDisk();
+}
+
+void MailOutput::CloseMbox() {
+  if (request_.format != MailFormat::Mbox || !writer_.IsOpen()) return;
+  pendingFolder_ = folder_.get();
+  pendingName_ = mboxTemporaryName_;
+  writer_.Sync();
+  writer_.Close();
+  PutMboxInPlace();
+  pendingFolder_ = nullptr;
+}
+
+void MailOutput::StopAtWholeMessage() {
+  inMessage_ = false;
   if (request_.format == MailFormat::Mbox && writer_.IsOpen()) {
-    pendingFolder_ = folder_.get();
-    pendingName_ = mboxTemporaryName_;
-    writer_.Close();
-    folder_->Rename(mboxTemporaryName_, *folder_, PathText(Written().filename()));
-    pendingFolder_ = nullptr;
+    if (writer_.HasWhole()) {
+      writer_.CutToWhole();
+      CloseMbox();
+    } else {
+      writer_.Abandon();
+    }
+  } else {
+    writer_.Abandon();
   }
+  folder_->SyncToDisk();
 }
 
 }  // namespace pelavoro

@@ -14,6 +14,7 @@
 namespace pelavoro {
 
 class QuotedPrintableLine;
+class FromQuoter;
 
 struct MessageHead {
   MessageValues values;
@@ -40,6 +41,9 @@ class MailOutput {
   void TextPiece(std::string_view piece, bool first, bool last);
   // Ends the last message and puts everything in its place.
   void Finish();
+  // Stops part way: the message being written goes, the whole ones before
+  // it stay in their place.
+  void StopAtWholeMessage();
   // The mbox file or the output folder.
   std::filesystem::path Written() const;
 
@@ -48,17 +52,21 @@ class MailOutput {
   void StartBody(std::string_view firstLines);
   void Emit(std::string_view lines, bool quotedPrintable);
   // A line as the output has it: its line end, and mbox quoting.
-  void AppendPhysicalLine(std::string& out, std::string_view physical) const;
+  void AppendPhysicalLine(std::string& out, std::string_view physical);
   void WriteHead(bool quotedPrintable);
   void EmitSpool();
+  void CloseMbox();
+  void PutMboxInPlace();
 
   const ConversionRequest& request_;
   const std::string logId_;
   const std::string_view lineEnd_;
-  std::unique_ptr<OutputFolder> folder_;     // eml files, or the mbox's folder
+  std::unique_ptr<OutputFolder> folder_;  // the output folder
+  std::unique_ptr<FolderLock> lock_;
   std::unique_ptr<OutputFolder> tmpFolder_;  // Maildir tmp
   std::unique_ptr<OutputFolder> curFolder_;  // Maildir cur
   std::string mboxTemporaryName_;
+  FileIdentity mboxIdentity_;
   // A closed file not yet renamed into place, removed if the run stops.
   const OutputFolder* pendingFolder_ = nullptr;
   std::string pendingName_;
@@ -73,6 +81,7 @@ class MailOutput {
   // too large, so that its transfer encoding can be chosen before the head.
   std::string spool_;
   std::size_t longestLine_ = 0;
+  bool fromLine_ = false;  // the text holds a line an mbox reader reads as "From "
   // Reused from line to line, so that text costs no allocation per line.
   std::string lineBuffer_;
   std::string decodeBuffer_;
@@ -80,6 +89,7 @@ class MailOutput {
   std::string pieceBuffer_;
   std::string carry_;  // half a character at the end of the last piece
   std::unique_ptr<QuotedPrintableLine> quotedPrintableLine_;
+  std::unique_ptr<FromQuoter> fromQuoter_;
 };
 
 }  // namespace pelavoro

@@ -170,10 +170,26 @@ std::int64_t SecondsSinceEpoch(const LogDate& date) {
   return DaysSinceEpoch(date) * 86400 + date.hour * 3600 + date.minute * 60 - 9 * 3600;
 }
 
-std::string MboxDate(const LogDate& date) {
+// The log's Japan time as UTC, nine hours earlier.
+LogDate UtcOf(LogDate date) {
+  date.hour -= 9;
+  if (date.hour >= 0) return date;
+  date.hour += 24;
+  if (--date.day > 0) return date;
+  if (--date.month == 0) {
+    date.month = 12;
+    --date.year;
+  }
+  date.day = DaysInMonth(date.year, date.month);
+  return date;
+}
+
+std::string MboxDate(const LogDate& japanTime) {
   // 1970-01-01 was a Thursday.
   static constexpr std::array<const char*, 7> kDayNames{"Thu", "Fri", "Sat", "Sun",
                                                         "Mon", "Tue", "Wed"};
+  // The "From " line has no zone, and readers take it as UTC.
+  const LogDate date = UtcOf(japanTime);
   const std::int64_t days = DaysSinceEpoch(date);
   std::string text = kDayNames[static_cast<std::size_t>((days % 7 + 7) % 7)];
   text += ' ';
@@ -229,6 +245,7 @@ void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
   name_.assign(name);
   used_ = 0;
   written_ = 0;
+  mark_ = writtenMark_ = 0;
   int error = 0;
   file_ = folder.Create(name_, error, staleBytes_);
   if (!file_.IsOpen()) Fail("cannot create", error);
@@ -259,11 +276,14 @@ void MessageWriter::WriteLine(std::string_view line) {
 
 void MessageWriter::Flush() {
   const std::size_t pending = std::exchange(used_, 0);
-  if (pending == 0) return;
-  if (const int error = WriteAll(file_, std::string_view(buffer_.data(), pending))) {
-    Fail("cannot write", error);
+  if (pending > 0) {
+    if (const int error = WriteAll(file_, std::string_view(buffer_.data(), pending))) {
+      Fail("cannot write", error);
+    }
+    written_ += pending;
   }
-  written_ += pending;
+  // Not after a failed write: its bytes were dropped from the buffer.
+  if (mark_ <= written_) writtenMark_ = mark_;
 }
 
 void MessageWriter::FinishContent() {
@@ -282,9 +302,45 @@ void MessageWriter::Close(std::int64_t seconds) {
 
 void MessageWriter::Abandon() noexcept {
   used_ = 0;
+  mark_ = writtenMark_ = 0;
   if (!file_.IsOpen()) return;
   file_.Close();
   folder_->Remove(name_);
+}
+
+void MessageWriter::Sync() {
+  FinishContent();
+  if (const int error = SyncFile(file_)) Fail("cannot write", error);
+}
+
+FileIdentity MessageWriter::Identity() const {
+  const std::optional<FileIdentity> identity = IdentityOf(file_);
+  if (!identity) Fail("cannot write", 0);
+  return *identity;
+}
+
+void MessageWriter::CutToWhole() {
+  Flush();
+  written_ = mark_;
+  if (const int error = CutTo(file_, mark_)) Fail("cannot write", error);
+  staleBytes_ = 0;
+}
+
+bool MessageWriter::CloseWholeOnly() noexcept {
+  if (!file_.IsOpen()) return false;
+  try {
+    Flush();
+  } catch (const IoFailureError&) {
+    // What is left in the buffer is lost; the file ends where it was surely written.
+  }
+  used_ = 0;
+  if (writtenMark_ == 0 || CutTo(file_, writtenMark_) != 0) {
+    Abandon();
+    return false;
+  }
+  const bool closed = file_.Close() == 0;
+  if (!closed) folder_->Remove(name_);
+  return closed;
 }
 
 void MessageWriter::Close() {

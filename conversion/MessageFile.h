@@ -34,7 +34,8 @@ std::optional<LogDate> ParseLogDate(std::string_view dateText, int currentYear);
 // "14 Mar 1997 12:34:00": the mail date without its zone.
 std::string MailDate(const LogDate& date);
 
-// "Fri Mar 14 12:34:00 1997": the date of an mbox "From " line.
+// "Fri Mar 14 03:34:00 1997": the date of an mbox "From " line, the log's
+// Japan time in UTC.
 std::string MboxDate(const LogDate& date);
 
 // The moment as seconds since 1970-01-01 00:00 UTC.
@@ -72,6 +73,11 @@ class OutputFolder {
  public:
   // `keep` is a file never to be written, whatever name it has here (the log).
   explicit OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep = {});
+  // The folder `name` inside `parent`, created when missing. It must be a
+  // real folder there: a link of that name is not followed but fails.
+  OutputFolder(const OutputFolder& parent, const std::string& name);
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
   // Opens the file `name` for writing as a plain file of its own. A file of
   // an earlier run is written over in place (cheaper than a new one; its
   // `staleBytes` are to be cut off once the new content is written);
@@ -81,8 +87,13 @@ class OutputFolder {
   FileHandle Create(const std::string& name, int& error, std::uint64_t& staleBytes) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
   void Remove(const std::string& name) const noexcept;
-  // Renames the file `from` of this folder to `to` in `target`.
-  void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
+  // Renames the file `from` of this folder to `to` in `target`, only while
+  // `from` is still the file `written` (the one the run wrote): something
+  // else put in its place fails rather than going into place.
+  void Rename(const std::string& from, const FileIdentity& written, const OutputFolder& target,
+              const std::string& to) const;
+  // Puts everything written on the folder's file system on the disk.
+  void SyncToDisk() const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:
@@ -91,11 +102,31 @@ class OutputFolder {
   // is then its length.
   bool IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const;
 
+  friend class FolderLock;
+
   std::filesystem::path path_;
   FileHandle folder_;  // on Windows not held: files are named by full path
   int openError_ = 0;
   std::optional<FileIdentity> keep_;
 };
+
+// One run at a time writes into an output folder: two at once would mix
+// their files. Held while it lives, by a hidden lock file in the folder that
+// goes with it; a folder held by another run fails with a plain reason.
+class FolderLock {
+ public:
+  explicit FolderLock(const OutputFolder& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  const OutputFolder& folder_;
+  FileHandle file_;
+};
+
+// The lock file's name.
+inline constexpr std::string_view kFolderLockName = ".pelavoro.lock";
 
 // Writes message files one after another, through one buffer. A file is
 // complete on disk once Close returns; the destructor removes a file left
@@ -117,8 +148,21 @@ class MessageWriter {
   void Close();
   // Closes the file with its modification time set to `seconds` since 1970.
   void Close(std::int64_t seconds);
+  // Writes everything out and onto the disk, the file staying open.
+  void Sync();
+  // What the open file is.
+  FileIdentity Identity() const;
   // Closes the file without writing what is buffered and removes it.
   void Abandon() noexcept;
+
+  // For a file of many messages (an mbox): the end of a whole message.
+  void MarkWhole() { mark_ = written_ + used_; }
+  bool HasWhole() const { return mark_ > 0; }
+  // Cuts the file back to the end of the last whole message.
+  void CutToWhole();
+  // After a failure: the file cut back to the last whole message known to be
+  // written, and closed; false (and the file removed) when none is.
+  bool CloseWholeOnly() noexcept;
 
  private:
   void Flush();
@@ -134,6 +178,8 @@ class MessageWriter {
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;     // bytes written into the file so far
   std::uint64_t staleBytes_ = 0;  // length of the earlier file written over
+  std::uint64_t mark_ = 0;        // end of the last whole message
+  std::uint64_t writtenMark_ = 0;  // ... of those that are surely in the file
 };
 
 }  // namespace pelavoro

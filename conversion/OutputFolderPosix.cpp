@@ -1,6 +1,7 @@
 // The output folder's operations on Linux, and its clock: the folder is
 // opened once and every file is reached by its name in it.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,20 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
   folder_ = FileHandle(descriptor);
 }
 
+OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
+    : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
+  const int at = static_cast<int>(parent.folder_.Get());
+  if (!parent.folder_.IsOpen()) ThrowIoFailure("cannot create", path_, parent.openError_);
+  if (::mkdirat(at, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    ThrowIoFailure("cannot create", path_, errno);
+  }
+  // O_NOFOLLOW: a link of that name is opened as itself and is no folder.
+  const int descriptor =
+      ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) ThrowIoFailure("cannot open the folder", path_, errno);
+  folder_ = FileHandle(descriptor);
+}
+
 FileHandle OutputFolder::Create(const std::string& name, int& error,
                                 std::uint64_t& staleBytes) const {
   staleBytes = 0;
@@ -64,12 +79,69 @@ void OutputFolder::Remove(const std::string& name) const noexcept {
   if (folder_.IsOpen()) ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), 0);
 }
 
-void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
-                          const std::string& to) const {
+void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
+                          const OutputFolder& target, const std::string& to) const {
+  struct stat status {};
+  if (::fstatat(static_cast<int>(folder_.Get()), from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    ThrowIoFailure("cannot rename", path_ / PathFromUtf8(from), errno);
+  }
+  if (!S_ISREG(status.st_mode) ||
+      FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)} != written) {
+    ThrowIoFailure("another file took the place of", path_ / PathFromUtf8(from), 0);
+  }
   if (::renameat(static_cast<int>(folder_.Get()), from.c_str(),
                  static_cast<int>(target.folder_.Get()), to.c_str()) != 0) {
     ThrowIoFailure("cannot rename", target.path_ / PathFromUtf8(to), errno);
   }
+}
+
+}  // namespace pelavoro
+
+namespace pelavoro {
+
+void OutputFolder::SyncToDisk() const {
+  // syncfs needs a descriptor that can be read, which the folder's is not.
+  const int descriptor =
+      ::openat(static_cast<int>(folder_.Get()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const FileHandle folder(descriptor);
+  if (descriptor < 0 || ::syncfs(descriptor) != 0) ThrowIoFailure("cannot write", path_, errno);
+}
+
+FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
+  const std::string name(kFolderLockName);
+  const int at = static_cast<int>(folder.folder_.Get());
+  // A folder that cannot be written at all holds nothing to guard: the
+  // first message file fails, with its own name in the reason.
+  if (!folder.folder_.IsOpen()) return;
+  for (;;) {
+    int error = 0;
+    file_ = OpenIn(folder.folder_, name, O_RDWR | O_CREAT | O_NOFOLLOW, error);
+    if (error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT) return;
+    if (!file_.IsOpen()) ThrowIoFailure("cannot create", folder.path_ / name, error);
+    if (::flock(static_cast<int>(file_.Get()), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) {
+        ThrowIoFailure("another conversion is writing into", folder.path_, 0);
+      }
+      ThrowIoFailure("cannot lock", folder.path_ / name, errno);
+    }
+    // The run before may have removed the file between our open and our
+    // lock: then the lock is on a file no one else will find.
+    struct stat named {};
+    const std::optional<FileIdentity> locked = IdentityOf(file_);
+    if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && locked &&
+        *locked == FileIdentity{static_cast<std::uint64_t>(named.st_dev),
+                                static_cast<std::uint64_t>(named.st_ino)}) {
+      return;
+    }
+    file_.Close();
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (!file_.IsOpen()) return;
+  // Removed while still held, so that no other run can hold it at that moment.
+  ::unlinkat(static_cast<int>(folder_.folder_.Get()), std::string(kFolderLockName).c_str(), 0);
 }
 
 }  // namespace pelavoro

@@ -56,6 +56,25 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
   }
 }
 
+OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
+    : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
+  if (parent.openError_ != 0) ThrowIoFailure("cannot create", path_, parent.openError_);
+  if (!::CreateDirectoryW(path_.c_str(), nullptr)) {
+    if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) {
+      ThrowIoFailure("cannot create", path_, static_cast<int>(error));
+    }
+  }
+  // A symbolic link or junction of that name is not followed.
+  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    ThrowIoFailure("cannot open the folder", path_, static_cast<int>(::GetLastError()));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    ThrowIoFailure("cannot open the folder", path_, ERROR_DIRECTORY);
+  }
+}
+
 FileHandle OutputFolder::Create(const std::string& name, int& error,
                                 std::uint64_t& staleBytes) const {
   staleBytes = 0;
@@ -91,13 +110,57 @@ void OutputFolder::Remove(const std::string& name) const noexcept {
   ::DeleteFileW((path_ / PathFromUtf8(name)).c_str());
 }
 
-void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
-                          const std::string& to) const {
+void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
+                          const OutputFolder& target, const std::string& to) const {
+  const std::filesystem::path source = path_ / PathFromUtf8(from);
+  {
+    FileHandle file = FileOf(::CreateFileW(
+        source.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.IsOpen()) ThrowIoFailure("cannot rename", source, static_cast<int>(::GetLastError()));
+    const std::optional<FileStatus> status = StatusOf(file);
+    if (!status || !status->plain || status->identity != written) {
+      ThrowIoFailure("another file took the place of", source, 0);
+    }
+  }
   const std::filesystem::path destination = target.path_ / PathFromUtf8(to);
-  if (!::MoveFileExW((path_ / PathFromUtf8(from)).c_str(), destination.c_str(),
+  if (!::MoveFileExW(source.c_str(), destination.c_str(),
                      MOVEFILE_REPLACE_EXISTING)) {
     ThrowIoFailure("cannot rename", destination, static_cast<int>(::GetLastError()));
   }
 }
+
+}  // namespace pelavoro
+
+namespace pelavoro {
+
+// Windows lets no program without administrator rights flush a whole
+// volume; an mbox is flushed file by file before it is renamed.
+void OutputFolder::SyncToDisk() const {}
+
+FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
+  // A folder that cannot be written at all holds nothing to guard: the
+  // first message file fails, with its own name in the reason.
+  if (folder.openError_ != 0) return;
+  const std::filesystem::path path = folder.path_ / PathFromUtf8(std::string(kFolderLockName));
+  // Shared with no one, so a second run cannot open it; deleted with its
+  // last handle, even when the run is killed.
+  file_ = FileOf(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                   FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr));
+  if (file_.IsOpen()) return;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_SHARING_VIOLATION) {
+    ThrowIoFailure("another conversion is writing into", folder.path_, 0);
+  }
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL) {
+    return;
+  }
+  ThrowIoFailure("cannot create", path, static_cast<int>(error));
+}
+
+FolderLock::~FolderLock() = default;
 
 }  // namespace pelavoro

@@ -64,6 +64,9 @@ int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t
 
 int WriteAll(const FileHandle& file, std::string_view bytes);
 
+// Puts what was written into the file on the disk.
+int SyncFile(const FileHandle& file);
+
 // Cuts the file to `length` bytes.
 int CutTo(const FileHandle& file, std::uint64_t length);
 

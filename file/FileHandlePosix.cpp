@@ -57,6 +57,8 @@ int WriteAll(const FileHandle& file, std::string_view bytes) {
   return 0;
 }
 
+int SyncFile(const FileHandle& file) { return ::fsync(Descriptor(file)) == 0 ? 0 : errno; }
+
 int CutTo(const FileHandle& file, std::uint64_t length) {
   return ::ftruncate(Descriptor(file), static_cast<off_t>(length)) == 0 ? 0 : errno;
 }

@@ -79,6 +79,10 @@ int WriteAll(const FileHandle& file, std::string_view bytes) {
   return 0;
 }
 
+int SyncFile(const FileHandle& file) {
+  return ::FlushFileBuffers(HandleOf(file)) ? 0 : LastError();
+}
+
 int CutTo(const FileHandle& file, std::uint64_t length) {
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(length);

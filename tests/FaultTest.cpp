@@ -126,11 +126,19 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   EXPECT_LT(FileNames(out).size(), FileNames(reference).size());
   ExpectOnlyWholeFiles(out, reference);
 
-  // An mbox is written beside its name and renamed only when whole.
+  // An mbox is written beside its name and put in place cut back to its
+  // last whole message, as message files are kept.
   std::filesystem::remove_all(out);
   run = RunConverter(dir_, {"--format", "mbox", log_, out.string()});
   EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(FileNames(out).empty());
+  ASSERT_EQ(FileNames(out), Names{"forum.mbox"});
+  ASSERT_EQ(RunConverter(dir_, {"--format", "mbox", log_, reference.string()}).status, 0);
+  const std::string whole = ReadBytes(reference / "forum.mbox");
+  const std::string cut = ReadBytes(out / "forum.mbox");
+  EXPECT_GT(cut.size(), 0u);
+  EXPECT_LT(cut.size(), whole.size());
+  EXPECT_EQ(whole.substr(0, cut.size()), cut);
+  EXPECT_EQ(whole.substr(cut.size(), 5), "From ");
 }
 
 #endif

@@ -70,6 +70,21 @@ MessageValues SampleValues() {
   return values;
 }
 
+// The "From " line of an mbox carries no zone and is read as UTC: the log's
+// Japan time goes back nine hours, across days, months, years and 29 February.
+TEST(MessageFile, MboxDateIsUtc) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"97/03/14 12:34", "Fri Mar 14 03:34:00 1997"},
+      {"97/03/01 08:59", "Fri Feb 28 23:59:00 1997"},
+      {"97/03/01 09:00", "Sat Mar 01 00:00:00 1997"},
+      {"00/01/01 00:00", "Fri Dec 31 15:00:00 1999"},
+      {"00/03/01 05:00", "Tue Feb 29 20:00:00 2000"},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(MboxDate(*ParseLogDate(text, 2025)), expected) << text;
+  }
+}
+
 TEST(MessageFile, HeaderBlockLines) {
   MessageValues values = SampleValues();
   EXPECT_EQ(HeaderBlock(values, ""),

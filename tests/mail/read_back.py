@@ -61,7 +61,10 @@ MESSAGES = [
     (1, b"ABC01234", sjis("山田　花子"), sjis("①㈱Ⅲ№髙﨑 ﾃﾞｽｸﾄｯﾌﾟ の話"), None,
      [b"", sjis("　本文です。①㈱Ⅲ№髙﨑、ﾊﾝｶｸ。"), b"From the start", b">From quoted", b""]),
     (2, b"DEF05678", sjis("ソ表能　ソ"), sjis("Re:表示ソフトの能力"), 1,
-     [sjis("日付の次の行にすぐ本文。"), b"Subject: not a header", b"From here"]),
+     [sjis("日付の次の行にすぐ本文。"), b"Subject: not a header", b"From here",
+      # A CR LF log keeps a lone LF as a byte of its line: an mbox reader
+      # splits there, so what follows must not start a message.
+      b"a lone LF\nFrom forged", b"and\n>From quoted"]),
     (3, b"GHI00001", sjis("あいうえおかきくけ"),  # 18 bytes: the field cuts the last one
      sjis("い" * 49) + b"x" + sjis("う"), None, [b"", b"cut name and subject"]),
     (4, b"JKL00002", b"Smith, J.", b"=?UTF-8?B?abc?= is no encoded-word here", None,
@@ -171,15 +174,32 @@ def main():
                 check_message(email.message_from_binary_file(f, policy=policy), message, "eml")
 
         out = convert(work, "mbox")
-        # Python's mbox reader leaves mboxrd quoting in place: undo it here.
-        box = mailbox.mbox(os.path.join(out, "hard.mbox"),
-                           factory=lambda f: email.message_from_bytes(
-                               re.sub(rb"(?m)^>(>*From )", rb"\1", f.read()), policy=policy),
+        # Read as it is: a line that would read as "From " is quoted-printable
+        # ("=46rom"), so no ">" is left to undo.
+        path = os.path.join(out, "hard.mbox")
+        box = mailbox.mbox(path, factory=lambda f: email.message_from_binary_file(f, policy=policy),
                            create=False)
         read = list(box)
         check(len(read) == len(expected), "mbox: %d messages" % len(read))
         for message, wanted in zip(read, expected):
             check_message(message, wanted, "mbox")
+        # The "From " lines carry no zone and are read as UTC.
+        with open(path, "rb") as f:
+            separators = [line for line in f.read().split(b"\n") if line.startswith(b"From ")]
+        days = [b" Mar %02d 09:05:00 1997" % m["day"] for m in expected]
+        check([line[-len(day):] for line, day in zip(separators, days)] == days,
+              "mbox: separator dates %r" % separators[:2])
+
+        # The form of the log's time in an mbox: mboxrd quoting at every LF.
+        out = os.path.join(work, "classic")
+        run = subprocess.run([CONVERT, "--format", "mbox", os.path.join(work, "hard.log"), out],
+                             capture_output=True)
+        check(run.returncode == 0, "classic mbox: exit %d" % run.returncode)
+        read = list(mailbox.mbox(os.path.join(out, "hard.mbox"), create=False))
+        check(len(read) == len(expected), "classic mbox: %d messages" % len(read))
+        text = read[1].get_payload(decode=True).split(b"\n")
+        check(b">From forged" in text and b">>From quoted" in text,
+              "classic mbox: quoted text %r" % text)
 
         out = convert(work, "maildir")
         box = mailbox.Maildir(out, factory=lambda f: email.message_from_binary_file(f, policy=policy),
