@@ -17,11 +17,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // to a file or pipe; false when it could not be written.
 bool WriteText(std::FILE* stream, std::string_view text);
 
-enum class StopRequest { None, Interrupt, Terminate };
+enum class StopRequest { None, Interrupt, Terminate, Hangup, Alarm };
 
-// While it lives, a stop request (Ctrl-C; kill or the console closing)
-// does not end the program at once but is held for the run to ask about,
-// so that the run can stop between two reads and remove its unfinished file.
+// While it lives, a stop request (Ctrl-C; kill, the terminal or console
+// closing, an alarm) does not end the program at once but is held for the
+// run to ask about, so that the run can stop between two reads and remove
+// its unfinished file. A closed pipe and a file too large for the limit do
+// not end the program either: the write fails, and the run says so.
 class StopRequests {
  public:
   StopRequests();

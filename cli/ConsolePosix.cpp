@@ -12,13 +12,14 @@ bool WriteText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-// SIGINT and SIGTERM are blocked, so they stay pending until asked about.
+// The stop signals are blocked, so they stay pending until asked about.
 StopRequests::StopRequests() {
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&stopSignals, signal);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Left blocked: a signal pending at the end must not end the program before
@@ -29,7 +30,9 @@ StopRequest StopRequests::Pending() const {
   sigset_t pending;
   sigpending(&pending);
   if (sigismember(&pending, SIGTERM) == 1) return StopRequest::Terminate;
+  if (sigismember(&pending, SIGHUP) == 1) return StopRequest::Hangup;
   if (sigismember(&pending, SIGINT) == 1) return StopRequest::Interrupt;
+  if (sigismember(&pending, SIGALRM) == 1) return StopRequest::Alarm;
   return StopRequest::None;
 }
 

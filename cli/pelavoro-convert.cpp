@@ -3,8 +3,8 @@
 //
 // Exit status: 0 files written, 1 not a log, 2 a date that does not convert,
 // 3 an I/O failure, 64 wrong usage, 70 a failure of the program itself,
-// 130 or 143 stopped by SIGINT or SIGTERM (on Windows: Ctrl-C or Ctrl-Break,
-// or the console closing).
+// 129, 130, 142 or 143 stopped by SIGHUP, SIGINT, SIGALRM or SIGTERM (on
+// Windows: 130 for Ctrl-C or Ctrl-Break, 143 for the console closing).
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "cli/Console.h"
 #include "conversion/ConvertLogFile.h"
 #include "conversion/LogInput.h"
+#include "conversion/MailHeaders.h"
 #include "file/PathText.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
@@ -33,13 +34,10 @@ constexpr std::string_view kUsage =
     "                        [--input-encoding auto|shift_jis|euc-jp|utf-8|iso-2022-jp]\n"
     "                        LOGFILE OUTDIR";
 
-// A log id longer than this could not keep message ids within a mail line.
-constexpr std::size_t kMaxLogIdLength = 255;
-
 // Sets the option `name` of `request` to `value`; false for a value that
-// the option does not take.
-bool SetOption(std::string_view name, std::string_view value,
-               pelavoro::ConversionRequest& request) {
+// the option does not take, with `problem` said when there is more to say.
+bool SetOption(std::string_view name, std::string_view value, pelavoro::ConversionRequest& request,
+               std::string& problem) {
   using pelavoro::MailEncoding;
   using pelavoro::MailFormat;
   if (name == "--prefix") {
@@ -54,7 +52,12 @@ bool SetOption(std::string_view name, std::string_view value,
     request.format = MailFormat::Mbox;
   } else if (name == "--format" && value == "maildir") {
     request.format = MailFormat::Maildir;
-  } else if (name == "--log-id" && !value.empty() && value.size() <= kMaxLogIdLength) {
+  } else if (name == "--log-id" && !value.empty()) {
+    if (pelavoro::EscapedIdText(value).size() > pelavoro::kMaxLogIdLength) {
+      problem = "--log-id is too long: at most " + std::to_string(pelavoro::kMaxLogIdLength) +
+                " bytes once escaped (a letter, digit, \"-\" or \"_\" takes 1, any other byte 3)";
+      return false;
+    }
     request.logId = value;
   } else if (name == "--input-encoding") {
     using pelavoro::InputEncoding;
@@ -76,7 +79,7 @@ bool SetOption(std::string_view name, std::string_view value,
 
 // nullopt on wrong usage; `help` is set for --help.
 std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std::string>& args,
-                                                          bool& help) {
+                                                          bool& help, std::string& problem) {
   constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id",
                                                 "--input-encoding"};
   pelavoro::ConversionRequest parsed;
@@ -111,12 +114,27 @@ std::optional<pelavoro::ConversionRequest> ParseArguments(const std::vector<std:
     } else {
       return std::nullopt;
     }
-    if (!SetOption(name, value, parsed)) return std::nullopt;
+    if (!SetOption(name, value, parsed, problem)) return std::nullopt;
   }
   if (positional.size() != 2) return std::nullopt;
   parsed.logPath = pelavoro::PathFromUtf8(positional[0]);
   parsed.outputFolder = pelavoro::PathFromUtf8(positional[1]);
   return parsed;
+}
+
+int ExitStatusOf(pelavoro::StopRequest request) {
+  switch (request) {
+    case pelavoro::StopRequest::Hangup:
+      return pelavoro::kExitHangup;
+    case pelavoro::StopRequest::Terminate:
+      return pelavoro::kExitTerminated;
+    case pelavoro::StopRequest::Alarm:
+      return pelavoro::kExitAlarm;
+    case pelavoro::StopRequest::Interrupt:
+    case pelavoro::StopRequest::None:
+      break;
+  }
+  return pelavoro::kExitInterrupted;
 }
 
 // The run's message as the desktop program's box shows it, then the reason
@@ -138,20 +156,26 @@ bool PrintReport(const pelavoro::RunReport& report) {
 
 int main(int argc, char** argv) {
   bool help = false;
+  std::string problem;
   try {
+    // Stop requests are held from here on, and a closed pipe or a file too
+    // large for the limit is a failure to write, not the end of the program.
+    const pelavoro::StopRequests stopRequests;
     const std::optional<pelavoro::ConversionRequest> request =
-        ParseArguments(pelavoro::CommandLineArguments(argc, argv), help);
+        ParseArguments(pelavoro::CommandLineArguments(argc, argv), help, problem);
     if (help) {
-      pelavoro::WriteText(stdout, std::string(kUsage) + "\n");
-      return pelavoro::kExitFilesWritten;
+      const bool written = pelavoro::WriteText(stdout, std::string(kUsage) + "\n") &&
+                           std::fflush(stdout) == 0 && !std::ferror(stdout);
+      return written ? pelavoro::kExitFilesWritten : pelavoro::kExitIoFailure;
     }
     if (!request) {
+      if (!problem.empty()) pelavoro::WriteText(stderr, "pelavoro-convert: " + problem + "\n");
       pelavoro::WriteText(stderr, std::string(kUsage) + "\n");
       return pelavoro::kExitUsage;
     }
-    // Ctrl-C and kill stop the run between two reads of the log, so that
-    // the file being written is removed rather than left half written.
-    const pelavoro::StopRequests stopRequests;
+    // Ctrl-C, kill and a closed terminal stop the run between two reads of
+    // the log, so that the file being written is removed rather than left
+    // half written.
     pelavoro::ConversionRequest watched = *request;
     pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;
     watched.progress = [&stoppedBy, &stopRequests](std::uint64_t, std::uint64_t) {
@@ -170,9 +194,7 @@ int main(int argc, char** argv) {
     }
     const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
     pelavoro::RunReport report = pelavoro::ReportOf(result);
-    if (stoppedBy == pelavoro::StopRequest::Terminate) {
-      report.exitStatus = pelavoro::kExitTerminated;
-    }
+    if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;
     return report.exitStatus;

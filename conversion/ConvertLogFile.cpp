@@ -27,6 +27,9 @@ constexpr std::string_view kErasedLine = " \b";
 // rest of a longer line is copied or skipped in pieces, so that memory stays
 // flat whatever the log.
 constexpr std::size_t kShortestHeldLine = 140;
+// Only the first 139 bytes of a header line are used; a longer one is
+// still taken for a header up to this length.
+constexpr std::size_t kLongestHeaderLine = 64 * 1024;
 
 // Thrown by the progress callback's refusal, caught at the top of the run.
 struct RunCancelled {};
@@ -35,7 +38,12 @@ struct RunCancelled {};
 class WatchedSource : public ByteSource {
  public:
   WatchedSource(FileByteSource& source, const ConversionRequest& request)
-      : source_(source), progress_(request.progress), size_(source.Size()) {}
+      : source_(source), progress_(request.progress), size_(source.Size()) {
+    // A log that sends nothing for a while (a pipe) is asked about too.
+    source.WhileWaiting([this] {
+      if (progress_ && !progress_(read_, size_)) throw RunCancelled{};
+    });
+  }
 
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t got = source_.Read(buffer, size);
@@ -86,9 +94,9 @@ class LogSplitter {
     if (!FindFirstHeader()) return NotALog{};
     while (!reader_.AtEnd()) {
       if (CopyPlainText()) continue;
-      const LineStart line = NextLine();
-      if (IsHeaderLine(line.bytes, shortNumbering_)) {
-        if (std::optional<BadDate> bad = HandleHeaderLine(WholeLine(line))) {
+      LineStart line = NextLine();
+      if (IsHeaderLine(line.bytes, shortNumbering_) && HoldWhole(line)) {
+        if (std::optional<BadDate> bad = HandleHeaderLine(line.bytes)) {
           // The messages before it are whole and stay.
           output_.Finish();
           return *bad;
@@ -119,12 +127,12 @@ class LogSplitter {
     LineStart line;
     for (;;) {
       line = ReadLineStart();
-      if (IsHeaderLine(line.bytes, shortNumbering_)) break;
+      if (IsHeaderLine(line.bytes, shortNumbering_) && HoldWhole(line)) break;
       SkipRest(line);
       if (reader_.AtEnd()) return false;
     }
     // Held whole now: the reader is asked whether it is at end next.
-    foundHeader_ = WholeLine(line);
+    foundHeader_ = line.bytes;
     return !reader_.AtEnd();
   }
 
@@ -141,13 +149,17 @@ class LogSplitter {
     return ReadLineStart();
   }
 
-  // A header-shaped line is held whole: whether it is text depends on the
-  // line after it.
-  std::string_view WholeLine(const LineStart& line) {
-    if (!line.cut) return line.bytes;
+  // A header-shaped line is held whole, since whether it is text depends on
+  // the line after it: true, with `line` now all of it. But a line longer
+  // than any header the program writes is text, read on in pieces so that
+  // memory stays flat: false, with `line` the part read so far.
+  bool HoldWhole(LineStart& line) {
+    if (!line.cut) return line.bytes.size() <= kLongestHeaderLine;
     heldLine_.assign(line.bytes);
-    for (bool last = false; !last;) heldLine_ += reader_.ReadMore(last);
-    return heldLine_;
+    bool last = false;
+    while (!last && heldLine_.size() <= kLongestHeaderLine) heldLine_ += reader_.ReadMore(last);
+    line = {heldLine_, !last};
+    return last && heldLine_.size() <= kLongestHeaderLine;
   }
 
   void SkipRest(const LineStart& line) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,12 @@ class ByteSource {
 
 class FileByteSource : public ByteSource {
  public:
+  // Opens without waiting, even a FIFO that no one writes to yet.
   explicit FileByteSource(const std::filesystem::path& path);
   std::size_t Read(char* buffer, std::size_t size) override;
+  // Called about every tenth of a second while a read waits for bytes (from
+  // a pipe or FIFO); may throw to stop the wait.
+  void WhileWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
   // The file's size when it is a plain file, else 0.
   std::uint64_t Size() const;
   std::optional<FileIdentity> Identity() const { return IdentityOf(file_); }
@@ -34,6 +39,7 @@ class FileByteSource : public ByteSource {
  private:
   std::filesystem::path path_;
   FileHandle file_;
+  std::function<void()> waiting_;
 };
 
 class MemoryByteSource : public ByteSource {

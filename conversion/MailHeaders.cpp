@@ -96,7 +96,18 @@ std::string EscapedIdText(std::string_view bytes) {
 }
 
 std::string DefaultLogId(const std::filesystem::path& logPath) {
-  return EscapedIdText(PathText(logPath.stem()));
+  std::string id = EscapedIdText(PathText(logPath.stem()));
+  if (id.size() > kMaxLogIdLength) {
+    std::size_t length = kMaxLogIdLength;
+    // An escape is "=" and two digits: never cut one.
+    if (id[length - 1] == '=') {
+      length -= 1;
+    } else if (id[length - 2] == '=') {
+      length -= 2;
+    }
+    id.resize(length);
+  }
+  return id;
 }
 
 std::string HeaderTextFromLog(std::string_view cp932) {

@@ -20,7 +20,12 @@ void AppendHexEscape(std::string& out, unsigned char byte);
 // hex digits (reversible, and "=" is allowed in both). Empty gives "=".
 std::string EscapedIdText(std::string_view bytes);
 
-// The log id by default: the log's file name without its extension, escaped.
+// Longest log id once escaped: it goes into every Maildir file name, whose
+// other parts take up to 36 of the 255 bytes a name may have.
+inline constexpr std::size_t kMaxLogIdLength = 200;
+
+// The log id by default: the log's file name without its extension, escaped,
+// and cut to kMaxLogIdLength (between whole escapes) when longer.
 std::string DefaultLogId(const std::filesystem::path& logPath);
 
 // A header value taken from the log (code page 932) as UTF-8: control bytes

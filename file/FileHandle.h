@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool ma
 
 // Reads up to `size` bytes into `buffer`; `got` is 0 only at the end of the file.
 int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got);
+
+// ReadSome for a file opened with `mayWait` false: waits for bytes (a pipe,
+// FIFO or terminal may have none yet, or no writer), calling `waiting`
+// about every tenth of a second meanwhile; `waiting` may throw to stop the
+// wait. (On Windows the read itself waits.)
+int ReadWhenReady(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got,
+                  const std::function<void()>& waiting);
 
 int WriteAll(const FileHandle& file, std::string_view bytes);
 

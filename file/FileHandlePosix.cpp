@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,21 @@ int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t
       return 0;
     }
     if (errno != EINTR) return errno;
+  }
+}
+
+int ReadWhenReady(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got,
+                  const std::function<void()>& waiting) {
+  for (;;) {
+    pollfd input{Descriptor(file), POLLIN, 0};
+    const int ready = ::poll(&input, 1, 100);
+    if (ready < 0 && errno != EINTR) return errno;
+    if (ready > 0) {
+      const int error = ReadSome(file, buffer, size, got);
+      if (error != EAGAIN) return error;
+    } else if (waiting) {
+      waiting();
+    }
   }
 }
 

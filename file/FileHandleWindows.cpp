@@ -67,6 +67,11 @@ int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t
   return 0;
 }
 
+int ReadWhenReady(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got,
+                  const std::function<void()>&) {
+  return ReadSome(file, buffer, size, got);
+}
+
 int WriteAll(const FileHandle& file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD put = 0;

@@ -18,7 +18,9 @@ inline constexpr int kExitBadDate = 2;
 inline constexpr int kExitIoFailure = 3;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitInternalError = 70;
+inline constexpr int kExitHangup = 129;       // 128 + SIGHUP
 inline constexpr int kExitInterrupted = 130;  // 128 + SIGINT
+inline constexpr int kExitAlarm = 142;        // 128 + SIGALRM
 inline constexpr int kExitTerminated = 143;   // 128 + SIGTERM
 
 inline constexpr std::string_view kNotALogMessage = "ログファイルではないようです.";
