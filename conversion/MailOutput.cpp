@@ -119,8 +119,9 @@ class FromQuoter {
       if (!atLineStart_) {
         const auto* lineFeed =
             static_cast<const char*>(std::memchr(bytes.data() + i, '\n', bytes.size() - i));
-        const std::size_t end =
-            lineFeed == nullptr ? bytes.size() : static_cast<std::size_t>(lineFeed - bytes.data()) + 1;
+        const std::size_t end = lineFeed == nullptr
+                                    ? bytes.size()
+                                    : static_cast<std::size_t>(lineFeed - bytes.data()) + 1;
         out.append(bytes.data() + i, end - i);
         i = end;
         atLineStart_ = lineFeed != nullptr;

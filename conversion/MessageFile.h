@@ -176,9 +176,9 @@ class MessageWriter {
   FileHandle file_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
-  std::uint64_t written_ = 0;     // bytes written into the file so far
-  std::uint64_t staleBytes_ = 0;  // length of the earlier file written over
-  std::uint64_t mark_ = 0;        // end of the last whole message
+  std::uint64_t written_ = 0;      // bytes written into the file so far
+  std::uint64_t staleBytes_ = 0;   // length of the earlier file written over
+  std::uint64_t mark_ = 0;         // end of the last whole message
   std::uint64_t writtenMark_ = 0;  // ... of those that are surely in the file
 };
 

@@ -46,8 +46,7 @@ OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
     ThrowIoFailure("cannot create", path_, errno);
   }
   // O_NOFOLLOW: a link of that name is opened as itself and is no folder.
-  const int descriptor =
-      ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int descriptor = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) ThrowIoFailure("cannot open the folder", path_, errno);
   folder_ = FileHandle(descriptor);
 }

@@ -114,9 +114,10 @@ void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
                           const OutputFolder& target, const std::string& to) const {
   const std::filesystem::path source = path_ / PathFromUtf8(from);
   {
-    FileHandle file = FileOf(::CreateFileW(
-        source.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileHandle file =
+        FileOf(::CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.IsOpen()) ThrowIoFailure("cannot rename", source, static_cast<int>(::GetLastError()));
     const std::optional<FileStatus> status = StatusOf(file);
     if (!status || !status->plain || status->identity != written) {
@@ -124,8 +125,7 @@ void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
     }
   }
   const std::filesystem::path destination = target.path_ / PathFromUtf8(to);
-  if (!::MoveFileExW(source.c_str(), destination.c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
+  if (!::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     ThrowIoFailure("cannot rename", destination, static_cast<int>(::GetLastError()));
   }
 }
@@ -145,11 +145,9 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   const std::filesystem::path path = folder.path_ / PathFromUtf8(std::string(kFolderLockName));
   // Shared with no one, so a second run cannot open it; deleted with its
   // last handle, even when the run is killed.
-  file_ = FileOf(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                               OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
-                                   FILE_FLAG_OPEN_REPARSE_POINT,
-                               nullptr));
+  file_ = FileOf(::CreateFileW(
+      path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file_.IsOpen()) return;
   const DWORD error = ::GetLastError();
   if (error == ERROR_SHARING_VIOLATION) {

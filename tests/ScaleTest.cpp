@@ -65,12 +65,23 @@ class ScaleTest : public ::testing::Test {
   testing::ConverterRun Convert() { return RunConverter(dir_, {log_.string(), out_.string()}); }
 };
 
-TEST_F(ScaleTest, OneLineOf100Megabytes) {
+// A header-shaped line far longer than any header: text, read in pieces.
+TEST_F(ScaleTest, HeaderShapedLineOf100MegabytesIsText) {
   WriteRepeated(log_, kHeader, std::string(1 << 20, 'x'), 100);
-  const auto run = Convert();
+  auto run = Convert();
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "ログファイルではないようです.\n");
-  EXPECT_LT(run.peakKilobytes, 3 * 100 * 1024 + kBaseKilobytes);
+  EXPECT_LT(run.peakKilobytes, kFlatKilobytes);
+
+  // After a message, followed by a date line: the message's text.
+  const std::string head = kHeader + "\r\n" + kDate + "\r\n\r\n" + "00002" + kHeader.substr(5);
+  WriteRepeated(log_, head, std::string(1 << 20, 'x'), 100);
+  { std::ofstream(log_, std::ios::binary | std::ios::app) << "\r\n" << kDate << "\r\nend\r\n"; }
+  run = Convert();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.peakKilobytes, kFlatKilobytes);
+  EXPECT_EQ(FileNames(out_), std::vector<std::string>{"00001.eml"});
+  EXPECT_GT(std::filesystem::file_size(out_ / "00001.eml"), 100u << 20);
 }
 
 TEST_F(ScaleTest, TextLineOf300MegabytesIsCopiedInPieces) {

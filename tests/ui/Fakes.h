@@ -54,10 +54,11 @@ class FakeProgress : public RunProgress {
   void Start(QWidget*) override { ++starts; }
   bool Update(std::uint64_t, std::uint64_t) override {
     ++updates;
-    return !cancel;
+    return !cancel && (cancelAt == 0 || updates < cancelAt);
   }
   void Finish() override { ++finishes; }
   bool cancel = false;  // the person presses Cancel at the first update
+  int cancelAt = 0;     // ... or at this update
   int starts = 0, updates = 0, finishes = 0;
 };
 

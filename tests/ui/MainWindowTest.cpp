@@ -306,6 +306,34 @@ class MainWindowTest : public QObject {
     QVERIFY(program.opener.opened.empty());
   }
 
+  // With the mbox form as well, the count said is what is there.
+  void cancelPartWayKeepsTheWholeMessagesOfTheMbox() {
+    Program program;
+    TOutputFormDlg& dialog = *program.form.OutputFormDlg;
+    dialog.MboxBtn->setChecked(true);
+    dialog.OKBtn->click();
+    program.progress.cancelAt = 2;  // after the log's first read
+    std::string log;
+    for (int number = 1; number <= 5000; ++number) {
+      const std::string digits = std::to_string(100000 + number).substr(1);
+      log += digits + kLog.substr(5);
+    }
+    program.form.ConvertGivenLog(program.Log("forum.log", log));
+    QCOMPARE(program.presenter.messages.size(), std::size_t{1});
+    const std::string& said = program.presenter.messages.back();
+    const std::string prefix = "変換を中止しました.\r\n";
+    QVERIFY(said.starts_with(prefix));
+    const std::size_t count = std::stoul(said.substr(prefix.size()));
+    QVERIFY(count > 0 && count < 5000);
+    const std::string mbox = testing::ReadBytes(program.output / "forum.mbox");
+    std::size_t separators = 0;
+    for (std::size_t at = 0; (at = mbox.find("From ID", at)) != std::string::npos; ++at) {
+      if (at == 0 || mbox[at - 1] == '\n') ++separators;
+    }
+    QCOMPARE(separators, count);
+    QCOMPARE(testing::FileNames(program.output), std::vector<std::string>{"forum.mbox"});
+  }
+
   void chooserShowsEveryFile() {
     QFileDialog dialog;
     ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});
