@@ -283,6 +283,32 @@ TEST_F(PromiseTest, LogIdsThatCannotMakeAFileName) {
   EXPECT_EQ(FileNames(out_ / "cur").size(), 2u);
 }
 
+// Once the converter says the files are written, they are on the disk: the
+// file system is flushed at the end, and an mbox before it is renamed.
+TEST_F(PromiseTest, WrittenFilesAreOnTheDiskBeforeSuccessIsSaid) {
+  WriteBytes(log_, Message(1) + Message(2));
+  const auto calls = dir_ / "calls";
+  ::setenv("PELAVORO_SYNC_LOG", calls.c_str(), 1);
+  ::setenv("LD_PRELOAD", PELAVORO_SYNC_SPY, 1);
+  // The sanitizers' runtime would insist on coming first.
+  ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+  const std::pair<std::string, std::string> expected[] = {
+      {"eml", "syncfs\n"},
+      {"mbox", "fsync\nrename\nsyncfs\n"},
+      {"maildir", "rename\nrename\nsyncfs\n"},
+  };
+  for (const auto& [form, sequence] : expected) {
+    std::filesystem::remove_all(out_);
+    std::filesystem::remove(calls);
+    const auto run = RunConverter(dir_, {"--format", form, log_.string(), out_.string()});
+    EXPECT_EQ(run.status, 0) << form << run.err;
+    EXPECT_EQ(ReadBytes(calls), sequence) << form;
+  }
+  ::unsetenv("LD_PRELOAD");
+  ::unsetenv("ASAN_OPTIONS");
+  ::unsetenv("PELAVORO_SYNC_LOG");
+}
+
 TEST_F(PromiseTest, OutputThatCannotBeWrittenIsAnIoFailure) {
   // Usage to a full device.
   posix_spawn_file_actions_t actions;
