@@ -1,7 +1,10 @@
-// A whole conversion of any log with any prefix, through real files in a
-// temporary folder. Properties: the run writes files and reports their
-// count, or reports that the file is no log with no file written, or stops on
-// a date that is no date; every message file holds a whole header block.
+// A whole conversion of any log with any prefix, read in any input encoding,
+// through real files in a temporary folder. Properties: the run writes files
+// and reports their count, or reports that the file is no log with no file
+// written, or stops on a date that is no date; every message file holds a
+// whole header block; and the same log in any output encoding and form gives
+// the same outcome, with every message found in the output as a mail reader
+// counts them (an mbox split at its "From " lines, a Maildir's files).
 
 #include <unistd.h>
 
@@ -33,11 +36,51 @@ std::string ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::size_t FilesIn(const std::filesystem::path& folder) {
+  if (!std::filesystem::is_directory(folder)) return 0;
+  const std::filesystem::directory_iterator files(folder);
+  return static_cast<std::size_t>(std::distance(begin(files), end(files)));
+}
+
+// Messages as a reader finds them in the output of `request`.
+std::size_t MessagesFound(const pelavoro::ConversionRequest& request) {
+  switch (request.format) {
+    case pelavoro::MailFormat::Eml:
+      return FilesIn(request.outputFolder);
+    case pelavoro::MailFormat::Maildir:
+      FUZZ_CHECK(FilesIn(request.outputFolder / "tmp") == 0);
+      return FilesIn(request.outputFolder / "cur");
+    case pelavoro::MailFormat::Mbox: {
+      const std::string mbox = ReadAll(request.outputFolder / "forum.mbox");
+      std::size_t count = mbox.starts_with("From ") ? 1 : 0;
+      for (std::size_t at = mbox.find("\nFrom "); at != std::string::npos;
+           at = mbox.find("\nFrom ", at + 1)) {
+        ++count;
+      }
+      return count;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t prefixLength = std::min<std::size_t>(data[0] % 8, size - 1);
+  // The other bits of the first byte choose the input encoding and the form
+  // of the second run.
+  const unsigned choice = data[0] >> 3;
+  constexpr pelavoro::InputEncoding kInputs[] = {
+      pelavoro::InputEncoding::Auto, pelavoro::InputEncoding::ShiftJis,
+      pelavoro::InputEncoding::EucJp, pelavoro::InputEncoding::Utf8,
+      pelavoro::InputEncoding::Iso2022Jp};
+  const pelavoro::InputEncoding input = kInputs[(choice / 6) % 5];
+  const pelavoro::MailEncoding encoding =
+      (choice & 1) != 0 ? pelavoro::MailEncoding::Utf8 : pelavoro::MailEncoding::ShiftJis;
+  constexpr pelavoro::MailFormat kFormats[] = {
+      pelavoro::MailFormat::Eml, pelavoro::MailFormat::Mbox, pelavoro::MailFormat::Maildir};
+  const pelavoro::MailFormat format = kFormats[(choice >> 1) % 3];
   // The prefix is typed on one line by the person, never CR or LF.
   std::string prefix(reinterpret_cast<const char*>(data) + 1, prefixLength);
   for (char& c : prefix) {
@@ -54,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(log.data(), static_cast<std::streamsize>(log.size()));
   }
 
-  const pelavoro::ConversionResult result = pelavoro::ConvertLogFile({logPath, output, prefix});
+  const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(
+      {.logPath = logPath, .outputFolder = output, .prefix = prefix, .inputEncoding = input});
   FUZZ_CHECK(std::filesystem::is_directory(output));
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(output)) {
@@ -82,12 +126,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // be the same as when every line is held whole.
   const auto pieces = WorkFolder() / "pieces";
   std::filesystem::remove_all(pieces);
-  pelavoro::ConversionRequest inPieces{logPath, pieces, prefix};
+  pelavoro::ConversionRequest inPieces{
+      .logPath = logPath, .outputFolder = pieces, .prefix = prefix, .inputEncoding = input};
   inPieces.heldLineLength = 0;  // as short as the run allows
   const pelavoro::ConversionResult piecewise = pelavoro::ConvertLogFile(inPieces);
   FUZZ_CHECK(piecewise.index() == result.index());
   for (const auto& entry : std::filesystem::directory_iterator(output)) {
     FUZZ_CHECK(ReadAll(entry.path()) == ReadAll(pieces / entry.path().filename()));
+  }
+
+  // The same messages in the other form, lines in pieces or whole.
+  const auto other = WorkFolder() / "other";
+  std::filesystem::remove_all(other);
+  pelavoro::ConversionRequest otherForm{.logPath = logPath,
+                                        .outputFolder = other,
+                                        .prefix = prefix,
+                                        .encoding = encoding,
+                                        .format = format,
+                                        .inputEncoding = input};
+  if ((choice & 0x10) != 0) otherForm.heldLineLength = 0;
+  const pelavoro::ConversionResult otherResult = pelavoro::ConvertLogFile(otherForm);
+  FUZZ_CHECK(otherResult.index() == result.index());
+  if (std::holds_alternative<pelavoro::MessagesWritten>(result) ||
+      std::holds_alternative<pelavoro::BadDate>(result)) {
+    FUZZ_CHECK(MessagesFound(otherForm) == files);
   }
   return 0;
 }
