@@ -40,19 +40,22 @@ class WatchedSource : public ByteSource {
   WatchedSource(FileByteSource& source, const ConversionRequest& request)
       : source_(source), progress_(request.progress), size_(source.Size()) {
     // A log that sends nothing for a while (a pipe) is asked about too.
-    source.WhileWaiting([this] {
-      if (progress_ && !progress_(read_, size_)) throw RunCancelled{};
-    });
+    source.WhileWaiting([this] { Report(); });
   }
 
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t got = source_.Read(buffer, size);
     read_ += got;
-    if (progress_ && !progress_(read_, size_)) throw RunCancelled{};
+    Report();
     return got;
   }
 
  private:
+  // Tells the progress callback how far the run is; its refusal stops it.
+  void Report() const {
+    if (progress_ && !progress_(read_, size_)) throw RunCancelled{};
+  }
+
   FileByteSource& source_;
   const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
   const std::uint64_t size_;

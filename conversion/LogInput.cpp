@@ -39,9 +39,9 @@ bool IsEucByte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
 // is all half-width katakana (0xA1-0xDF, one byte each) and kanji of leads
 // 0xE0-0xEF. Real Japanese text in EUC-JP is full of kana and punctuation
 // (rows 1, 4 and 5: leads 0xA1, 0xA4, 0xA5; and half-width katakana, lead
-// 0x8E), while pairs made up of
-// half-width katakana land there only now and then; so EUC-JP it is only
-// when at least a quarter of its double-byte characters are such.
+// 0x8E), while pairs made up of half-width katakana land there only now and
+// then; so EUC-JP it is only when at least a quarter of its double-byte
+// characters are such.
 bool ReadsAsJapaneseEucJp(std::string_view text) {
   std::size_t pairs = 0;
   std::size_t kana = 0;

@@ -73,23 +73,12 @@ class QuotedPrintableLine {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
       const bool last = endsLine && i + 1 == bytes.size();
-      encoded_.clear();
-      if (escapeLineStart_ && physical_.empty() && (byte == 'F' || byte == '>')) {
-        AppendHexEscape(encoded_, byte);
-      } else if ((byte >= 33 && byte <= 126 && byte != '=') ||
-                 ((byte == ' ' || byte == '\t') && !last)) {
-        encoded_ += static_cast<char>(byte);
-      } else {
-        AppendHexEscape(encoded_, byte);
-      }
+      Encode(byte, last);
       if (physical_.size() + encoded_.size() > kMaxQuotedPrintableLine - 1) {
         physical_ += '=';
         put(std::string_view(physical_));
         physical_.clear();
-        if (escapeLineStart_ && (byte == 'F' || byte == '>')) {
-          encoded_.clear();
-          AppendHexEscape(encoded_, byte);
-        }
+        Encode(byte, last);  // now at the start of a line
       }
       physical_ += encoded_;
     }
@@ -100,6 +89,19 @@ class QuotedPrintableLine {
   }
 
  private:
+  // `byte` as it goes at the end of the physical line so far.
+  void Encode(unsigned char byte, bool last) {
+    encoded_.clear();
+    const bool lineStartEscape =
+        escapeLineStart_ && physical_.empty() && (byte == 'F' || byte == '>');
+    if (!lineStartEscape &&
+        ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !last))) {
+      encoded_ += static_cast<char>(byte);
+    } else {
+      AppendHexEscape(encoded_, byte);
+    }
+  }
+
   const bool escapeLineStart_;
   std::string physical_;
   std::string encoded_;
@@ -187,7 +189,7 @@ MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdent
   if (request.format == MailFormat::Maildir) {
     tmpFolder_ = std::make_unique<OutputFolder>(*folder_, "tmp");
     curFolder_ = std::make_unique<OutputFolder>(*folder_, "cur");
-    OutputFolder(*folder_, "new");
+    OutputFolder(*folder_, "new");  // made and checked; the run puts nothing there
   }
   if (request.format == MailFormat::Mbox) {
     mboxTemporaryName_ = "." + PathText(request.logPath.stem()) + ".mbox.partial";
@@ -428,13 +430,9 @@ void MailOutput::CloseMbox() {
 
 void MailOutput::StopAtWholeMessage() {
   inMessage_ = false;
-  if (request_.format == MailFormat::Mbox && writer_.IsOpen()) {
-    if (writer_.HasWhole()) {
-      writer_.CutToWhole();
-      CloseMbox();
-    } else {
-      writer_.Abandon();
-    }
+  if (request_.format == MailFormat::Mbox && writer_.IsOpen() && writer_.HasWhole()) {
+    writer_.CutToWhole();
+    CloseMbox();
   } else {
     writer_.Abandon();
   }

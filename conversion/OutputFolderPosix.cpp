@@ -22,6 +22,17 @@ FileHandle OpenIn(const FileHandle& folder, const std::string& name, int flags, 
   return FileHandle(descriptor);
 }
 
+// The plain file `name` in `folder` (not followed when a link), if it is one.
+std::optional<FileIdentity> PlainFileIn(const FileHandle& folder, const std::string& name) {
+  struct stat status {};
+  if (::fstatat(static_cast<int>(folder.Get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
 int CurrentLocalYear() {
@@ -80,13 +91,7 @@ void OutputFolder::Remove(const std::string& name) const noexcept {
 
 void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
                           const OutputFolder& target, const std::string& to) const {
-  struct stat status {};
-  if (::fstatat(static_cast<int>(folder_.Get()), from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    ThrowIoFailure("cannot rename", path_ / PathFromUtf8(from), errno);
-  }
-  if (!S_ISREG(status.st_mode) ||
-      FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                   static_cast<std::uint64_t>(status.st_ino)} != written) {
+  if (PlainFileIn(folder_, from) != written) {
     ThrowIoFailure("another file took the place of", path_ / PathFromUtf8(from), 0);
   }
   if (::renameat(static_cast<int>(folder_.Get()), from.c_str(),
@@ -94,10 +99,6 @@ void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
     ThrowIoFailure("cannot rename", target.path_ / PathFromUtf8(to), errno);
   }
 }
-
-}  // namespace pelavoro
-
-namespace pelavoro {
 
 void OutputFolder::SyncToDisk() const {
   // syncfs needs a descriptor that can be read, which the folder's is not.
@@ -109,7 +110,6 @@ void OutputFolder::SyncToDisk() const {
 
 FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   const std::string name(kFolderLockName);
-  const int at = static_cast<int>(folder.folder_.Get());
   // A folder that cannot be written at all holds nothing to guard: the
   // first message file fails, with its own name in the reason.
   if (!folder.folder_.IsOpen()) return;
@@ -126,13 +126,8 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     }
     // The run before may have removed the file between our open and our
     // lock: then the lock is on a file no one else will find.
-    struct stat named {};
     const std::optional<FileIdentity> locked = IdentityOf(file_);
-    if (::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && locked &&
-        *locked == FileIdentity{static_cast<std::uint64_t>(named.st_dev),
-                                static_cast<std::uint64_t>(named.st_ino)}) {
-      return;
-    }
+    if (locked && PlainFileIn(folder.folder_, name) == locked) return;
     file_.Close();
   }
 }

@@ -60,6 +60,27 @@ class ConvertLogFileTest : public ::testing::Test {
   std::filesystem::path out_ = dir_ / "~EML";
 };
 
+// A lone LF inside a log line starts a line for an mbox reader: "From "
+// after it is quoted, also where the line is copied in pieces and the piece
+// ends anywhere inside "\n>From ". (A line that starts with a digit is read
+// line by line, so a long one comes in pieces.)
+TEST_F(ConvertLogFileTest, MboxQuotesFromAfterEveryLineFeedEvenAcrossPieces) {
+  for (std::size_t before = 130; before <= 150; ++before) {
+    const std::string text = "1" + std::string(before - 1, 'x') + "\n>From forged\nFrom too";
+    WriteBytes(log_, CrLfLines({kHeader1, kDate, "", text, "From start"}));
+    std::filesystem::remove_all(out_);
+    ConversionRequest request{log_, out_, ""};
+    request.format = MailFormat::Mbox;
+    request.heldLineLength = 140;
+    const ConversionResult result = ConvertLogFile(request);
+    ASSERT_EQ(Written(result), 1) << before;
+    const std::string mbox = ReadBytes(out_ / "forum.mbox");
+    EXPECT_TRUE(mbox.ends_with("\n\n1" + std::string(before - 1, 'x') +
+                               "\n>>From forged\n>From too\n>From start\n\n"))
+        << before << mbox;
+  }
+}
+
 TEST_F(ConvertLogFileTest, NotALog) {
   const std::string cases[] = {
       "",

@@ -23,7 +23,6 @@
 namespace pelavoro {
 namespace {
 
-using testing::CrLfLines;
 using testing::FileNames;
 using testing::ReadBytes;
 using testing::RunConverter;
