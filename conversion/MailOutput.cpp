@@ -211,7 +211,7 @@ MailOutput::~MailOutput() {
 }
 
 void MailOutput::PutMboxInPlace() {
-  folder_->Rename(mboxTemporaryName_, mboxIdentity_, *folder_, PathText(Written().filename()));
+  folder_->RenameOwn(mboxTemporaryName_, mboxIdentity_, *folder_, PathText(Written().filename()));
 }
 
 std::filesystem::path MailOutput::Written() const {
@@ -393,17 +393,14 @@ void MailOutput::End() {
     case MailFormat::Eml:
       writer_.Close();
       break;
-    case MailFormat::Maildir: {
+    case MailFormat::Maildir:
       pendingFolder_ = tmpFolder_.get();
       pendingName_ = fileName_;
-      const FileIdentity written = writer_.Identity();
       writer_.Close(SecondsSinceEpoch(head_.date));
       // Seen, since the messages were read long ago.
-      tmpFolder_->Rename(fileName_, written, *curFolder_,
-                         fileName_ + MaildirInfoSeparator() + "2,S");
+      tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + MaildirInfoSeparator() + "2,S");
       pendingFolder_ = nullptr;
       break;
-    }
     case MailFormat::Mbox:
       writer_.Write("\n");
       writer_.MarkWhole();

@@ -87,16 +87,21 @@ class OutputFolder {
   FileHandle Create(const std::string& name, int& error, std::uint64_t& staleBytes) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
   void Remove(const std::string& name) const noexcept;
-  // Renames the file `from` of this folder to `to` in `target`, only while
-  // `from` is still the file `written` (the one the run wrote): something
-  // else put in its place fails rather than going into place.
-  void Rename(const std::string& from, const FileIdentity& written, const OutputFolder& target,
-              const std::string& to) const;
+  // Renames the file `from` of this folder to `to` in `target`.
+  void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
+  // The same, only while `from` is still the file `written` (the one the run
+  // wrote): something else put in its place fails rather than going into
+  // place.
+  void RenameOwn(const std::string& from, const FileIdentity& written, const OutputFolder& target,
+                 const std::string& to) const;
   // Puts everything written on the folder's file system on the disk.
   void SyncToDisk() const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  // What the plain file `name` is; nullopt for anything else (a link is not
+  // followed) or nothing.
+  std::optional<FileIdentity> PlainFileIdentity(const std::string& name) const;
   // Whether `file`, opened under a message file's name, may be written over
   // in place: a plain file of its own (one link), not the log. `staleBytes`
   // is then its length.

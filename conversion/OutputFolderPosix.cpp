@@ -22,17 +22,6 @@ FileHandle OpenIn(const FileHandle& folder, const std::string& name, int flags, 
   return FileHandle(descriptor);
 }
 
-// The plain file `name` in `folder` (not followed when a link), if it is one.
-std::optional<FileIdentity> PlainFileIn(const FileHandle& folder, const std::string& name) {
-  struct stat status {};
-  if (::fstatat(static_cast<int>(folder.Get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(status.st_mode)) {
-    return std::nullopt;
-  }
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
-}
-
 }  // namespace
 
 int CurrentLocalYear() {
@@ -89,11 +78,18 @@ void OutputFolder::Remove(const std::string& name) const noexcept {
   if (folder_.IsOpen()) ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), 0);
 }
 
-void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
-                          const OutputFolder& target, const std::string& to) const {
-  if (PlainFileIn(folder_, from) != written) {
-    ThrowIoFailure("another file took the place of", path_ / PathFromUtf8(from), 0);
+std::optional<FileIdentity> OutputFolder::PlainFileIdentity(const std::string& name) const {
+  struct stat status {};
+  if (::fstatat(static_cast<int>(folder_.Get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return std::nullopt;
   }
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
+                          const std::string& to) const {
   if (::renameat(static_cast<int>(folder_.Get()), from.c_str(),
                  static_cast<int>(target.folder_.Get()), to.c_str()) != 0) {
     ThrowIoFailure("cannot rename", target.path_ / PathFromUtf8(to), errno);
@@ -127,7 +123,7 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     // The run before may have removed the file between our open and our
     // lock: then the lock is on a file no one else will find.
     const std::optional<FileIdentity> locked = IdentityOf(file_);
-    if (locked && PlainFileIn(folder.folder_, name) == locked) return;
+    if (locked && folder.PlainFileIdentity(name) == locked) return;
     file_.Close();
   }
 }

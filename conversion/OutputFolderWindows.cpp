@@ -110,20 +110,21 @@ void OutputFolder::Remove(const std::string& name) const noexcept {
   ::DeleteFileW((path_ / PathFromUtf8(name)).c_str());
 }
 
-void OutputFolder::Rename(const std::string& from, const FileIdentity& written,
-                          const OutputFolder& target, const std::string& to) const {
+std::optional<FileIdentity> OutputFolder::PlainFileIdentity(const std::string& name) const {
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link is looked at as itself.
+  const FileHandle file =
+      FileOf(::CreateFileW((path_ / PathFromUtf8(name)).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const std::optional<FileStatus> status =
+      file.IsOpen() ? StatusOf(file) : std::optional<FileStatus>();
+  if (!status || !status->plain) return std::nullopt;
+  return status->identity;
+}
+
+void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
+                          const std::string& to) const {
   const std::filesystem::path source = path_ / PathFromUtf8(from);
-  {
-    FileHandle file =
-        FileOf(::CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.IsOpen()) ThrowIoFailure("cannot rename", source, static_cast<int>(::GetLastError()));
-    const std::optional<FileStatus> status = StatusOf(file);
-    if (!status || !status->plain || status->identity != written) {
-      ThrowIoFailure("another file took the place of", source, 0);
-    }
-  }
   const std::filesystem::path destination = target.path_ / PathFromUtf8(to);
   if (!::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     ThrowIoFailure("cannot rename", destination, static_cast<int>(::GetLastError()));
