@@ -45,11 +45,13 @@ TEST(CodePage, EveryConversionIsGlibcs) {
     if ((character >= 0xD800 && character <= 0xDFFF) || !sampled) continue;
     encoded.Add(Utf8ToCp932(Utf8Of(character)));
   }
-  for (const char* broken :
-       {"À", "à", "í ", "ô", "", "aãz", "ð", "ÿþ"}) {
+  // Not UTF-8 at all: an overlong NUL, lone continuation bytes, cut
+  // sequences, a surrogate, a code beyond U+10FFFF, bytes no UTF-8 has.
+  for (const char* broken : {"\xC0\x80", "\x80", "\xBF\x80z", "a\xE3\x81z", "\xF0\x9F\x98",
+                             "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF\xFE"}) {
     encoded.Add(Utf8ToCp932(broken));
   }
-  EXPECT_EQ(encoded.value, 14985233395659160301u);
+  EXPECT_EQ(encoded.value, 13010986543103458664u);
 }
 
 TEST(CodePage, Utf8ToCp932) {
@@ -59,6 +61,13 @@ TEST(CodePage, Utf8ToCp932) {
   EXPECT_EQ(Utf8ToCp932("a\u20acb"), "a?b");      // no code page 932 form
   EXPECT_EQ(Utf8ToCp932("a\xff\xc3z"), "a??z");   // not UTF-8
   EXPECT_EQ(Utf8ToCp932("end\xe3\x81"), "end?");  // cut-off character
+  // Each undecodable piece (a lead byte and the continuation bytes it
+  // announces) is one "?" on every system.
+  EXPECT_EQ(Utf8ToCp932("\xC0\x80"), "??");         // overlong: C0 leads nothing
+  EXPECT_EQ(Utf8ToCp932("\x80\xBFz"), "??z");       // lone continuation bytes
+  EXPECT_EQ(Utf8ToCp932("\xED\xA0\x80x"), "?x");    // a surrogate
+  EXPECT_EQ(Utf8ToCp932("\xF4\x90\x80\x80"), "?");  // beyond U+10FFFF
+  EXPECT_EQ(Utf8ToCp932("\xF0\x9F\x98"), "?");      // cut at the end
   EXPECT_EQ(Utf8ToCp932(""), "");
 }
 

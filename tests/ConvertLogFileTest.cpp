@@ -269,7 +269,7 @@ std::string WithLineFeeds(std::string bytes) {
 }
 
 TEST_F(ConvertLogFileTest, SurvivingFormsOfTheSampleGiveTheSameFiles) {
-  const std::filesystem::path expected = PELAVORO_TEST_DATA "/forum-expected";
+  const std::filesystem::path expected = PELAVORO_TEST_DATA "/expected/forum/eml-shift_jis";
   const std::string sample = ReadBytes(PELAVORO_SAMPLE_LOG);
   struct Case {
     std::string bytes;
@@ -319,7 +319,7 @@ TEST_F(ConvertLogFileTest, EnglishTextAndRandomBytesAreNoLogInAnyForm) {
 }
 
 TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
-  const std::filesystem::path expected = PELAVORO_TEST_DATA "/forum-expected";
+  const std::filesystem::path expected = PELAVORO_TEST_DATA "/expected/forum/eml-shift_jis";
   EXPECT_EQ(Written(ConvertLogFile({PELAVORO_SAMPLE_LOG, out_, "[\\#]"})), 3);
   ASSERT_EQ(FileNames(out_), FileNames(expected));
   for (const auto& name : FileNames(expected)) {

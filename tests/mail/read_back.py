@@ -116,12 +116,12 @@ def check(condition, what):
         print("FAIL:", what)
 
 
-def check_message(message, expected, where):
+def check_message(message, raw, expected, where):
+    """`message` as the reader parsed it, `raw` the bytes the converter wrote."""
     label = "%s %s" % (where, expected["stem"])
     check(not message.defects, "%s: defects %r" % (label, message.defects))
     for name, value in message.items():
         check(not getattr(value, "defects", ()), "%s: %s defects %r" % (label, name, value.defects))
-    raw_lines = message.as_bytes(policy=email.policy.compat32).split(b"\n")
     sender = message["From"].addresses[0]
     check(sender.display_name == expected["name"],
           "%s: name %r != %r" % (label, sender.display_name, expected["name"]))
@@ -142,12 +142,21 @@ def check_message(message, expected, where):
         check(message["In-Reply-To"] is None, "%s: no reply id" % label)
     body = message.get_content().replace("\r\n", "\n")
     check(body == expected["body"], "%s: body %r != %r" % (label, body[:200], expected["body"][:200]))
-    for line in message.as_bytes().split(b"\n"):
-        check(len(line.rstrip(b"\r")) <= 998, "%s: line over 998 bytes" % label)
-    header_part = message.as_bytes().split(b"\n\n", 1)[0].split(b"\r\n\r\n", 1)[0]
-    for line in header_part.splitlines():
+    # The limits hold in the file itself, not only once a reader has
+    # written the message out again.
+    line_end = b"\r\n" if where == "eml" else b"\n"
+    head, _, body = raw.partition(line_end * 2)
+    # (A lone LF inside a log line stays a byte of the text in 8bit.)
+    check(head.count(b"\n") == head.count(line_end), "%s: mixed line ends" % label)
+    for line in raw.split(line_end):
+        check(len(line) <= 998, "%s: line over 998 bytes" % label)
+    for line in head.split(line_end):
         check(len(line) <= 78 and max(line, default=0) < 128,
               "%s: header line %r" % (label, line))
+    if message["Content-Transfer-Encoding"] == "quoted-printable":
+        for line in body.split(line_end):
+            check(len(line) <= 76 and not line.endswith((b" ", b"\t")),
+                  "%s: quoted-printable line %r" % (label, line[:80]))
 
 
 def convert(work, form):
@@ -171,7 +180,8 @@ def main():
               "eml: file names %r" % sorted(os.listdir(out)))
         for message in expected:
             with open(os.path.join(out, message["stem"] + ".eml"), "rb") as f:
-                check_message(email.message_from_binary_file(f, policy=policy), message, "eml")
+                raw = f.read()
+            check_message(email.message_from_bytes(raw, policy=policy), raw, message, "eml")
 
         out = convert(work, "mbox")
         # Read as it is: a line that would read as "From " is quoted-printable
@@ -181,11 +191,16 @@ def main():
                            create=False)
         read = list(box)
         check(len(read) == len(expected), "mbox: %d messages" % len(read))
-        for message, wanted in zip(read, expected):
-            check_message(message, wanted, "mbox")
-        # The "From " lines carry no zone and are read as UTC.
         with open(path, "rb") as f:
-            separators = [line for line in f.read().split(b"\n") if line.startswith(b"From ")]
+            whole = f.read()
+        # Each message as the file has it: after its "From " line, without
+        # the empty line that parts it from the next.
+        raws = [part.split(b"\n", 1)[1][:-1] for part in re.split(b"\n(?=From )", whole[:-1] + b"\n")]
+        check(len(raws) == len(expected), "mbox: %d messages in the file" % len(raws))
+        for message, raw, wanted in zip(read, raws, expected):
+            check_message(message, raw, wanted, "mbox")
+        # The "From " lines carry no zone and are read as UTC.
+        separators = [line for line in whole.split(b"\n") if line.startswith(b"From ")]
         days = [b" Mar %02d 09:05:00 1997" % m["day"] for m in expected]
         check([line[-len(day):] for line, day in zip(separators, days)] == days,
               "mbox: separator dates %r" % separators[:2])
@@ -204,13 +219,17 @@ def main():
         out = convert(work, "maildir")
         box = mailbox.Maildir(out, factory=lambda f: email.message_from_binary_file(f, policy=policy),
                               create=False)
-        by_id = {m["Message-Id"]: m for m in box}
+        by_id = {}
+        for key in box.keys():
+            with box.get_file(key) as f:
+                raw = f.read()
+            by_id[box[key]["Message-Id"]] = (box[key], raw)
         check(len(by_id) == len(expected), "maildir: %d messages" % len(by_id))
         for wanted in expected:
-            message = by_id.get("<%s.hard@niftyserve.or.jp>" % wanted["stem"])
-            check(message is not None, "maildir: %s missing" % wanted["stem"])
-            if message is not None:
-                check_message(message, wanted, "maildir")
+            found = by_id.get("<%s.hard@niftyserve.or.jp>" % wanted["stem"])
+            check(found is not None, "maildir: %s missing" % wanted["stem"])
+            if found is not None:
+                check_message(found[0], found[1], wanted, "maildir")
         names = sorted(os.listdir(os.path.join(out, "cur")))
         check(all(name.endswith(":2,S") for name in names), "maildir: seen flags %r" % names)
         mtime = os.stat(os.path.join(out, "cur", names[0])).st_mtime
