@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/LogGenerator.h"
-#include "conversion/LineRecognition.h"
-#include "conversion/LogReader.h"
+#include "log/LogReader.h"
+#include "messages/LineRecognition.h"
 
 namespace {
 

@@ -8,37 +8,19 @@
 #include <string>
 #include <variant>
 
+#include "file/FileFailure.h"
+#include "messages/Message.h"
+#include "options/ConversionOptions.h"
+
 namespace pelavoro {
-
-// How the messages are encoded.
-enum class MailEncoding {
-  ShiftJis,  // the log's bytes as they are, for the mail program of the log's time
-  Utf8,      // standard Internet mail: ASCII headers, UTF-8 text
-};
-
-// How the messages are stored.
-enum class MailFormat {
-  Eml,      // one NNNNN.eml file per message, CR LF
-  Mbox,     // one LOGSTEM.mbox file (mboxrd), LF
-  Maildir,  // the output folder as a Maildir, LF
-};
-
-// The encoding of the log itself.
-enum class InputEncoding { Auto, ShiftJis, EucJp, Utf8, Iso2022Jp };
-
-// The form a log was found in.
-struct InputForm {
-  InputEncoding encoding = InputEncoding::ShiftJis;
-  bool lineFeedEnds = false;  // lines end in LF alone: each LF becomes CR LF
-  bool byteOrderMark = false;
-};
 
 // What one run is asked to do.
 struct ConversionRequest {
   std::filesystem::path logPath;
   // Created (one level) when missing.
   std::filesystem::path outputFolder;
-  // The subject prefix template in code page 932; empty for none.
+  // The subject prefix template as the person typed it (UTF-8); empty for
+  // none. The classic form writes it in code page 932.
   std::string prefix;
   MailEncoding encoding = MailEncoding::ShiftJis;
   MailFormat format = MailFormat::Eml;
@@ -53,8 +35,6 @@ struct ConversionRequest {
   std::size_t heldLineLength = 64 * 1024;
   // Auto: found from the log's start.
   InputEncoding inputEncoding = InputEncoding::Auto;
-  // Told the form of the log once it is known, before the first line.
-  std::function<void(const InputForm&)> inputFormFound{};
 };
 
 // The run wrote messages (at least one).
@@ -65,25 +45,12 @@ struct MessagesWritten {
   MailEncoding encoding = MailEncoding::ShiftJis;
   // Where they are: the output folder, or the mbox file.
   std::filesystem::path written{};
+  // The form the log was found in.
+  InputForm inputForm{};
 };
 
 // The input holds no message: no header line followed by a date line.
 struct NotALog {};
-
-// A date line whose date text is no real date or time stopped the run before
-// that message's file; earlier message files are complete.
-struct BadDate {
-  std::string dateText;  // the 14 bytes of the date line, code page 932
-  std::string messageNumber;
-  std::uint64_t lineNumber = 0;  // of the date line in the log, from 1
-};
-
-// A file of the run could not be opened, created, read, written or closed.
-struct IoFailure {
-  std::string action;  // "cannot open", "cannot create", ...
-  std::filesystem::path path;
-  int error = 0;  // the system's error number (errno on Linux); 0: none, `action` says why
-};
 
 // The progress callback stopped the run; the message being written was
 // removed, the `count` before it are whole.

@@ -95,10 +95,6 @@ bool IsNotFound(int error);
 // The error as a sentence of the operating system, in UTF-8.
 std::string ErrorText(int error);
 
-// What Maildir puts between a message file's unique name and its flags:
-// ":", or ";" where a file name cannot hold a colon.
-char MaildirInfoSeparator();
-
 // The characters that end a folder's name in a path's text.
 std::string_view FolderSeparators();
 

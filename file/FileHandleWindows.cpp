@@ -156,8 +156,6 @@ std::string ErrorText(int error) {
   return Utf8OfWide(message);
 }
 
-char MaildirInfoSeparator() { return ';'; }
-
 std::string_view FolderSeparators() { return "\\/:"; }
 
 }  // namespace pelavoro

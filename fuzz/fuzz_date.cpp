@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "conversion/MessageFile.h"
+#include "messages/LogDate.h"
 
 namespace {
 

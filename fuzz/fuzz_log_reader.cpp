@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "conversion/LineRecognition.h"
-#include "conversion/LogReader.h"
+#include "log/LogReader.h"
+#include "messages/LineRecognition.h"
 #include "tests/support/ShortReadSource.h"
 
 namespace {

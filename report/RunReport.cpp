@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "conversion/Failures.h"
+#include "file/FileFailure.h"
 #include "file/PathText.h"
 #include "text/ByteString.h"
 #include "text/CodePage.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -23,27 +24,13 @@ constexpr std::string_view kEncodingKey = "Encoding";
 constexpr std::string_view kFormatKey = "Format";
 constexpr const char* kSettingsFileName = "Pelavoro.ini";
 
-constexpr std::pair<std::string_view, MailEncoding> kEncodingNames[] = {
-    {"Shift_JIS", MailEncoding::ShiftJis}, {"UTF-8", MailEncoding::Utf8}};
-constexpr std::pair<std::string_view, MailFormat> kFormatNames[] = {
-    {"eml", MailFormat::Eml}, {"mbox", MailFormat::Mbox}, {"Maildir", MailFormat::Maildir}};
-
-// The value stored for `name`, or `fallback` for a missing or unknown one.
-template <typename Value, std::size_t N>
-Value Named(const std::pair<std::string_view, Value> (&names)[N],
-            const std::optional<std::string>& stored, Value fallback) {
-  for (const auto& [name, value] : names) {
-    if (stored && *stored == name) return value;
-  }
-  return fallback;
-}
-
-template <typename Value, std::size_t N>
-std::string_view NameOf(const std::pair<std::string_view, Value> (&names)[N], Value wanted) {
-  for (const auto& [name, value] : names) {
-    if (value == wanted) return name;
-  }
-  return names[0].first;
+// The choice stored in the settings file, or `fallback` for a missing or
+// unknown name.
+template <typename Choice>
+Choice Stored(std::span<const ChoiceNames<Choice>> table, const std::optional<std::string>& stored,
+              Choice fallback) {
+  if (!stored) return fallback;
+  return ChoiceOfStoredName(table, *stored).value_or(fallback);
 }
 
 int DigitValue(char byte, int base) {
@@ -123,15 +110,17 @@ void Settings::SavePrefixSettings(std::string_view prefixTemplate, bool effectiv
 
 OutputSettings Settings::LoadOutputSettings() const {
   OutputSettings output;
-  output.encoding =
-      Named(kEncodingNames, file_.Read(kOutputSection, kEncodingKey), MailEncoding::ShiftJis);
-  output.format = Named(kFormatNames, file_.Read(kOutputSection, kFormatKey), MailFormat::Eml);
+  output.encoding = Stored<MailEncoding>(kMailEncodings, file_.Read(kOutputSection, kEncodingKey),
+                                         MailEncoding::ShiftJis);
+  output.format =
+      Stored<MailFormat>(kMailFormats, file_.Read(kOutputSection, kFormatKey), MailFormat::Eml);
   return output;
 }
 
 void Settings::SaveOutputSettings(const OutputSettings& output) const {
-  file_.Write(kOutputSection, kEncodingKey, NameOf(kEncodingNames, output.encoding));
-  file_.Write(kOutputSection, kFormatKey, NameOf(kFormatNames, output.format));
+  file_.Write(kOutputSection, kEncodingKey,
+              NamesOf<MailEncoding>(kMailEncodings, output.encoding).stored);
+  file_.Write(kOutputSection, kFormatKey, NamesOf<MailFormat>(kMailFormats, output.format).stored);
 }
 
 }  // namespace pelavoro

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/ConvertLogFile.h"
+#include "options/ConversionOptions.h"
 #include "settings/IniFile.h"
 
 namespace pelavoro {

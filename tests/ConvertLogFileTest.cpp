@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "conversion/ConvertLogFile.h"
-#include "conversion/LogInput.h"
 #include "file/PathText.h"
+#include "log/LogInput.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/ExpectedMail.h"
 #include "tests/support/TestSupport.h"
@@ -221,7 +221,8 @@ TEST_F(ConvertLogFileTest, BadDateStopsTheRunWithEarlierFilesComplete) {
 TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
   const auto failure = [](const ConversionResult& result) {
     const auto* io = std::get_if<IoFailure>(&result);
-    return io != nullptr ? io->action + " " + io->path.string() + " " + std::to_string(io->error)
+    return io != nullptr ? std::string(FileActionText(io->action)) + " " + io->path.string() + " " +
+                               std::to_string(io->error)
                          : std::string("no I/O failure");
   };
   // The log does not exist: the output folder has been created already.
@@ -290,10 +291,9 @@ TEST_F(ConvertLogFileTest, SurvivingFormsOfTheSampleGiveTheSameFiles) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(out_);
     WriteBytes(log_, c.bytes);
-    InputForm found;
-    ConversionRequest request{log_, out_, "[\\#]"};
-    request.inputFormFound = [&found](const InputForm& form) { found = form; };
-    EXPECT_EQ(Written(ConvertLogFile(request)), 3);
+    const ConversionResult result = ConvertLogFile({log_, out_, "[\\#]"});
+    EXPECT_EQ(Written(result), 3);
+    const InputForm found = std::get<MessagesWritten>(result).inputForm;
     EXPECT_EQ(found.encoding, c.encoding) << InputEncodingName(c.encoding);
     EXPECT_EQ(found.lineFeedEnds, c.lineFeeds) << InputEncodingName(c.encoding);
     ASSERT_EQ(FileNames(out_), FileNames(expected)) << InputEncodingName(c.encoding);
@@ -368,20 +368,11 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
       "                        [--format eml|mbox|maildir] [--log-id TEXT]\n"
       "                        [--input-encoding auto|shift_jis|euc-jp|utf-8|iso-2022-jp]\n"
       "                        LOGFILE OUTDIR\n";
-  const std::vector<std::vector<std::string>> usages{{},
-                                                     {"only-one"},
-                                                     {"a", "b", "c"},
-                                                     {"--prefix"},
-                                                     {"--bogus", "a", "b"},
-                                                     {"--encoding", "iso-2022-jp", "a", "b"},
-                                                     {"--format=maildirs", "a", "b"},
-                                                     {"--log-id=", "a", "b"},
-                                                     {"--input-encoding", "sjis", "a", "b"}};
-  for (const auto& arguments : usages) {
-    run = RunConverter(dir, arguments);
-    EXPECT_EQ(run.status, 64) << arguments.size();
-    EXPECT_EQ(run.err, usage);
-  }
+  // Wrong usage: what is wrong, then the usage (each case in CliArguments).
+  run = RunConverter(dir, {"--format=maildirs", "a", "b"});
+  EXPECT_EQ(run.status, 64);
+  EXPECT_EQ(run.err,
+            "pelavoro-convert: --format takes eml|mbox|maildir, not \"maildirs\"\n" + usage);
   run = RunConverter(dir, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, usage);

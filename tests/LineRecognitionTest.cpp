@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "conversion/LineRecognition.h"
+#include "messages/LineRecognition.h"
 
 namespace pelavoro {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/LogInput.h"
+#include "log/LogInput.h"
 #include "tests/support/ShortReadSource.h"
 
 namespace pelavoro {

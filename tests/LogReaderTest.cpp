@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "conversion/Failures.h"
-#include "conversion/LogReader.h"
+#include "file/FileFailure.h"
+#include "log/LogReader.h"
 #include "tests/support/ShortReadSource.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "conversion/ConvertLogFile.h"
-#include "file/FileHandle.h"
 #include "file/PathText.h"
+#include "mail/MailStores.h"
 #include "tests/support/TestSupport.h"
 #include "text/CodePage.h"
 #include "text/Utf8.h"
@@ -29,7 +29,7 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folde
     if (!entry.is_regular_file()) continue;
     std::string name = PathText(entry.path().lexically_relative(folder).generic_string());
     if (name.starts_with("cur/"))
-      std::replace(name.begin(), name.end(), MaildirInfoSeparator(), ':');
+      std::replace(name.begin(), name.end(), kMaildirInfoSeparator, ':');
     files.emplace(name, ReadBytes(entry.path()));
   }
   return files;
@@ -78,7 +78,7 @@ TEST(MailForms, EveryFormWritesTheExpectedBytes) {
   };
   const Log logs[] = {
       {PELAVORO_SAMPLE_LOG, "[\\#]"},
-      {PELAVORO_TEST_DATA "/hard.log", Utf8ToCp932("【会議室\\#】")},
+      {PELAVORO_TEST_DATA "/hard.log", "【会議室\\#】"},
   };
   for (const Log& log : logs) {
     for (const Form& form : kForms) {
@@ -309,6 +309,40 @@ WrittenMessage ReadStandardMessage(const std::string& bytes, std::vector<std::st
     }
   }
   return message;
+}
+
+// The prefix as typed: every character kept in the standard form, the
+// markers "\#" and "¥#" replaced; the classic form has only what code page
+// 932 holds.
+TEST(MailForms, PrefixKeepsWhatWasTyped) {
+  TempDir dir;
+  WriteBytes(dir / "p.log",
+             "00042/00000 ID00000001Name             Subject\r\n"
+             "(  5)  97/03/14 18:05\r\n\r\ntext\r\n");
+  struct Case {
+    MailEncoding encoding;
+    std::string prefix, subject;
+  };
+  const Case cases[] = {
+      {MailEncoding::Utf8, "€☃ \\# ¥# 髙\x01", "€☃ 00042 00042 髙  Subject"},
+      {MailEncoding::Utf8, "bad\xFF\xC0\x80", "bad??? Subject"},
+      {MailEncoding::ShiftJis, "€☃ ¥# 髙", Utf8ToCp932("?? 00042 髙 Subject")},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir / "out");
+    ConversionRequest request{dir / "p.log", dir / "out", c.prefix};
+    request.encoding = c.encoding;
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
+    const std::string bytes = ReadBytes(dir / "out" / "00042.eml");
+    if (c.encoding == MailEncoding::ShiftJis) {
+      EXPECT_NE(bytes.find("\r\nSubject: " + c.subject + "\r\n"), std::string::npos) << bytes;
+      continue;
+    }
+    std::vector<std::string> faults;
+    WrittenMessage message = ReadStandardMessage(bytes, faults);
+    EXPECT_EQ(message.fields["Subject"], c.subject);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+  }
 }
 
 // Header values and text lines that test the limits of the standard form,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "conversion/Failures.h"
-#include "conversion/MessageFile.h"
+#include "file/FileFailure.h"
+#include "mail/ClassicHeader.h"
+#include "mail/MessageWriter.h"
+#include "mail/SubjectPrefix.h"
+#include "messages/LogDate.h"
 #include "tests/support/TestSupport.h"
 
 namespace pelavoro {

@@ -174,7 +174,7 @@ void TForm1::ConvertChosenLog(const std::filesystem::path& logPath, const std::s
   const std::filesystem::path desktop = services_.desktop.ReadDesktopPath();
   if (desktop.empty()) {
     // Never the root of the file system: nothing is created.
-    ReportRun(IoFailure{"cannot find the desktop folder of", "this user", ENOENT}, {});
+    ReportRun(IoFailure{FileAction::FindDesktop, "this user", ENOENT}, {});
     return;
   }
   const std::filesystem::path outputFolder = desktop / "~EML";

@@ -84,7 +84,7 @@ void TPrefixDlg::CancelBtnClick() {
 }
 
 std::string TPrefixDlg::CurrentPrefix() const {
-  return CheckBox1->isChecked() ? Utf8ToCp932(Edit1->text().toStdString()) : std::string();
+  return CheckBox1->isChecked() ? Edit1->text().toStdString() : std::string();
 }
 
 void TPrefixDlg::ShowPrefixDialog(QWidget* mainWindow) {

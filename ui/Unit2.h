@@ -24,7 +24,7 @@ class TPrefixDlg : public QDialog {
  public:
   TPrefixDlg(const Settings& settings, MessagePresenter& presenter);
 
-  // The template in code page 932 when the box is ticked, otherwise empty.
+  // The template as typed (UTF-8) when the box is ticked, otherwise empty.
   std::string CurrentPrefix() const;
   // Shows the dialog and keeps `mainWindow` disabled until it is hidden.
   void ShowPrefixDialog(QWidget* mainWindow);

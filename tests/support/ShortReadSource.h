@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "conversion/LogReader.h"
+#include "log/LogReader.h"
 
 namespace pelavoro::testing {
 

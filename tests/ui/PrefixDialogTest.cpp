@@ -71,7 +71,8 @@ class PrefixDialogTest : public QObject {
     TPrefixDlg dialog(settings, presenter);
     dialog.Edit1->setText(QStringLiteral("【¥#】"));
     dialog.CheckBox1->setChecked(true);
-    QCOMPARE(dialog.CurrentPrefix(), std::string("\x81\x79\\#\x81\x7a"));
+    // The run gets it as typed; the settings file holds code page 932.
+    QCOMPARE(dialog.CurrentPrefix(), std::string("【¥#】"));
     dialog.OKBtn->click();
     TPrefixDlg again(settings, presenter);
     QCOMPARE(again.Edit1->text(), QStringLiteral("【\\#】"));

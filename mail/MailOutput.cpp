@@ -1,14 +1,17 @@
-#include "conversion/MailOutput.h"
+#include "mail/MailOutput.h"
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
 
-#include "conversion/Failures.h"
-#include "conversion/MailHeaders.h"
+#include "file/FileFailure.h"
 #include "file/FileHandle.h"
 #include "file/PathText.h"
+#include "mail/ClassicHeader.h"
+#include "mail/StandardHeader.h"
+#include "mail/SubjectPrefix.h"
 #include "text/ByteString.h"
+#include "text/CodePage.h"
 #include "text/Cp932Decoder.h"
 
 namespace pelavoro {
@@ -177,48 +180,23 @@ std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
 
 }  // namespace
 
-MailOutput::MailOutput(const ConversionRequest& request, std::optional<FileIdentity> keep)
-    : request_(request),
+MailOutput::MailOutput(const MailRequest& request)
+    : encoding_(request.encoding),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
-      lineEnd_(request.format == MailFormat::Eml ? kCrLf : std::string_view("\n")),
-      quotedPrintableLine_(
-          std::make_unique<QuotedPrintableLine>(request.format == MailFormat::Mbox)),
-      fromQuoter_(std::make_unique<FromQuoter>()) {
-  folder_ = std::make_unique<OutputFolder>(request.outputFolder, keep);
-  lock_ = std::make_unique<FolderLock>(*folder_);
-  if (request.format == MailFormat::Maildir) {
-    tmpFolder_ = std::make_unique<OutputFolder>(*folder_, "tmp");
-    curFolder_ = std::make_unique<OutputFolder>(*folder_, "cur");
-    OutputFolder(*folder_, "new");  // made and checked; the run puts nothing there
-  }
-  if (request.format == MailFormat::Mbox) {
-    mboxTemporaryName_ = "." + PathText(request.logPath.stem()) + ".mbox.partial";
-  }
-}
+      classicPrefix_(Utf8ToCp932(request.prefix)),
+      standardPrefix_(PrefixText(request.prefix)),
+      folder_(request.outputFolder, request.keep),
+      lock_(folder_),
+      store_(MakeMailStore(request.format, folder_, request.logPath.stem(), logId_)),
+      lineEnd_(store_->LineEnd()),
+      quoteFromLines_(store_->SplitsAtFromLines()),
+      quotedPrintableLine_(std::make_unique<QuotedPrintableLine>(quoteFromLines_)),
+      fromQuoter_(std::make_unique<FromQuoter>()) {}
 
 MailOutput::~MailOutput() {
-  // A run that stops before Finish leaves no incomplete mbox or Maildir
-  // file behind; the writer removes a file that is still open. An mbox
-  // keeps the messages written whole, as message files do.
-  if (pendingFolder_ != nullptr) pendingFolder_->Remove(pendingName_);
-  if (request_.format == MailFormat::Mbox && writer_.CloseWholeOnly()) {
-    try {
-      PutMboxInPlace();
-    } catch (const IoFailureError&) {
-      folder_->Remove(mboxTemporaryName_);  // the run's failure is told already
-    }
-  }
-}
-
-void MailOutput::PutMboxInPlace() {
-  folder_->RenameOwn(mboxTemporaryName_, mboxIdentity_, *folder_, PathText(Written().filename()));
-}
-
-std::filesystem::path MailOutput::Written() const {
-  if (request_.format != MailFormat::Mbox) return request_.outputFolder;
-  std::filesystem::path name = request_.logPath.stem();
-  name += ".mbox";
-  return request_.outputFolder / name;
+  // A run that stops before Finish leaves no incomplete file behind; the
+  // writer removes a file that is still open.
+  store_->LeaveWholeOnly(writer_);
 }
 
 void MailOutput::Begin(MessageHead head) {
@@ -229,34 +207,15 @@ void MailOutput::Begin(MessageHead head) {
   spool_.clear();
   longestLine_ = 0;
   fromLine_ = false;
-  const std::string& stem = head_.values.messageStem;
-  switch (request_.format) {
-    case MailFormat::Eml:
-      writer_.Open(*folder_, stem + ".eml");
-      break;
-    case MailFormat::Maildir:
-      // Named by the message, so that converting the log again replaces it.
-      fileName_ =
-          DecimalText(SecondsSinceEpoch(head_.date)) + "." + logId_ + "." + stem + ".pelavoro";
-      writer_.Open(*tmpFolder_, fileName_);
-      break;
-    case MailFormat::Mbox:
-      if (!writer_.IsOpen()) {
-        writer_.Open(*folder_, mboxTemporaryName_);
-        mboxIdentity_ = writer_.Identity();
-      }
-      writer_.Write("From " + MemberAddress(head_.values.header.memberId) + " " +
-                    MboxDate(head_.date) + "\n");
-      break;
-  }
-  if (request_.encoding == MailEncoding::ShiftJis) WriteHead(false);
+  store_->Begin(head_, writer_);
+  if (encoding_ == MailEncoding::ShiftJis) WriteHead(false);
 }
 
 void MailOutput::WriteHead(bool quotedPrintable) {
   quotedPrintable_ = quotedPrintable;
   headWritten_ = true;
-  if (request_.encoding == MailEncoding::ShiftJis) {
-    const std::string block = HeaderBlock(head_.values, request_.prefix);
+  if (encoding_ == MailEncoding::ShiftJis) {
+    const std::string block = HeaderBlock(head_.values, classicPrefix_);
     if (lineEnd_ == kCrLf) {
       writer_.Write(block);
     } else {
@@ -264,7 +223,7 @@ void MailOutput::WriteHead(bool quotedPrintable) {
     }
   } else {
     writer_.Write(
-        Utf8HeaderBlock(head_.values, request_.prefix, logId_, quotedPrintable, lineEnd_));
+        Utf8HeaderBlock(head_.values, standardPrefix_, logId_, quotedPrintable, lineEnd_));
   }
 }
 
@@ -280,7 +239,7 @@ void MailOutput::Text(std::string_view lines) {
     // Text right after the head would be read as more header lines.
     if (!lines.starts_with(kCrLf)) Text(kCrLf);
   }
-  if (request_.encoding == MailEncoding::ShiftJis) {
+  if (encoding_ == MailEncoding::ShiftJis) {
     Emit(lines, false);
     return;
   }
@@ -294,10 +253,9 @@ void MailOutput::Text(std::string_view lines) {
   // Decoded straight into the spool; only the new lines are measured.
   const std::size_t start = spool_.size();
   AppendCp932AsUtf8(spool_, lines);
-  const bool mbox = request_.format == MailFormat::Mbox;
-  ForEachLine(std::string_view(spool_).substr(start), [this, mbox](std::string_view line) {
+  ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
     longestLine_ = std::max(longestLine_, line.size());
-    if (mbox && !fromLine_) fromLine_ = HoldsFromLine(line);
+    if (quoteFromLines_ && !fromLine_) fromLine_ = HoldsFromLine(line);
   });
   if (spool_.size() > kSpoolLimit) EmitSpool();
 }
@@ -311,7 +269,7 @@ void MailOutput::EmitSpool() {
 }
 
 void MailOutput::AppendPhysicalLine(std::string& out, std::string_view physical) {
-  if (request_.format == MailFormat::Mbox) {
+  if (quoteFromLines_) {
     fromQuoter_->Add(physical, out);
     fromQuoter_->EndLine(out);
   } else {
@@ -321,7 +279,7 @@ void MailOutput::AppendPhysicalLine(std::string& out, std::string_view physical)
 }
 
 void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
-  if (!quotedPrintable && request_.format != MailFormat::Mbox && lineEnd_ == kCrLf) {
+  if (!quotedPrintable && !quoteFromLines_ && lineEnd_ == kCrLf) {
     writer_.Write(lines);
     return;
   }
@@ -344,8 +302,8 @@ void MailOutput::TextPiece(std::string_view piece, bool first, bool last) {
     bodyStarted_ = true;
     if (!(piece.empty() && last)) Text(kCrLf);
   }
-  if (request_.encoding == MailEncoding::ShiftJis) {
-    if (request_.format != MailFormat::Mbox) {
+  if (encoding_ == MailEncoding::ShiftJis) {
+    if (!quoteFromLines_) {
       writer_.Write(piece);
       if (last) writer_.Write(lineEnd_);
       return;
@@ -389,51 +347,20 @@ void MailOutput::TextPiece(std::string_view piece, bool first, bool last) {
 void MailOutput::End() {
   if (!headWritten_) EmitSpool();
   inMessage_ = false;
-  switch (request_.format) {
-    case MailFormat::Eml:
-      writer_.Close();
-      break;
-    case MailFormat::Maildir:
-      pendingFolder_ = tmpFolder_.get();
-      pendingName_ = fileName_;
-      writer_.Close(SecondsSinceEpoch(head_.date));
-      // Seen, since the messages were read long ago.
-      tmpFolder_->Rename(fileName_, *curFolder_, fileName_ + MaildirInfoSeparator() + "2,S");
-      pendingFolder_ = nullptr;
-      break;
-    case MailFormat::Mbox:
-      writer_.Write("\n");
-      writer_.MarkWhole();
-      break;
-  }
+  store_->End(head_, writer_);
 }
 
 void MailOutput::Finish() {
   if (inMessage_) End();
-  CloseMbox();
+  store_->Finish(writer_);
   // Once the run says the messages are written, they are on the disk.
-  folder_->SyncToDisk();
-}
-
-void MailOutput::CloseMbox() {
-  if (request_.format != MailFormat::Mbox || !writer_.IsOpen()) return;
-  pendingFolder_ = folder_.get();
-  pendingName_ = mboxTemporaryName_;
-  writer_.Sync();
-  writer_.Close();
-  PutMboxInPlace();
-  pendingFolder_ = nullptr;
+  folder_.SyncToDisk();
 }
 
 void MailOutput::StopAtWholeMessage() {
   inMessage_ = false;
-  if (request_.format == MailFormat::Mbox && writer_.IsOpen() && writer_.HasWhole()) {
-    writer_.CutToWhole();
-    CloseMbox();
-  } else {
-    writer_.Abandon();
-  }
-  folder_->SyncToDisk();
+  store_->Stop(writer_);
+  folder_.SyncToDisk();
 }
 
 }  // namespace pelavoro

@@ -1,4 +1,4 @@
-#include "conversion/LogInput.h"
+#include "log/LogInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -139,22 +139,6 @@ InputForm DetectInputForm(std::string_view start, bool complete) {
   form.lineFeedEnds =
       start.find('\n') != std::string_view::npos && start.find('\r') == std::string_view::npos;
   return form;
-}
-
-std::string_view InputEncodingName(InputEncoding encoding) {
-  switch (encoding) {
-    case InputEncoding::Auto:
-      return "auto";
-    case InputEncoding::ShiftJis:
-      return "Shift_JIS";
-    case InputEncoding::EucJp:
-      return "EUC-JP";
-    case InputEncoding::Utf8:
-      return "UTF-8";
-    case InputEncoding::Iso2022Jp:
-      return "ISO-2022-JP";
-  }
-  return "";
 }
 
 TranscodingSource::TranscodingSource(ByteSource& inner, InputEncoding encoding)

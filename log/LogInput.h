@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/ConvertLogFile.h"
-#include "conversion/LogReader.h"
+#include "log/LogReader.h"
+#include "options/ConversionOptions.h"
 
 namespace pelavoro {
 
@@ -21,9 +21,6 @@ namespace pelavoro {
 // Shift_JIS. Lines end in LF alone when the start holds an LF and no CR at
 // all: in a log with CR line ends a lone LF stays a byte of its line.
 InputForm DetectInputForm(std::string_view start, bool complete);
-
-// "EUC-JP", "UTF-8", ...
-std::string_view InputEncodingName(InputEncoding encoding);
 
 // The log's bytes in code page 932 with CR LF line ends, whatever its form.
 // A Shift_JIS log with CR line ends passes through untouched. A character

@@ -1,4 +1,4 @@
-// The output folder's operations on Linux, and its clock: the folder is
+// The output folder's operations on Linux: the folder is
 // opened once and every file is reached by its name in it.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
-#include "conversion/Failures.h"
-#include "conversion/MessageFile.h"
+#include "file/FileFailure.h"
 #include "file/PathText.h"
+#include "mail/OutputFolder.h"
 
 namespace pelavoro {
 namespace {
@@ -24,13 +23,6 @@ FileHandle OpenIn(const FileHandle& folder, const std::string& name, int flags, 
 
 }  // namespace
 
-int CurrentLocalYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
-
 OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
     : path_(std::move(path)), keep_(keep) {
   const int descriptor = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -41,13 +33,13 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
 OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
     : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
   const int at = static_cast<int>(parent.folder_.Get());
-  if (!parent.folder_.IsOpen()) ThrowIoFailure("cannot create", path_, parent.openError_);
+  if (!parent.folder_.IsOpen()) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
   if (::mkdirat(at, name.c_str(), 0777) != 0 && errno != EEXIST) {
-    ThrowIoFailure("cannot create", path_, errno);
+    ThrowIoFailure(FileAction::Create, path_, errno);
   }
   // O_NOFOLLOW: a link of that name is opened as itself and is no folder.
   const int descriptor = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) ThrowIoFailure("cannot open the folder", path_, errno);
+  if (descriptor < 0) ThrowIoFailure(FileAction::OpenFolder, path_, errno);
   folder_ = FileHandle(descriptor);
 }
 
@@ -92,7 +84,7 @@ void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
                           const std::string& to) const {
   if (::renameat(static_cast<int>(folder_.Get()), from.c_str(),
                  static_cast<int>(target.folder_.Get()), to.c_str()) != 0) {
-    ThrowIoFailure("cannot rename", target.path_ / PathFromUtf8(to), errno);
+    ThrowIoFailure(FileAction::Rename, target.path_ / PathFromUtf8(to), errno);
   }
 }
 
@@ -101,7 +93,7 @@ void OutputFolder::SyncToDisk() const {
   const int descriptor =
       ::openat(static_cast<int>(folder_.Get()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const FileHandle folder(descriptor);
-  if (descriptor < 0 || ::syncfs(descriptor) != 0) ThrowIoFailure("cannot write", path_, errno);
+  if (descriptor < 0 || ::syncfs(descriptor) != 0) ThrowIoFailure(FileAction::Write, path_, errno);
 }
 
 FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
@@ -113,12 +105,12 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     int error = 0;
     file_ = OpenIn(folder.folder_, name, O_RDWR | O_CREAT | O_NOFOLLOW, error);
     if (error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT) return;
-    if (!file_.IsOpen()) ThrowIoFailure("cannot create", folder.path_ / name, error);
+    if (!file_.IsOpen()) ThrowIoFailure(FileAction::Create, folder.path_ / name, error);
     if (::flock(static_cast<int>(file_.Get()), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) {
-        ThrowIoFailure("another conversion is writing into", folder.path_, 0);
+        ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);
       }
-      ThrowIoFailure("cannot lock", folder.path_ / name, errno);
+      ThrowIoFailure(FileAction::Lock, folder.path_ / name, errno);
     }
     // The run before may have removed the file between our open and our
     // lock: then the lock is on a file no one else will find.

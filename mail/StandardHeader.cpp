@@ -1,9 +1,10 @@
-#include "conversion/MailHeaders.h"
+#include "mail/StandardHeader.h"
 
 #include <array>
 #include <cstdint>
 
 #include "file/PathText.h"
+#include "mail/SubjectPrefix.h"
 #include "text/Cp932Decoder.h"
 
 namespace pelavoro {
@@ -237,7 +238,7 @@ std::string Utf8HeaderBlock(const MessageValues& values, std::string_view prefix
   from.push_back("<" + MemberAddress(header.memberId) + ">");
 
   std::string subject;
-  if (!prefix.empty()) subject = HeaderTextFromLog(ExpandPrefix(prefix, header.number)) + " ";
+  if (!prefix.empty()) subject = ExpandUnicodePrefix(prefix, header.number) + " ";
   subject += HeaderTextFromLog(header.subject);
 
   const std::string stem = values.messageStem.empty() ? header.number : values.messageStem;

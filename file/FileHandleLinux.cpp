@@ -109,8 +109,6 @@ bool IsNotFound(int error) { return error == ENOENT; }
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-char MaildirInfoSeparator() { return ':'; }
-
 std::string_view FolderSeparators() { return "/"; }
 
 }  // namespace pelavoro

@@ -1,6 +1,6 @@
-#include "conversion/LogReader.h"
+#include "log/LogReader.h"
 
-#include "conversion/Failures.h"
+#include "file/FileFailure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,13 +17,13 @@ constexpr char kEndOfFileMark = 26;
 FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path) {
   int error = 0;
   file_ = OpenForReading(path, error, false);
-  if (!file_.IsOpen()) ThrowIoFailure("cannot open", path, error);
+  if (!file_.IsOpen()) ThrowIoFailure(FileAction::Open, path, error);
 }
 
 std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
   std::size_t got = 0;
   if (const int error = ReadWhenReady(file_, buffer, size, got, waiting_))
-    ThrowIoFailure("cannot read", path_, error);
+    ThrowIoFailure(FileAction::Read, path_, error);
   return got;
 }
 

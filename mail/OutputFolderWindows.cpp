@@ -3,9 +3,9 @@
 // by its full path.
 #include <windows.h>
 
-#include "conversion/Failures.h"
-#include "conversion/MessageFile.h"
+#include "file/FileFailure.h"
 #include "file/PathText.h"
+#include "mail/OutputFolder.h"
 
 namespace pelavoro {
 namespace {
@@ -40,12 +40,6 @@ int RemoveName(const std::filesystem::path& path) {
 
 }  // namespace
 
-int CurrentLocalYear() {
-  SYSTEMTIME local{};
-  ::GetLocalTime(&local);
-  return local.wYear;
-}
-
 OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
     : path_(std::move(path)), keep_(keep) {
   const DWORD attributes = ::GetFileAttributesW(path_.c_str());
@@ -58,20 +52,20 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
 
 OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
     : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
-  if (parent.openError_ != 0) ThrowIoFailure("cannot create", path_, parent.openError_);
+  if (parent.openError_ != 0) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
   if (!::CreateDirectoryW(path_.c_str(), nullptr)) {
     if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) {
-      ThrowIoFailure("cannot create", path_, static_cast<int>(error));
+      ThrowIoFailure(FileAction::Create, path_, static_cast<int>(error));
     }
   }
   // A symbolic link or junction of that name is not followed.
   const DWORD attributes = ::GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    ThrowIoFailure("cannot open the folder", path_, static_cast<int>(::GetLastError()));
+    ThrowIoFailure(FileAction::OpenFolder, path_, static_cast<int>(::GetLastError()));
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    ThrowIoFailure("cannot open the folder", path_, ERROR_DIRECTORY);
+    ThrowIoFailure(FileAction::OpenFolder, path_, ERROR_DIRECTORY);
   }
 }
 
@@ -127,7 +121,7 @@ void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
   const std::filesystem::path source = path_ / PathFromUtf8(from);
   const std::filesystem::path destination = target.path_ / PathFromUtf8(to);
   if (!::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    ThrowIoFailure("cannot rename", destination, static_cast<int>(::GetLastError()));
+    ThrowIoFailure(FileAction::Rename, destination, static_cast<int>(::GetLastError()));
   }
 }
 
@@ -152,12 +146,12 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   if (file_.IsOpen()) return;
   const DWORD error = ::GetLastError();
   if (error == ERROR_SHARING_VIOLATION) {
-    ThrowIoFailure("another conversion is writing into", folder.path_, 0);
+    ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);
   }
   if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL) {
     return;
   }
-  ThrowIoFailure("cannot create", path, static_cast<int>(error));
+  ThrowIoFailure(FileAction::Create, path, static_cast<int>(error));
 }
 
 FolderLock::~FolderLock() = default;

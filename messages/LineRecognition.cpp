@@ -1,4 +1,4 @@
-#include "conversion/LineRecognition.h"
+#include "messages/LineRecognition.h"
 
 #include <initializer_list>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/MessageFile.h"
+#include "mail/ClassicHeader.h"
 
 namespace pelavoro {
 
@@ -43,8 +43,8 @@ std::vector<std::string> EncodedWords(std::string_view utf8);
 std::string FoldedField(std::string_view name, const std::vector<std::string>& tokens,
                         std::string_view lineEnd);
 
-// The header block of the standard form. `messageStem` is "NNNNN" or
-// "NNNNN-k"; `quotedPrintable` picks the body's transfer encoding.
+// The header block of the standard form. `prefix` is UTF-8, made fit by
+// PrefixText; `quotedPrintable` picks the body's transfer encoding.
 std::string Utf8HeaderBlock(const MessageValues& values, std::string_view prefix,
                             std::string_view logId, bool quotedPrintable, std::string_view lineEnd);
 

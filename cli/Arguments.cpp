@@ -1,0 +1,121 @@
+#include "cli/Arguments.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <span>
+
+#include "file/PathText.h"
+#include "mail/StandardHeader.h"
+#include "options/ConversionOptions.h"
+
+namespace pelavoro {
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Sets `target` to the choice `value` names in `table`; else the problem.
+template <typename Choice>
+std::optional<std::string> SetChoice(std::span<const ChoiceNames<Choice>> table,
+                                     std::string_view name, std::string_view value,
+                                     Choice& target) {
+  const std::optional<Choice> choice = ChoiceOfOption(table, value);
+  if (!choice) return std::string(name) + " takes " + OptionList(table) + ", not " + Quoted(value);
+  target = *choice;
+  return std::nullopt;
+}
+
+// Sets the option `name` of `request` to `value`; the problem when the
+// option does not take it.
+std::optional<std::string> SetOption(std::string_view name, std::string_view value,
+                                     ConversionRequest& request) {
+  if (name == "--prefix") {
+    request.prefix = value;
+  } else if (name == "--encoding") {
+    return SetChoice<MailEncoding>(kMailEncodings, name, value, request.encoding);
+  } else if (name == "--format") {
+    return SetChoice<MailFormat>(kMailFormats, name, value, request.format);
+  } else if (name == "--input-encoding") {
+    return SetChoice<InputEncoding>(kInputEncodings, name, value, request.inputEncoding);
+  } else if (name == "--log-id") {
+    if (value.empty()) return std::string("--log-id takes a text that is not empty");
+    if (EscapedIdText(value).size() > kMaxLogIdLength) {
+      return "--log-id is too long: at most " + std::to_string(kMaxLogIdLength) +
+             " bytes once escaped (a letter, digit, \"-\" or \"_\" takes 1, any other byte 3)";
+    }
+    request.logId = value;
+  }
+  return std::nullopt;
+}
+
+Arguments WrongUsage(std::string problem) {
+  Arguments wrong;
+  wrong.outcome = Arguments::Outcome::WrongUsage;
+  wrong.problem = std::move(problem);
+  return wrong;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding " +
+         OptionList<MailEncoding>(kMailEncodings) +
+         "]\n"
+         "                        [--format " +
+         OptionList<MailFormat>(kMailFormats) +
+         "] [--log-id TEXT]\n"
+         "                        [--input-encoding " +
+         OptionList<InputEncoding>(kInputEncodings) +
+         "]\n"
+         "                        LOGFILE OUTDIR";
+}
+
+Arguments ParseArguments(const std::vector<std::string>& args) {
+  constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id",
+                                                "--input-encoding"};
+  Arguments parsed;
+  std::vector<std::string_view> positional;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.outcome = Arguments::Outcome::Help;
+      return parsed;
+    }
+    // "--name VALUE" or "--name=VALUE"
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) ==
+        std::end(kValueOptions)) {
+      return WrongUsage("unknown option " + Quoted(name));
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (++i < args.size()) {
+      value = args[i];
+    } else {
+      return WrongUsage(std::string(name) + " needs a value");
+    }
+    if (std::optional<std::string> problem = SetOption(name, value, parsed.request)) {
+      return WrongUsage(std::move(*problem));
+    }
+  }
+  if (positional.size() < 2) {
+    return WrongUsage(positional.empty() ? "LOGFILE and OUTDIR are missing" : "OUTDIR is missing");
+  }
+  if (positional.size() > 2) return WrongUsage("one argument too many: " + Quoted(positional[2]));
+  parsed.request.logPath = PathFromUtf8(positional[0]);
+  parsed.request.outputFolder = PathFromUtf8(positional[1]);
+  return parsed;
+}
+
+}  // namespace pelavoro

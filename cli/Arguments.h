@@ -1,0 +1,25 @@
+// pelavoro-convert's command line read into a run's request.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/ConvertLogFile.h"
+
+namespace pelavoro {
+
+struct Arguments {
+  enum class Outcome { Run, Help, WrongUsage } outcome = Outcome::Run;
+  ConversionRequest request;
+  // For WrongUsage: what is wrong, naming the argument at fault.
+  std::string problem;
+};
+
+// The arguments after the program's name.
+Arguments ParseArguments(const std::vector<std::string>& args);
+
+// The usage lines, without a final line end.
+std::string UsageText();
+
+}  // namespace pelavoro

@@ -1,0 +1,54 @@
+// A file of a run that could not be opened, created, read, written or
+// closed, and how such a failure leaves the reader or the writer.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pelavoro {
+
+// What was being done to the file when it failed.
+enum class FileAction {
+  Open,
+  Read,
+  Create,
+  Write,
+  SetTime,
+  Close,
+  Rename,
+  Lock,
+  OpenFolder,
+  FolderInUse,  // another run holds the output folder
+  PlaceTaken,   // something else took the place of the run's own file
+  FindDesktop,  // the user's desktop folder is not known
+};
+
+// "cannot open", "another conversion is writing into", ...: the words put
+// before the path.
+std::string_view FileActionText(FileAction action);
+
+struct IoFailure {
+  FileAction action = FileAction::Open;
+  std::filesystem::path path;
+  int error = 0;  // the system's error number (errno on Linux); 0: none, `action` says why
+};
+
+class IoFailureError : public std::runtime_error {
+ public:
+  explicit IoFailureError(IoFailure failure);
+  const IoFailure& Failure() const { return failure_; }
+
+ private:
+  IoFailure failure_;
+};
+
+// Throws IoFailureError for `action` on `path` with the system's error
+// number `error`.
+[[noreturn]] void ThrowIoFailure(FileAction action, const std::filesystem::path& path, int error);
+
+// "cannot create out/00002.eml: No space left on device"
+std::string IoFailureText(const IoFailure& failure);
+
+}  // namespace pelavoro

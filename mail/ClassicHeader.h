@@ -1,0 +1,18 @@
+// The header block of the message files of the log's time: the log's bytes
+// (code page 932) as they are, every line ended by CR LF.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "messages/Message.h"
+
+namespace pelavoro {
+
+// The online service's mail domain: a member's address is ID@domain.
+inline constexpr std::string_view kMemberMailDomain = "niftyserve.or.jp";
+
+// The header block. An empty prefix means none.
+std::string HeaderBlock(const MessageValues& values, std::string_view prefix);
+
+}  // namespace pelavoro

@@ -1,0 +1,148 @@
+#include "mail/MailStores.h"
+
+#include "file/FileFailure.h"
+#include "file/PathText.h"
+#include "mail/StandardHeader.h"
+#include "text/ByteString.h"
+
+namespace pelavoro {
+namespace {
+
+class EmlStore : public MailStore {
+ public:
+  explicit EmlStore(const OutputFolder& folder) : folder_(folder) {}
+
+  void Begin(const MessageHead& head, MessageWriter& writer) override {
+    writer.Open(folder_, head.values.messageStem + ".eml");
+  }
+  void End(const MessageHead&, MessageWriter& writer) override { writer.Close(); }
+  void Finish(MessageWriter&) override {}
+  void Stop(MessageWriter& writer) override { writer.Abandon(); }
+  void LeaveWholeOnly(MessageWriter&) noexcept override {}  // the writer removes an open file
+  std::filesystem::path Written() const override { return folder_.Path(); }
+  std::string_view LineEnd() const override { return "\r\n"; }
+
+ private:
+  const OutputFolder& folder_;
+};
+
+// Each message is written in tmp and renamed into cur once whole, so that a
+// reader never sees half a message.
+class MaildirStore : public MailStore {
+ public:
+  MaildirStore(const OutputFolder& folder, const std::string& logId)
+      : folder_(folder), tmp_(folder, "tmp"), cur_(folder, "cur"), logId_(logId) {
+    OutputFolder(folder, "new");  // made and checked; the run puts nothing there
+  }
+
+  void Begin(const MessageHead& head, MessageWriter& writer) override {
+    // Named by the message, so that converting the log again replaces it.
+    fileName_ = DecimalText(SecondsSinceEpoch(head.date)) + "." + logId_ + "." +
+                head.values.messageStem + ".pelavoro";
+    writer.Open(tmp_, fileName_);
+  }
+  void End(const MessageHead& head, MessageWriter& writer) override {
+    closedInTmp_ = true;
+    writer.Close(SecondsSinceEpoch(head.date));
+    // Seen, since the messages were read long ago.
+    tmp_.Rename(fileName_, cur_, fileName_ + kMaildirInfoSeparator + "2,S");
+    closedInTmp_ = false;
+  }
+  void Finish(MessageWriter&) override {}
+  void Stop(MessageWriter& writer) override { writer.Abandon(); }
+  void LeaveWholeOnly(MessageWriter&) noexcept override {
+    // A file closed but not renamed into cur.
+    if (closedInTmp_) tmp_.Remove(fileName_);
+  }
+  std::filesystem::path Written() const override { return folder_.Path(); }
+  std::string_view LineEnd() const override { return "\n"; }
+
+ private:
+  const OutputFolder& folder_;
+  OutputFolder tmp_, cur_;
+  const std::string logId_;
+  std::string fileName_;
+  bool closedInTmp_ = false;
+};
+
+// The messages go into a hidden file renamed into place at the end, so that
+// a mail program never reads a half-written mbox; a run that stops keeps the
+// messages written whole.
+class MboxStore : public MailStore {
+ public:
+  MboxStore(const OutputFolder& folder, const std::filesystem::path& logStem)
+      : folder_(folder), temporaryName_("." + PathText(logStem) + ".mbox.partial") {
+    std::filesystem::path name = logStem;
+    name += ".mbox";
+    name_ = PathText(name);
+  }
+
+  void Begin(const MessageHead& head, MessageWriter& writer) override {
+    if (!writer.IsOpen()) {
+      writer.Open(folder_, temporaryName_);
+      identity_ = writer.Identity();
+    }
+    writer.Write("From " + MemberAddress(head.values.header.memberId) + " " + MboxDate(head.date) +
+                 "\n");
+  }
+  void End(const MessageHead&, MessageWriter& writer) override {
+    writer.Write("\n");
+    writer.MarkWhole();
+  }
+  void Finish(MessageWriter& writer) override { Close(writer); }
+  void Stop(MessageWriter& writer) override {
+    if (writer.IsOpen() && writer.HasWhole()) {
+      writer.CutToWhole();
+      Close(writer);
+    } else {
+      writer.Abandon();
+    }
+  }
+  void LeaveWholeOnly(MessageWriter& writer) noexcept override {
+    if (closedUnplaced_) folder_.Remove(temporaryName_);
+    if (!writer.CloseWholeOnly()) return;
+    try {
+      PutInPlace();
+    } catch (const IoFailureError&) {
+      folder_.Remove(temporaryName_);  // the run's failure is told already
+    }
+  }
+  std::filesystem::path Written() const override { return folder_.Path() / PathFromUtf8(name_); }
+  std::string_view LineEnd() const override { return "\n"; }
+  bool SplitsAtFromLines() const override { return true; }
+
+ private:
+  void Close(MessageWriter& writer) {
+    if (!writer.IsOpen()) return;
+    closedUnplaced_ = true;
+    writer.Sync();
+    writer.Close();
+    PutInPlace();
+    closedUnplaced_ = false;
+  }
+  void PutInPlace() { folder_.RenameOwn(temporaryName_, identity_, folder_, name_); }
+
+  const OutputFolder& folder_;
+  const std::string temporaryName_;
+  std::string name_;
+  FileIdentity identity_{};
+  bool closedUnplaced_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<MailStore> MakeMailStore(MailFormat format, const OutputFolder& folder,
+                                         const std::filesystem::path& logStem,
+                                         const std::string& logId) {
+  switch (format) {
+    case MailFormat::Mbox:
+      return std::make_unique<MboxStore>(folder, logStem);
+    case MailFormat::Maildir:
+      return std::make_unique<MaildirStore>(folder, logId);
+    case MailFormat::Eml:
+      break;
+  }
+  return std::make_unique<EmlStore>(folder);
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,131 @@
+#include "mail/MessageWriter.h"
+
+#include <cstring>
+#include <utility>
+
+#include "file/FileFailure.h"
+#include "file/PathText.h"
+
+namespace pelavoro {
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+}  // namespace
+
+MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
+
+// Only reached with a file open when a run stops on a failure: the file is
+// incomplete, and a mail program would show it as if it were whole.
+MessageWriter::~MessageWriter() { Abandon(); }
+
+void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
+  if (file_.IsOpen()) Close();
+  folder_ = &folder;
+  name_.assign(name);
+  used_ = 0;
+  written_ = 0;
+  mark_ = writtenMark_ = 0;
+  int error = 0;
+  file_ = folder.Create(name_, error, staleBytes_);
+  if (!file_.IsOpen()) Fail(FileAction::Create, error);
+}
+
+void MessageWriter::Fail(FileAction action, int error) const {
+  ThrowIoFailure(action, folder_->Path() / PathFromUtf8(name_), error);
+}
+
+void MessageWriter::Write(std::string_view bytes) {
+  if (bytes.empty()) return;  // may have no data pointer at all
+  if (bytes.size() > buffer_.size() - used_) {
+    Flush();
+    if (bytes.size() >= buffer_.size()) {
+      if (const int error = WriteAll(file_, bytes)) Fail(FileAction::Write, error);
+      written_ += bytes.size();
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void MessageWriter::WriteLine(std::string_view line) {
+  Write(line);
+  Write("\r\n");
+}
+
+void MessageWriter::Flush() {
+  const std::size_t pending = std::exchange(used_, 0);
+  if (pending > 0) {
+    if (const int error = WriteAll(file_, std::string_view(buffer_.data(), pending))) {
+      Fail(FileAction::Write, error);
+    }
+    written_ += pending;
+  }
+  // Not after a failed write: its bytes were dropped from the buffer.
+  if (mark_ <= written_) writtenMark_ = mark_;
+}
+
+void MessageWriter::FinishContent() {
+  Flush();
+  // What is left of a longer file of an earlier run goes.
+  if (staleBytes_ > written_) {
+    if (const int error = CutTo(file_, written_)) Fail(FileAction::Write, error);
+  }
+}
+
+void MessageWriter::Close(std::int64_t seconds) {
+  FinishContent();
+  if (const int error = SetModificationTime(file_, seconds)) Fail(FileAction::SetTime, error);
+  if (const int error = file_.Close()) Fail(FileAction::Close, error);
+}
+
+void MessageWriter::Abandon() noexcept {
+  used_ = 0;
+  mark_ = writtenMark_ = 0;
+  if (!file_.IsOpen()) return;
+  file_.Close();
+  folder_->Remove(name_);
+}
+
+void MessageWriter::Sync() {
+  FinishContent();
+  if (const int error = SyncFile(file_)) Fail(FileAction::Write, error);
+}
+
+FileIdentity MessageWriter::Identity() const {
+  const std::optional<FileIdentity> identity = IdentityOf(file_);
+  if (!identity) Fail(FileAction::Write, 0);
+  return *identity;
+}
+
+void MessageWriter::CutToWhole() {
+  Flush();
+  written_ = mark_;
+  if (const int error = CutTo(file_, mark_)) Fail(FileAction::Write, error);
+  staleBytes_ = 0;
+}
+
+bool MessageWriter::CloseWholeOnly() noexcept {
+  if (!file_.IsOpen()) return false;
+  try {
+    Flush();
+  } catch (const IoFailureError&) {
+    // What is left in the buffer is lost; the file ends where it was surely written.
+  }
+  used_ = 0;
+  if (writtenMark_ == 0 || CutTo(file_, writtenMark_) != 0) {
+    Abandon();
+    return false;
+  }
+  const bool closed = file_.Close() == 0;
+  if (!closed) folder_->Remove(name_);
+  return closed;
+}
+
+void MessageWriter::Close() {
+  FinishContent();
+  if (const int error = file_.Close()) Fail(FileAction::Close, error);
+}
+
+}  // namespace pelavoro

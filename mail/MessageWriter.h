@@ -1,0 +1,70 @@
+// Writes mail files through one buffer, whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file/FileFailure.h"
+#include "file/FileHandle.h"
+#include "mail/OutputFolder.h"
+
+namespace pelavoro {
+
+// Writes message files one after another, through one buffer. A file is
+// complete on disk once Close returns; the destructor removes a file left
+// open by a failure, so that only whole files remain.
+class MessageWriter {
+ public:
+  MessageWriter();
+  ~MessageWriter();
+  MessageWriter(const MessageWriter&) = delete;
+  MessageWriter& operator=(const MessageWriter&) = delete;
+
+  // Creates the file `name` in `folder`, replacing one of the same name;
+  // a file still open is closed first. `folder` must outlive the writer.
+  void Open(const OutputFolder& folder, std::string_view name);
+  bool IsOpen() const { return file_.IsOpen(); }
+  void Write(std::string_view bytes);
+  // `line` followed by CR LF.
+  void WriteLine(std::string_view line);
+  void Close();
+  // Closes the file with its modification time set to `seconds` since 1970.
+  void Close(std::int64_t seconds);
+  // Writes everything out and onto the disk, the file staying open.
+  void Sync();
+  // What the open file is.
+  FileIdentity Identity() const;
+  // Closes the file without writing what is buffered and removes it.
+  void Abandon() noexcept;
+
+  // For a file of many messages (an mbox): the end of a whole message.
+  void MarkWhole() { mark_ = written_ + used_; }
+  bool HasWhole() const { return mark_ > 0; }
+  // Cuts the file back to the end of the last whole message.
+  void CutToWhole();
+  // After a failure: the file cut back to the last whole message known to be
+  // written, and closed; false (and the file removed) when none is.
+  bool CloseWholeOnly() noexcept;
+
+ private:
+  void Flush();
+  // Flushes, and cuts off what is left of an earlier, longer file.
+  void FinishContent();
+  // The file's path is put together only for the failure's message.
+  [[noreturn]] void Fail(FileAction action, int error) const;
+
+  const OutputFolder* folder_ = nullptr;
+  std::string name_;
+  FileHandle file_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::uint64_t written_ = 0;      // bytes written into the file so far
+  std::uint64_t staleBytes_ = 0;   // length of the earlier file written over
+  std::uint64_t mark_ = 0;         // end of the last whole message
+  std::uint64_t writtenMark_ = 0;  // ... of those that are surely in the file
+};
+
+}  // namespace pelavoro

@@ -1,0 +1,86 @@
+// The folder a run writes into, opened once, and the lock that keeps a
+// second run out of it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file/FileHandle.h"
+
+namespace pelavoro {
+
+// Creates `path` (one level) when it is missing. A folder that cannot be
+// made shows up as the first file in it failing to be created.
+void CreateFolderIfMissing(const std::filesystem::path& path);
+
+// The folder that message files are created in, opened once so that each
+// file is created by its name alone, without looking up the whole path again.
+// A folder that cannot be opened fails when the first file is created.
+class OutputFolder {
+ public:
+  // `keep` is a file never to be written, whatever name it has here (the log).
+  explicit OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep = {});
+  // The folder `name` inside `parent`, created when missing. It must be a
+  // real folder there: a link of that name is not followed but fails.
+  OutputFolder(const OutputFolder& parent, const std::string& name);
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+  // Opens the file `name` for writing as a plain file of its own. A file of
+  // an earlier run is written over in place (cheaper than a new one; its
+  // `staleBytes` are to be cut off once the new content is written);
+  // anything else of that name (a link, a FIFO, a hard link, the log) is
+  // replaced by a new file, never written through. Not open on failure.
+  // Names are UTF-8 (on Linux the bytes of the name).
+  FileHandle Create(const std::string& name, int& error, std::uint64_t& staleBytes) const;
+  // Removes the file `name`, as far as it can; for cleaning up after a failure.
+  void Remove(const std::string& name) const noexcept;
+  // Renames the file `from` of this folder to `to` in `target`.
+  void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
+  // The same, only while `from` is still the file `written` (the one the run
+  // wrote): something else put in its place fails rather than going into
+  // place.
+  void RenameOwn(const std::string& from, const FileIdentity& written, const OutputFolder& target,
+                 const std::string& to) const;
+  // Puts everything written on the folder's file system on the disk.
+  void SyncToDisk() const;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  // What the plain file `name` is; nullopt for anything else (a link is not
+  // followed) or nothing.
+  std::optional<FileIdentity> PlainFileIdentity(const std::string& name) const;
+  // Whether `file`, opened under a message file's name, may be written over
+  // in place: a plain file of its own (one link), not the log. `staleBytes`
+  // is then its length.
+  bool IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const;
+
+  friend class FolderLock;
+
+  std::filesystem::path path_;
+  FileHandle folder_;  // on Windows not held: files are named by full path
+  int openError_ = 0;
+  std::optional<FileIdentity> keep_;
+};
+
+// One run at a time writes into an output folder: two at once would mix
+// their files. Held while it lives, by a hidden lock file in the folder that
+// goes with it; a folder held by another run fails with a plain reason.
+class FolderLock {
+ public:
+  explicit FolderLock(const OutputFolder& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  const OutputFolder& folder_;
+  FileHandle file_;
+};
+
+// The lock file's name.
+inline constexpr std::string_view kFolderLockName = ".pelavoro.lock";
+
+}  // namespace pelavoro

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/Arguments.h"
+
+namespace pelavoro {
+namespace {
+
+using Outcome = Arguments::Outcome;
+
+TEST(CliArguments, WrongUsageNamesTheArgumentAtFault) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {{}, "LOGFILE and OUTDIR are missing"},
+      {{"only-one"}, "OUTDIR is missing"},
+      {{"a", "b", "c"}, "one argument too many: \"c\""},
+      {{"a", "--prefix"}, "--prefix needs a value"},
+      {{"--bogus", "a", "b"}, "unknown option \"--bogus\""},
+      {{"--bogus=1", "a", "b"}, "unknown option \"--bogus\""},
+      {{"--encoding", "iso-2022-jp", "a", "b"},
+       "--encoding takes shift_jis|utf-8, not \"iso-2022-jp\""},
+      {{"--format=maildirs", "a", "b"}, "--format takes eml|mbox|maildir, not \"maildirs\""},
+      {{"--input-encoding", "sjis", "a", "b"},
+       "--input-encoding takes auto|shift_jis|euc-jp|utf-8|iso-2022-jp, not \"sjis\""},
+      {{"--log-id=", "a", "b"}, "--log-id takes a text that is not empty"},
+      {{"--log-id", std::string(67, '.'), "a", "b"},
+       "--log-id is too long: at most 200 bytes once escaped (a letter, digit, \"-\" or \"_\" "
+       "takes 1, any other byte 3)"},
+  };
+  for (const Case& c : cases) {
+    const Arguments parsed = ParseArguments(c.args);
+    EXPECT_EQ(parsed.outcome, Outcome::WrongUsage) << c.problem;
+    EXPECT_EQ(parsed.problem, c.problem);
+  }
+}
+
+TEST(CliArguments, OptionsReachTheRequest) {
+  const Arguments parsed = ParseArguments({"--prefix", "[€\\#]", "--encoding=utf-8", "--format",
+                                           "maildir", "--input-encoding", "euc-jp", "--log-id",
+                                           std::string(66, '.'), "--", "-log", "out"});
+  ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.problem;
+  const ConversionRequest& request = parsed.request;
+  EXPECT_EQ(request.prefix, "[€\\#]");  // as typed: each form writes it its own way
+  EXPECT_EQ(request.encoding, MailEncoding::Utf8);
+  EXPECT_EQ(request.format, MailFormat::Maildir);
+  EXPECT_EQ(request.inputEncoding, InputEncoding::EucJp);
+  EXPECT_EQ(request.logId, std::string(66, '.'));
+  EXPECT_EQ(request.logPath, "-log");  // after "--" nothing is an option
+  EXPECT_EQ(request.outputFolder, "out");
+
+  const Arguments defaults = ParseArguments({"-", "out"});
+  ASSERT_EQ(defaults.outcome, Outcome::Run);
+  EXPECT_EQ(defaults.request.encoding, MailEncoding::ShiftJis);
+  EXPECT_EQ(defaults.request.format, MailFormat::Eml);
+  EXPECT_EQ(defaults.request.inputEncoding, InputEncoding::Auto);
+  EXPECT_EQ(ParseArguments({"a", "--help", "--bogus"}).outcome, Outcome::Help);
+}
+
+}  // namespace
+}  // namespace pelavoro
