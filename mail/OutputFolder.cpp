@@ -20,6 +20,30 @@ void OutputFolder::RenameOwn(const std::string& from, const FileIdentity& writte
   Rename(from, target, to);
 }
 
+FileHandle OutputFolder::Create(const std::string& name, int& error,
+                                std::uint64_t& staleBytes) const {
+  staleBytes = 0;
+  if (openError_ != 0) {
+    error = openError_;
+    return FileHandle();
+  }
+  FileHandle file = OpenExisting(name, error);
+  if (file.IsOpen()) {
+    if (IsEarlierRunFile(file, staleBytes)) return file;
+    file.Close();
+  } else if (IsFolderName(name, error)) {
+    return file;  // a folder of that name is never removed
+  }
+  // Anything else of the name goes, so that a new file of our own takes it.
+  if (!IsNotFound(error)) {
+    if (const int removeError = RemoveName(name); removeError != 0 && !IsNotFound(removeError)) {
+      error = removeError;
+      return FileHandle();
+    }
+  }
+  return CreateNew(name, error);
+}
+
 bool OutputFolder::IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const {
   const std::optional<FileStatus> status = StatusOf(file);
   if (!status || !status->plain || status->links != 1 || keep_ == status->identity) return false;

@@ -57,6 +57,15 @@ class OutputFolder {
   // is then its length.
   bool IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const;
 
+  // What each system does for Create: open an existing file of the name
+  // for writing without following a link or waiting on a FIFO; tell
+  // whether the name is a folder; remove the name; create a new file that
+  // must not exist yet. Errors are the system's numbers.
+  FileHandle OpenExisting(const std::string& name, int& error) const;
+  bool IsFolderName(const std::string& name, int openError) const;
+  int RemoveName(const std::string& name) const;
+  FileHandle CreateNew(const std::string& name, int& error) const;
+
   friend class FolderLock;
 
   std::filesystem::path path_;

@@ -43,26 +43,20 @@ OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
   folder_ = FileHandle(descriptor);
 }
 
-FileHandle OutputFolder::Create(const std::string& name, int& error,
-                                std::uint64_t& staleBytes) const {
-  staleBytes = 0;
-  if (!folder_.IsOpen()) {
-    error = openError_;
-    return FileHandle();
-  }
+FileHandle OutputFolder::OpenExisting(const std::string& name, int& error) const {
   // O_NOFOLLOW: a symlink is not opened; O_NONBLOCK: a FIFO cannot hold us.
-  FileHandle file = OpenIn(folder_, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error);
-  if (file.IsOpen()) {
-    if (IsEarlierRunFile(file, staleBytes)) return file;
-    file.Close();
-  } else if (error == EISDIR) {
-    return file;
-  }
-  if (error != ENOENT && ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), 0) != 0 &&
-      errno != ENOENT) {
-    error = errno;
-    return FileHandle();
-  }
+  return OpenIn(folder_, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, error);
+}
+
+bool OutputFolder::IsFolderName(const std::string&, int openError) const {
+  return openError == EISDIR;
+}
+
+int OutputFolder::RemoveName(const std::string& name) const {
+  return ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
   return OpenIn(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, error);
 }
 

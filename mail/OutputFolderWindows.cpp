@@ -69,33 +69,28 @@ OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
   }
 }
 
-FileHandle OutputFolder::Create(const std::string& name, int& error,
-                                std::uint64_t& staleBytes) const {
-  staleBytes = 0;
-  if (openError_ != 0) {
-    error = openError_;
-    return FileHandle();
-  }
-  const std::filesystem::path full = path_ / PathFromUtf8(name);
+FileHandle OutputFolder::OpenExisting(const std::string& name, int& error) const {
   // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened as
   // itself, never followed.
-  FileHandle file = FileOf(::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FileHandle file =
+      FileOf(::CreateFileW((path_ / PathFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
-  if (file.IsOpen()) {
-    if (IsEarlierRunFile(file, staleBytes)) return file;
-    file.Close();
-  } else if (IsFolder(full)) {
-    return file;
-  }
-  if (!IsNotFound(error)) {
-    if (const int removeError = RemoveName(full); removeError != 0 && !IsNotFound(removeError)) {
-      error = removeError;
-      return FileHandle();
-    }
-  }
-  file = FileOf(::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return file;
+}
+
+bool OutputFolder::IsFolderName(const std::string& name, int) const {
+  return IsFolder(path_ / PathFromUtf8(name));
+}
+
+int OutputFolder::RemoveName(const std::string& name) const {
+  return pelavoro::RemoveName(path_ / PathFromUtf8(name));
+}
+
+FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
+  FileHandle file = FileOf(
+      ::CreateFileW((path_ / PathFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
   return file;
 }

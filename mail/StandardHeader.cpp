@@ -1,11 +1,13 @@
 #include "mail/StandardHeader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "file/PathText.h"
 #include "mail/SubjectPrefix.h"
 #include "text/Cp932Decoder.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -41,8 +43,10 @@ bool HasSimpleSpacing(std::string_view text) {
          text.find("  ") == std::string_view::npos;
 }
 
-std::size_t Utf8Length(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+// Bytes of the character at the start of `utf8` (valid UTF-8, as the
+// decoders make it; a stray byte counts as one).
+std::size_t CharacterLength(std::string_view utf8) {
+  return std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(utf8[0])));
 }
 
 std::string Base64(std::string_view bytes) {
@@ -129,7 +133,7 @@ std::vector<std::string> EncodedWords(std::string_view utf8) {
     // Character boundaries ahead, as far as one B word can reach.
     std::size_t end = position, lastMultipleOf3 = position;
     while (end < utf8.size()) {
-      const std::size_t next = end + Utf8Length(static_cast<unsigned char>(utf8[end]));
+      const std::size_t next = end + CharacterLength(utf8.substr(end));
       if (next - position > kMaxBBytes) break;
       end = std::min(next, utf8.size());
       if ((end - position) % 3 == 0) lastMultipleOf3 = end;
@@ -147,7 +151,7 @@ std::vector<std::string> EncodedWords(std::string_view utf8) {
     // No boundary at a multiple of 3 bytes: a Q word of whole characters.
     std::string word = "=?UTF-8?Q?";
     while (position < utf8.size()) {
-      const std::size_t length = Utf8Length(static_cast<unsigned char>(utf8[position]));
+      const std::size_t length = CharacterLength(utf8.substr(position));
       std::string encoded;
       for (std::size_t i = position; i < position + length && i < utf8.size(); ++i) {
         AppendQByte(encoded, static_cast<unsigned char>(utf8[i]));

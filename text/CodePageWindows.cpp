@@ -8,6 +8,7 @@
 #include <array>
 
 #include "text/CodePage.h"
+#include "text/ShiftJis.h"
 #include "text/Utf8.h"
 
 namespace pelavoro {
@@ -38,10 +39,6 @@ bool IsUndefinedByte(unsigned char byte) { return byte == 0x80 || byte == 0xA0 |
 void AppendUtf8(std::string& text, char32_t character) {
   char bytes[4];
   text.append(bytes, EncodeUtf8(character, bytes));
-}
-
-bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 // The code page 932 bytes of one character, "?" when it has none.

@@ -29,8 +29,8 @@ Utf8Character FromUtf8(const std::string& utf8) {
   Utf8Character character;
   if (utf8.empty() || utf8 == "?") return character;
   const auto lead = static_cast<unsigned char>(utf8[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (utf8.size() != length || length > 3) return character;
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0 || utf8.size() != length || length > 3) return character;
   character.length = static_cast<std::uint8_t>(utf8.size());
   std::memcpy(character.bytes, utf8.data(), utf8.size());
   return character;
