@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "log/InputDecoder.h"
 #include "log/LogReader.h"
 #include "options/ConversionOptions.h"
 
@@ -46,7 +48,7 @@ class TranscodingSource : public ByteSource {
 
   ByteSource& inner_;
   InputEncoding requested_;
-  const std::uint16_t* codes_ = nullptr;  // code page 932 forms of Unicode characters
+  std::unique_ptr<InputDecoder> decoder_;
   InputForm form_;
   bool started_ = false;
   bool passThrough_ = false;
@@ -59,7 +61,6 @@ class TranscodingSource : public ByteSource {
   std::size_t smallBegin_ = 0;
   std::size_t smallEnd_ = 0;
   char previous_ = 0;  // the last byte put, for LF after CR
-  enum class Shift { Ascii, Jis0208, Kana, Other } shift_ = Shift::Ascii;
 };
 
 }  // namespace pelavoro

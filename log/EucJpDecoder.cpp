@@ -1,0 +1,72 @@
+// An EUC-JP log (eucJP-ms, as the Windows-era tools wrote it): JIS X 0208
+// pairs, half-width kana after 0x8E, JIS X 0212 after 0x8F.
+#include "log/InputDecoder.h"
+#include "log/JisCodes.h"
+#include "text/CodePage.h"
+
+namespace pelavoro {
+namespace {
+
+class EucJpDecoder : public InputDecoder {
+ public:
+  std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
+    std::size_t i = 0;
+    while (i < input.size()) {
+      const std::size_t run = AsciiRunEnd(input, i);
+      if (run > i) {
+        out.PutRun(input.data() + i, run - i);
+        i = run;
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(input[i]);
+      if (byte < 0x80) {
+        out.Put(static_cast<char>(byte));
+        ++i;
+        continue;
+      }
+      const std::size_t left = input.size() - i;
+      const std::size_t length = byte == 0x8F ? 3 : 2;
+      if (left < length && !final) return i;
+      // A character cut by a line end (or by any byte that cannot go on
+      // with it, or by the end of the log) ends there: the bytes that could
+      // follow its lead are dropped, the rest is read anew, so a CR or LF is
+      // never swallowed.
+      const auto at = [&](std::size_t k) {
+        return k < left ? static_cast<unsigned char>(input[i + k]) : 0;
+      };
+      const auto second = at(1);
+      if (byte == 0x8F ? !IsEucByte(second) || !IsEucByte(at(2))
+                       : left < 2 || (byte != 0x8E && !IsEucByte(second))) {
+        out.Put('?');
+        i += 1 + ((byte == 0x8F && IsEucByte(second)) ? 1 : 0);
+        continue;
+      }
+      if (byte == 0x8E && second >= 0xA1 && second <= 0xDF) {
+        out.Put(static_cast<char>(second));  // half-width kana: one byte
+      } else if (IsEucByte(byte) && IsEucByte(second)) {
+        const auto [first, last] = JisAsShiftJis(byte & 0x7F, second & 0x7F);
+        out.PutTwo(first, last);
+      } else if (byte == 0x8F) {
+        // JIS X 0212 (the IBM extensions of eucJP-ms): through Unicode.
+        const std::uint16_t converted = Jis0212AsCp932(second, at(2));
+        if (converted != 0) {
+          out.PutTwo(static_cast<char>(converted >> 8), static_cast<char>(converted & 0xFF));
+        } else {
+          out.Put('?');
+        }
+      } else {
+        out.Put('?');
+        i += 1;
+        continue;
+      }
+      i += length;
+    }
+    return i;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<InputDecoder> MakeEucJpDecoder() { return std::make_unique<EucJpDecoder>(); }
+
+}  // namespace pelavoro

@@ -1,0 +1,108 @@
+// An ISO-2022-JP log: 7-bit text whose escape sequences shift between
+// ASCII, JIS X 0208 pairs and half-width kana.
+#include "log/InputDecoder.h"
+#include "log/JisCodes.h"
+
+namespace pelavoro {
+namespace {
+
+constexpr char kEscape = 0x1B;
+
+bool IsEscapeIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsEscapeFinal(unsigned char byte) { return byte >= 0x30 && byte <= 0x7E; }
+
+class Iso2022JpDecoder : public InputDecoder {
+ public:
+  std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
+    std::size_t i = 0;
+    while (i < input.size()) {
+      if (shift_ == Shift::Ascii) {
+        const std::size_t run = AsciiRunEnd(input, i);
+        if (run > i) {
+          out.PutRun(input.data() + i, run - i);
+          i = run;
+          continue;
+        }
+      }
+      const auto byte = static_cast<unsigned char>(input[i]);
+      const std::size_t left = input.size() - i;
+      if (byte == kEscape) {
+        if (left < 4 && !final) return i;
+        // An escape sequence is ESC, intermediate bytes (0x20-0x2F) and a
+        // final byte (0x30-0x7E); one cut short, by a line end above all,
+        // stands for nothing and leaves the byte that cut it to be read.
+        std::size_t escapeLength = 1;
+        while (escapeLength < left && escapeLength < 3 &&
+               IsEscapeIntermediate(static_cast<unsigned char>(input[i + escapeLength]))) {
+          ++escapeLength;
+        }
+        if (escapeLength == 1) {
+          out.Put(static_cast<char>(byte));  // no escape sequence: an ordinary byte
+          ++i;
+          continue;
+        }
+        if (escapeLength >= left ||
+            !IsEscapeFinal(static_cast<unsigned char>(input[i + escapeLength]))) {
+          out.Put('?');
+          i += escapeLength;
+          continue;
+        }
+        ++escapeLength;
+        Select(input.substr(i, escapeLength));
+        i += escapeLength;
+        continue;
+      }
+      if (byte == '\r' || byte == '\n') {
+        shift_ = Shift::Ascii;  // a line end ends every shift
+        out.Put(static_cast<char>(byte));
+        ++i;
+        continue;
+      }
+      if (shift_ == Shift::Ascii || byte < 0x21 || byte > 0x7E) {
+        out.Put(static_cast<char>(byte));
+        ++i;
+      } else if (shift_ == Shift::Kana) {
+        out.Put(static_cast<char>(byte + 0x80));
+        ++i;
+      } else {
+        if (left < 2 && !final) return i;
+        // A pair cut by a line end or a control byte: its first half is lost.
+        const bool pair = left >= 2 && static_cast<unsigned char>(input[i + 1]) >= 0x21 &&
+                          static_cast<unsigned char>(input[i + 1]) <= 0x7E;
+        if (pair && shift_ == Shift::Jis0208) {
+          const auto [first, last] = JisAsShiftJis(byte, static_cast<unsigned char>(input[i + 1]));
+          out.PutTwo(first, last);
+        } else {
+          out.Put('?');
+        }
+        i += pair ? 2 : 1;
+      }
+    }
+    return i;
+  }
+
+ private:
+  enum class Shift { Ascii, Jis0208, Kana, Other };
+
+  void Select(std::string_view escape) {
+    if (escape == "\x1b$B" || escape == "\x1b$@") {
+      shift_ = Shift::Jis0208;
+    } else if (escape == "\x1b(B" || escape == "\x1b(J") {
+      shift_ = Shift::Ascii;
+    } else if (escape == "\x1b(I") {
+      shift_ = Shift::Kana;
+    } else if (escape.starts_with("\x1b$") || escape.starts_with("\x1b(")) {
+      shift_ = Shift::Other;  // JIS X 0212 and later sets: no code page 932 form
+    }
+  }
+
+  Shift shift_ = Shift::Ascii;
+};
+
+}  // namespace
+
+std::unique_ptr<InputDecoder> MakeIso2022JpDecoder() {
+  return std::make_unique<Iso2022JpDecoder>();
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,87 @@
+// A UTF-8 log: every character to its code page 932 form, "?" where it has
+// none or the bytes are no UTF-8.
+#include "log/InputDecoder.h"
+#include "text/Cp932Decoder.h"
+#include "text/Utf8.h"
+
+namespace pelavoro {
+namespace {
+
+class Utf8Decoder : public InputDecoder {
+ public:
+  Utf8Decoder() : codes_(Cp932CodeTable()) {}
+
+  std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
+    std::size_t i = 0;
+    while (i < input.size()) {
+      const std::size_t run = AsciiRunEnd(input, i);
+      if (run > i) {
+        out.PutRun(input.data() + i, run - i);
+        i = run;
+        continue;
+      }
+      const auto byte = static_cast<unsigned char>(input[i]);
+      if (byte < 0x80) {
+        out.Put(static_cast<char>(byte));
+        ++i;
+        continue;
+      }
+      // Most characters of a Japanese log: three bytes, two in code page
+      // 932, one after another; taken in a loop of their own.
+      // Local copies: the compiler must otherwise assume that each byte
+      // written may change them.
+      const auto* next = reinterpret_cast<const unsigned char*>(input.data()) + i;
+      const auto* const end = reinterpret_cast<const unsigned char*>(input.data()) + input.size();
+      const std::uint16_t* const codes = codes_;
+      char* put = out.Position();
+      char* const start = put;
+      while (end - next >= 3 && (next[0] & 0xF0) == 0xE0 && IsUtf8Continuation(next[1]) &&
+             IsUtf8Continuation(next[2])) {
+        const std::uint16_t code =
+            codes[(next[0] & 0x0F) << 12 | (next[1] & 0x3F) << 6 | (next[2] & 0x3F)];
+        if (code < 0x100) break;
+        put[0] = static_cast<char>(code >> 8);
+        put[1] = static_cast<char>(code & 0xFF);
+        put += 2;
+        next += 3;
+      }
+      if (put > start) {
+        out.Position() = put;
+        out.Moved();
+        i = static_cast<std::size_t>(next - reinterpret_cast<const unsigned char*>(input.data()));
+        continue;
+      }
+      const std::size_t left = input.size() - i;
+      const std::size_t length = Utf8Length(byte);
+      if (length == 0) {
+        out.Put('?');
+        ++i;
+        continue;
+      }
+      if (left < length && !final) return i;
+      char32_t codePoint = byte & (0xFF >> (length + 1));
+      std::size_t k = 1;
+      for (; k < length && k < left && IsUtf8Continuation(static_cast<unsigned char>(input[i + k]));
+           ++k) {
+        codePoint = codePoint << 6 | (static_cast<unsigned char>(input[i + k]) & 0x3F);
+      }
+      i += k;
+      if (k < length) {
+        out.Put('?');
+        continue;
+      }
+      out.Position() += CodePointAsCp932(codePoint, out.Position());
+      out.Moved();
+    }
+    return i;
+  }
+
+ private:
+  const std::uint16_t* const codes_;  // code page 932 forms of Unicode characters
+};
+
+}  // namespace
+
+std::unique_ptr<InputDecoder> MakeUtf8Decoder() { return std::make_unique<Utf8Decoder>(); }
+
+}  // namespace pelavoro
