@@ -184,12 +184,12 @@ MailOutput::MailOutput(const MailRequest& request)
     : encoding_(request.encoding),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
       classicPrefix_(Utf8ToCp932(request.prefix)),
-      standardPrefix_(PrefixText(request.prefix)),
       folder_(request.outputFolder, request.keep),
       lock_(folder_),
       store_(MakeMailStore(request.format, folder_, request.logPath.stem(), logId_)),
       lineEnd_(store_->LineEnd()),
       quoteFromLines_(store_->SplitsAtFromLines()),
+      standardHeader_(PrefixText(request.prefix), logId_, lineEnd_),
       quotedPrintableLine_(std::make_unique<QuotedPrintableLine>(quoteFromLines_)),
       fromQuoter_(std::make_unique<FromQuoter>()) {}
 
@@ -222,8 +222,9 @@ void MailOutput::WriteHead(bool quotedPrintable) {
       writer_.Write(WithLineEnd(block, lineEnd_));
     }
   } else {
-    writer_.Write(
-        Utf8HeaderBlock(head_.values, standardPrefix_, logId_, quotedPrintable, lineEnd_));
+    headBuffer_.clear();
+    standardHeader_.Append(headBuffer_, head_.values, quotedPrintable);
+    writer_.Write(headBuffer_);
   }
 }
 

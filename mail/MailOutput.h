@@ -11,6 +11,7 @@
 #include "mail/MailStores.h"
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
+#include "mail/StandardHeader.h"
 #include "messages/LogSplitter.h"
 #include "options/ConversionOptions.h"
 
@@ -61,14 +62,15 @@ class MailOutput : public MessageSink {
 
   const MailEncoding encoding_;
   const std::string logId_;
-  // The prefix as each form writes it: code page 932, or UTF-8 made fit.
+  // The prefix as the classic form writes it: code page 932.
   const std::string classicPrefix_;
-  const std::string standardPrefix_;
   OutputFolder folder_;
   FolderLock lock_;
   std::unique_ptr<MailStore> store_;
   const std::string_view lineEnd_;
   const bool quoteFromLines_;
+  StandardHeaderWriter standardHeader_;
+  std::string headBuffer_;
   MessageWriter writer_;
   MessageHead head_;
   bool inMessage_ = false;

@@ -49,10 +49,9 @@ std::size_t CharacterLength(std::string_view utf8) {
   return std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(utf8[0])));
 }
 
-std::string Base64(std::string_view bytes) {
+void AppendBase64(std::string& out, std::string_view bytes) {
   constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
     if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
@@ -62,7 +61,6 @@ std::string Base64(std::string_view bytes) {
     out += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
     out += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
   }
-  return out;
 }
 
 // A Q-encoded byte: letters and digits stand for themselves, a space is "_".
@@ -115,19 +113,21 @@ std::string DefaultLogId(const std::filesystem::path& logPath) {
   return id;
 }
 
-std::string HeaderTextFromLog(std::string_view cp932) {
-  std::string cleaned(WithoutCutCharacter(cp932));
-  for (char& c : cleaned) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+void AppendHeaderTextFromLog(std::string& out, std::string_view cp932) {
+  const std::size_t start = out.size();
+  AppendCp932AsUtf8(out, WithoutCutCharacter(cp932));
+  // Control bytes are ASCII, the same in both: spaces now.
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (static_cast<unsigned char>(out[i]) < 0x20 || out[i] == 0x7F) out[i] = ' ';
   }
-  std::string utf8;
-  AppendCp932AsUtf8(utf8, cleaned);
-  return utf8;
 }
 
-std::vector<std::string> EncodedWords(std::string_view utf8) {
+namespace {
+
+// Calls `put` with each RFC 2047 encoded-word of `utf8`, built in `word`.
+template <typename Put>
+void ForEachEncodedWord(std::string_view utf8, std::string& word, Put&& put) {
   constexpr std::size_t kMaxBBytes = (kMaxWordLength - kWordFrame) / 4 * 3;  // 42
-  std::vector<std::string> words;
   std::size_t position = 0;
   while (position < utf8.size()) {
     // Character boundaries ahead, as far as one B word can reach.
@@ -138,51 +138,35 @@ std::vector<std::string> EncodedWords(std::string_view utf8) {
       end = std::min(next, utf8.size());
       if ((end - position) % 3 == 0) lastMultipleOf3 = end;
     }
-    if (end == utf8.size()) {
-      words.push_back("=?UTF-8?B?" + Base64(utf8.substr(position)) + "?=");
-      break;
-    }
-    if (lastMultipleOf3 > position) {
-      words.push_back("=?UTF-8?B?" + Base64(utf8.substr(position, lastMultipleOf3 - position)) +
-                      "?=");
-      position = lastMultipleOf3;
+    const std::size_t bEnd = end == utf8.size() ? end : lastMultipleOf3;
+    word.assign("=?UTF-8?B?");
+    if (bEnd > position) {
+      AppendBase64(word, utf8.substr(position, bEnd - position));
+      word += "?=";
+      put(std::string_view(word));
+      position = bEnd;
       continue;
     }
     // No boundary at a multiple of 3 bytes: a Q word of whole characters.
-    std::string word = "=?UTF-8?Q?";
+    word[8] = 'Q';
     while (position < utf8.size()) {
       const std::size_t length = CharacterLength(utf8.substr(position));
-      std::string encoded;
+      const std::size_t before = word.size();
       for (std::size_t i = position; i < position + length && i < utf8.size(); ++i) {
-        AppendQByte(encoded, static_cast<unsigned char>(utf8[i]));
+        AppendQByte(word, static_cast<unsigned char>(utf8[i]));
       }
-      if (word.size() + encoded.size() + 2 > kMaxWordLength) break;
-      word += encoded;
+      if (word.size() + 2 > kMaxWordLength) {
+        word.resize(before);
+        break;
+      }
       position += length;
     }
-    words.push_back(word + "?=");
+    word += "?=";
+    put(std::string_view(word));
   }
-  return words;
 }
 
-std::string FoldedField(std::string_view name, const std::vector<std::string>& tokens,
-                        std::string_view lineEnd) {
-  std::string field(name);
-  field += ':';
-  std::size_t lineStart = 0;
-  bool tokenOnLine = false;
-  for (const std::string& token : tokens) {
-    if (tokenOnLine && field.size() - lineStart + 1 + token.size() > kMaxLineLength) {
-      field += lineEnd;
-      lineStart = field.size();
-    }
-    field += ' ';
-    field += token;
-    tokenOnLine = true;
-  }
-  field += lineEnd;
-  return field;
-}
+}  // namespace
 
 std::string MemberAddress(std::string_view memberId) {
   return EscapedIdText(memberId) + "@" + std::string(kMemberMailDomain);
@@ -190,77 +174,131 @@ std::string MemberAddress(std::string_view memberId) {
 
 namespace {
 
-// The display name: atoms as they are, other ASCII as a quoted-string,
-// anything else as encoded-words.
-std::vector<std::string> NameTokens(const std::string& name) {
-  if (name.empty()) return {};
-  if (IsPrintableAscii(name) && name.find("=?") == std::string::npos) {
-    bool atoms = HasSimpleSpacing(name);
-    for (char c : name) atoms = atoms && (c == ' ' || IsAtomByte(static_cast<unsigned char>(c)));
-    if (atoms) {
-      std::vector<std::string> tokens;
-      std::size_t start = 0;
-      for (std::size_t space; (space = name.find(' ', start)) != std::string::npos;
-           start = space + 1) {
-        tokens.push_back(name.substr(start, space - start));
-      }
-      tokens.push_back(name.substr(start));
-      return tokens;
-    }
-    std::string quoted = "\"";
-    for (char c : name) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return {quoted + "\""};
+// A header field put together token by token: a token that would take the
+// line past 78 characters goes on a line of its own, after a space.
+class FoldedField {
+ public:
+  FoldedField(std::string& out, std::string_view name, std::string_view lineEnd)
+      : out_(out), lineEnd_(lineEnd), lineStart_(out.size()) {
+    out_ += name;
+    out_ += ':';
   }
-  return EncodedWords(name);
-}
-
-std::vector<std::string> SubjectTokens(const std::string& subject) {
-  if (subject.empty()) return {};
-  if (IsPrintableAscii(subject) && HasSimpleSpacing(subject) &&
-      subject.find("=?") == std::string::npos &&
-      std::string_view("Subject: ").size() + subject.size() <= kMaxLineLength) {
-    return {subject};
+  void Token(std::string_view token) {
+    if (tokenOnLine_ && out_.size() - lineStart_ + 1 + token.size() > kMaxLineLength) {
+      out_ += lineEnd_;
+      lineStart_ = out_.size();
+    }
+    out_ += ' ';
+    out_ += token;
+    tokenOnLine_ = true;
   }
-  return EncodedWords(subject);
-}
+  void End() { out_ += lineEnd_; }
 
-std::string MessageId(std::string_view stem, std::string_view logId) {
-  return "<" + std::string(stem) + "." + std::string(logId) + "@" + std::string(kMemberMailDomain) +
-         ">";
+ private:
+  std::string& out_;
+  std::string_view lineEnd_;
+  std::size_t lineStart_;
+  bool tokenOnLine_ = false;
+};
+
+bool IsAtomText(std::string_view name) {
+  if (!HasSimpleSpacing(name)) return false;
+  for (char c : name) {
+    if (c != ' ' && !IsAtomByte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::string Utf8HeaderBlock(const MessageValues& values, std::string_view prefix,
-                            std::string_view logId, bool quotedPrintable,
-                            std::string_view lineEnd) {
+StandardHeaderWriter::StandardHeaderWriter(std::string_view prefix, std::string_view logId,
+                                           std::string_view lineEnd)
+    : prefix_(prefix),
+      idTail_("." + std::string(logId) + "@" + std::string(kMemberMailDomain) + ">"),
+      lineEnd_(lineEnd) {}
+
+void StandardHeaderWriter::Append(std::string& out, const MessageValues& values,
+                                  bool quotedPrintable) {
   const HeaderValues& header = values.header;
-  std::vector<std::string> from = NameTokens(HeaderTextFromLog(header.name));
-  from.push_back("<" + MemberAddress(header.memberId) + ">");
 
-  std::string subject;
-  if (!prefix.empty()) subject = ExpandUnicodePrefix(prefix, header.number) + " ";
-  subject += HeaderTextFromLog(header.subject);
-
-  const std::string stem = values.messageStem.empty() ? header.number : values.messageStem;
-  std::string block = FoldedField("From", from, lineEnd);
-  block += FoldedField("Subject", SubjectTokens(subject), lineEnd);
-  block += "Date: " + values.formattedDate + " +0900" + std::string(lineEnd);
-  block += FoldedField("Message-Id", {MessageId(stem, logId)}, lineEnd);
-  if (!values.replyNumber.empty()) {
-    const std::string parent = MessageId(values.replyNumber, logId);
-    block += FoldedField("In-Reply-To", {parent}, lineEnd);
-    block += FoldedField("References", {parent}, lineEnd);
+  // The display name: atoms as they are, other ASCII as a quoted-string,
+  // anything else as encoded-words.
+  FoldedField from(out, "From", lineEnd_);
+  text_.clear();
+  AppendHeaderTextFromLog(text_, header.name);
+  if (!text_.empty() && IsPrintableAscii(text_) && text_.find("=?") == std::string::npos) {
+    if (IsAtomText(text_)) {
+      std::size_t start = 0;
+      for (std::size_t space; (space = text_.find(' ', start)) != std::string::npos;
+           start = space + 1) {
+        from.Token(std::string_view(text_).substr(start, space - start));
+      }
+      from.Token(std::string_view(text_).substr(start));
+    } else {
+      word_.assign(1, '"');
+      for (char c : text_) {
+        if (c == '"' || c == '\\') word_ += '\\';
+        word_ += c;
+      }
+      word_ += '"';
+      from.Token(word_);
+    }
+  } else if (!text_.empty()) {
+    ForEachEncodedWord(text_, word_, [&from](std::string_view word) { from.Token(word); });
   }
-  block += "MIME-Version: 1.0" + std::string(lineEnd);
-  block += "Content-Type: text/plain; charset=UTF-8" + std::string(lineEnd);
-  block +=
-      "Content-Transfer-Encoding: " + std::string(quotedPrintable ? "quoted-printable" : "8bit") +
-      std::string(lineEnd);
-  return block;
+  word_.assign(1, '<');
+  word_ += EscapedIdText(header.memberId);
+  word_ += '@';
+  word_ += kMemberMailDomain;
+  word_ += '>';
+  from.Token(word_);
+  from.End();
+
+  text_.clear();
+  if (!prefix_.empty()) {
+    text_ = ExpandUnicodePrefix(prefix_, header.number);
+    text_ += ' ';
+  }
+  AppendHeaderTextFromLog(text_, header.subject);
+  FoldedField subject(out, "Subject", lineEnd_);
+  if (!text_.empty()) {
+    if (IsPrintableAscii(text_) && HasSimpleSpacing(text_) &&
+        text_.find("=?") == std::string::npos &&
+        std::string_view("Subject: ").size() + text_.size() <= kMaxLineLength) {
+      subject.Token(text_);
+    } else {
+      ForEachEncodedWord(text_, word_, [&subject](std::string_view word) { subject.Token(word); });
+    }
+  }
+  subject.End();
+
+  out += "Date: ";
+  out += values.formattedDate;
+  out += " +0900";
+  out += lineEnd_;
+  MessageIdField(out, "Message-Id",
+                 values.messageStem.empty() ? header.number : values.messageStem);
+  if (!values.replyNumber.empty()) {
+    MessageIdField(out, "In-Reply-To", values.replyNumber);
+    MessageIdField(out, "References", values.replyNumber);
+  }
+  out += "MIME-Version: 1.0";
+  out += lineEnd_;
+  out += "Content-Type: text/plain; charset=UTF-8";
+  out += lineEnd_;
+  out += quotedPrintable ? "Content-Transfer-Encoding: quoted-printable"
+                         : "Content-Transfer-Encoding: 8bit";
+  out += lineEnd_;
+}
+
+void StandardHeaderWriter::MessageIdField(std::string& out, std::string_view name,
+                                          std::string_view stem) {
+  word_.assign(1, '<');
+  word_ += stem;
+  word_ += idTail_;
+  FoldedField field(out, name, lineEnd_);
+  field.Token(word_);
+  field.End();
 }
 
 }  // namespace pelavoro

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "mail/ClassicHeader.h"
 
@@ -28,25 +27,33 @@ inline constexpr std::size_t kMaxLogIdLength = 200;
 // and cut to kMaxLogIdLength (between whole escapes) when longer.
 std::string DefaultLogId(const std::filesystem::path& logPath);
 
-// A header value taken from the log (code page 932) as UTF-8: control bytes
-// become spaces, half a character cut off by the field's end is dropped.
-std::string HeaderTextFromLog(std::string_view cp932);
+// Appends a header value taken from the log (code page 932) as UTF-8:
+// control bytes become spaces, half a character cut off by the field's end
+// is dropped.
+void AppendHeaderTextFromLog(std::string& out, std::string_view cp932);
 
-// `utf8` as RFC 2047 encoded-words in UTF-8, each at most 68 characters and
-// holding whole characters. A B word that is not the last holds a multiple
-// of 3 bytes (so no "=" padding ends it); where whole characters do not
-// allow that, the word is Q-encoded.
-std::vector<std::string> EncodedWords(std::string_view utf8);
+// Writes the header blocks of one run: what every message shares is put
+// together once, and the buffers are reused from message to message.
+class StandardHeaderWriter {
+ public:
+  // `prefix` is UTF-8, made fit by PrefixText; `logId` is escaped.
+  StandardHeaderWriter(std::string_view prefix, std::string_view logId, std::string_view lineEnd);
+  // Appends the header block of `values` to `out`: ASCII only, encoded-words
+  // of at most 68 characters holding whole characters (a B word that is not
+  // the last holds a multiple of 3 bytes, else the word is Q-encoded), lines
+  // folded before 78 characters. `quotedPrintable` picks the body's
+  // transfer encoding.
+  void Append(std::string& out, const MessageValues& values, bool quotedPrintable);
 
-// "Name: token token ..." with a line break and a space before every token
-// that would take the line past 78 characters; ended by `lineEnd`.
-std::string FoldedField(std::string_view name, const std::vector<std::string>& tokens,
-                        std::string_view lineEnd);
+ private:
+  void MessageIdField(std::string& out, std::string_view name, std::string_view stem);
 
-// The header block of the standard form. `prefix` is UTF-8, made fit by
-// PrefixText; `quotedPrintable` picks the body's transfer encoding.
-std::string Utf8HeaderBlock(const MessageValues& values, std::string_view prefix,
-                            std::string_view logId, bool quotedPrintable, std::string_view lineEnd);
+  const std::string prefix_;
+  const std::string idTail_;  // ".LOGID@domain>"
+  const std::string_view lineEnd_;
+  std::string text_;
+  std::string word_;
+};
 
 // The member's address, ID@domain, with the ID escaped where needed.
 std::string MemberAddress(std::string_view memberId);
