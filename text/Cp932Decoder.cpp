@@ -23,109 +23,85 @@ static_assert(sizeof(Utf8Character) == 4);
 
 constexpr Utf8Character kNoCharacter{{'\xEF', '\xBF', '\xBD'}, 3};
 
-// Keeps `utf8` only when it is exactly one character other than the "?"
-// that stands for input that does not decode.
-Utf8Character FromUtf8(const std::string& utf8) {
-  Utf8Character character;
-  if (utf8.empty() || utf8 == "?") return character;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  const std::size_t length = Utf8Length(lead);
-  if (length == 0 || utf8.size() != length || length > 3) return character;
-  character.length = static_cast<std::uint8_t>(utf8.size());
-  std::memcpy(character.bytes, utf8.data(), utf8.size());
-  return character;
+// The tables as glibc's CP932 converter has them, made by
+// pelavoro-make-cp932-tables: the character of each half-width katakana
+// byte (0xA1-0xDF) and of each lead/trail pair (leads in order, trails
+// 0x40-0xFC; 0 for no character), and the code page 932 form glibc gives
+// each of those characters back.
+#include "text/Cp932Tables.inc"
+
+constexpr std::uint16_t kHalfWidthCharacters[] = {PELAVORO_HALF_WIDTH};
+constexpr std::uint16_t kPairCharacters[] = {PELAVORO_PAIRS};
+struct EncodedCharacter {
+  std::uint16_t character;
+  std::uint16_t code;
+};
+constexpr EncodedCharacter kEncodedCharacters[] = {PELAVORO_ENCODED};
+
+constexpr int kFirstTrail = 0x40, kLastTrail = 0xFC;
+
+constexpr Utf8Character Utf8Of(std::uint16_t character) {
+  Utf8Character utf8;
+  if (character == 0) return utf8;
+  if (character < 0x80) {
+    utf8.bytes[0] = static_cast<char>(character);
+    utf8.length = 1;
+  } else if (character < 0x800) {
+    utf8.bytes[0] = static_cast<char>(0xC0 | character >> 6);
+    utf8.bytes[1] = static_cast<char>(0x80 | (character & 0x3F));
+    utf8.length = 2;
+  } else {
+    utf8.bytes[0] = static_cast<char>(0xE0 | character >> 12);
+    utf8.bytes[1] = static_cast<char>(0x80 | (character >> 6 & 0x3F));
+    utf8.bytes[2] = static_cast<char>(0x80 | (character & 0x3F));
+    utf8.length = 3;
+  }
+  return utf8;
 }
 
-// Every single byte and every lead/trail pair, decoded once by iconv.
-class DecodeTable {
- public:
-  DecodeTable() {
-    for (int byte = 0xA1; byte <= 0xDF; ++byte) {
-      const char single = static_cast<char>(byte);
-      halfWidth_[static_cast<std::size_t>(byte - 0xA1)] = FromUtf8(Cp932ToUtf8({&single, 1}));
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail == 0x7F) continue;
-        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        pairs_[Index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-            FromUtf8(Cp932ToUtf8({pair, 2}));
-      }
-    }
-  }
+// Every single byte and every lead/trail pair as UTF-8, made by the
+// compiler: a run builds nothing.
+struct DecodeTable {
+  std::array<Utf8Character, 0xDF - 0xA1 + 1> halfWidth{};
+  std::array<Utf8Character, 65536> pairs{};  // by lead * 256 + trail
 
-  const Utf8Character& HalfWidth(unsigned char byte) const { return halfWidth_[byte - 0xA1]; }
+  const Utf8Character& HalfWidth(unsigned char byte) const { return halfWidth[byte - 0xA1]; }
   const Utf8Character& Pair(unsigned char lead, unsigned char trail) const {
-    return pairs_[Index(lead, trail)];
+    return pairs[static_cast<std::size_t>(lead) << 8 | trail];
   }
-
- private:
-  static std::size_t Index(unsigned char lead, unsigned char trail) {
-    return static_cast<std::size_t>(lead) << 8 | trail;
-  }
-
-  std::array<Utf8Character, 0xDF - 0xA1 + 1> halfWidth_{};
-  std::array<Utf8Character, 65536> pairs_{};
 };
 
-const DecodeTable& Table() {
-  static const std::unique_ptr<const DecodeTable> table = std::make_unique<const DecodeTable>();
-  return *table;
+constexpr DecodeTable MakeDecodeTable() {
+  DecodeTable table;
+  for (std::size_t i = 0; i < table.halfWidth.size(); ++i) {
+    table.halfWidth[i] = Utf8Of(kHalfWidthCharacters[i]);
+  }
+  std::size_t next = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+      table.pairs[static_cast<std::size_t>(lead << 8 | trail)] = Utf8Of(kPairCharacters[next++]);
+    }
+  }
+  return table;
 }
+
+constexpr DecodeTable kDecodeTable = MakeDecodeTable();
+
+const DecodeTable& Table() { return kDecodeTable; }
 
 // The code page 932 form of every character of the Basic Multilingual Plane
 // that has one: a value below 0x100 is one byte, above it two, 0 none.
-class EncodeTable {
- public:
-  EncodeTable() : codes_(0x10000, 0) {
-    for (std::uint16_t byte = 1; byte < 0x80; ++byte) codes_[byte] = byte;
-    const auto learn = [this](const char* cp932, std::size_t length) {
-      const std::string utf8 = Cp932ToUtf8({cp932, length});
-      const char32_t codePoint = SingleCodePoint(utf8);
-      if (codePoint == 0 || codePoint > 0xFFFF || codes_[codePoint] != 0) return;
-      // glibc picks one code where the code page has two (NEC and IBM rows).
-      const std::string canonical = Utf8ToCp932(utf8);
-      if (canonical == "?" || canonical.size() > 2) return;
-      codes_[codePoint] =
-          canonical.size() == 1
-              ? static_cast<unsigned char>(canonical[0])
-              : static_cast<std::uint16_t>(static_cast<unsigned char>(canonical[0]) << 8 |
-                                           static_cast<unsigned char>(canonical[1]));
-    };
-    for (int byte = 0xA1; byte <= 0xDF; ++byte) {
-      const char single = static_cast<char>(byte);
-      learn(&single, 1);
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        if (trail != 0x7F) learn(pair, 2);
-      }
-    }
+constexpr std::array<std::uint16_t, 0x10000> MakeEncodeTable() {
+  std::array<std::uint16_t, 0x10000> codes{};
+  for (std::uint16_t byte = 1; byte < 0x80; ++byte) codes[byte] = byte;
+  for (const EncodedCharacter& encoded : kEncodedCharacters) {
+    codes[encoded.character] = encoded.code;
   }
-
-  std::uint16_t Code(char32_t codePoint) const {
-    return codePoint <= 0xFFFF ? codes_[codePoint] : 0;
-  }
-  const std::uint16_t* Codes() const { return codes_.data(); }
-
- private:
-  // The one character `utf8` holds; 0 for none or more than one.
-  static char32_t SingleCodePoint(const std::string& utf8) {
-    char32_t codePoint = 0;
-    std::size_t length = 0;
-    return DecodeUtf8(utf8, codePoint, length) && length == utf8.size() ? codePoint : 0;
-  }
-
-  std::vector<std::uint16_t> codes_;
-};
-
-const EncodeTable& Encoder() {
-  static const std::unique_ptr<const EncodeTable> table = std::make_unique<const EncodeTable>();
-  return *table;
+  return codes;
 }
+
+constexpr std::array<std::uint16_t, 0x10000> kEncodeTable = MakeEncodeTable();
 
 }  // namespace
 
@@ -181,14 +157,14 @@ void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
   out.append(chunk, static_cast<std::size_t>(put - chunk));
 }
 
-const std::uint16_t* Cp932CodeTable() { return Encoder().Codes(); }
+const std::uint16_t* Cp932CodeTable() { return kEncodeTable.data(); }
 
 std::size_t CodePointAsCp932(char32_t codePoint, char* out) {
   if (codePoint < 0x80) {
     out[0] = static_cast<char>(codePoint);
     return 1;
   }
-  const std::uint16_t code = Encoder().Code(codePoint);
+  const std::uint16_t code = codePoint <= 0xFFFF ? kEncodeTable[codePoint] : 0;
   if (code >= 0x100) {
     out[0] = static_cast<char>(code >> 8);
     out[1] = static_cast<char>(code & 0xFF);
