@@ -92,6 +92,9 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // True when `error` says that there is no such file or folder.
 bool IsNotFound(int error);
 
+// Whether `error` says that something of the name is there already.
+bool IsAlreadyThere(int error);
+
 // The error as a sentence of the operating system, in UTF-8.
 std::string ErrorText(int error);
 

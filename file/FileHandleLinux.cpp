@@ -107,6 +107,8 @@ bool IsReadOnlyFile(const std::filesystem::path& path) {
 
 bool IsNotFound(int error) { return error == ENOENT; }
 
+bool IsAlreadyThere(int error) { return error == EEXIST; }
+
 std::string ErrorText(int error) { return std::strerror(error); }
 
 std::string_view FolderSeparators() { return "/"; }

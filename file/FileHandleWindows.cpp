@@ -141,6 +141,10 @@ bool IsNotFound(int error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool IsAlreadyThere(int error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 std::string ErrorText(int error) {
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(

@@ -27,7 +27,11 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
     error = openError_;
     return FileHandle();
   }
-  FileHandle file = OpenExisting(name, error);
+  // Most names are new: created at once, the look at an earlier run's file
+  // only when the name is taken.
+  FileHandle file = CreateNew(name, error);
+  if (file.IsOpen() || !IsAlreadyThere(error)) return file;
+  file = OpenExisting(name, error);
   if (file.IsOpen()) {
     if (IsEarlierRunFile(file, staleBytes)) return file;
     file.Close();
