@@ -78,6 +78,7 @@ std::string_view LogReader::TakePlainLines() {
   const char* const start = Buffer() + begin_;
   const char* const limit = Buffer() + endMark_;
   const char* next = start;
+  longestTaken_ = 0;
   while (next < limit && !(*next >= '0' && *next <= '9')) {
     const auto* carriageReturn = static_cast<const char*>(
         std::memchr(next, kCarriageReturn, static_cast<std::size_t>(limit - next)));
@@ -87,6 +88,7 @@ std::string_view LogReader::TakePlainLines() {
       break;
     }
     if (carriageReturn - next == 2 && next[0] == ' ' && next[1] == '\b') break;
+    longestTaken_ = std::max(longestTaken_, static_cast<std::size_t>(carriageReturn - next));
     next = carriageReturn + 2;
     ++linesRead_;
   }

@@ -83,6 +83,8 @@ class LogReader {
   // piece. Empty when the next line is not such a line. Valid until the next
   // call of ReadLine or TakePlainLines.
   std::string_view TakePlainLines();
+  // The longest line that the last TakePlainLines handed out, without its end.
+  std::size_t LongestTakenLine() const { return longestTaken_; }
 
   // How many lines ReadLine and TakePlainLines have handed out: the number
   // of the last line read, counted from 1.
@@ -108,6 +110,7 @@ class LogReader {
   // found once per refill rather than once per line.
   std::size_t endMark_ = 0;
   std::uint64_t linesRead_ = 0;
+  std::size_t longestTaken_ = 0;
   bool midLine_ = false;  // a cut line's rest is still to be read
   bool ended_ = false;
   // The last line ended with CR: an LF that follows still belongs to it.

@@ -231,14 +231,14 @@ void MailOutput::WriteHead(bool quotedPrintable) {
 void MailOutput::TextLine(std::string_view line) {
   lineBuffer_.assign(line);
   lineBuffer_ += kCrLf;
-  Text(lineBuffer_);
+  Text(lineBuffer_, line.size());
 }
 
-void MailOutput::Text(std::string_view lines) {
+void MailOutput::Text(std::string_view lines, std::size_t longestLine) {
   if (!bodyStarted_) {
     bodyStarted_ = true;
     // Text right after the head would be read as more header lines.
-    if (!lines.starts_with(kCrLf)) Text(kCrLf);
+    if (!lines.starts_with(kCrLf)) Text(kCrLf, 0);
   }
   if (encoding_ == MailEncoding::ShiftJis) {
     Emit(lines, false);
@@ -251,13 +251,17 @@ void MailOutput::Text(std::string_view lines) {
     Emit(decoded, quotedPrintable_);
     return;
   }
-  // Decoded straight into the spool; only the new lines are measured.
+  // Decoded straight into the spool. A byte of code page 932 takes at most
+  // three in UTF-8, so only a line of more than a third of the 8bit limit
+  // is measured again once decoded (and an mbox looks for "From " lines).
   const std::size_t start = spool_.size();
   AppendCp932AsUtf8(spool_, lines);
-  ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
-    longestLine_ = std::max(longestLine_, line.size());
-    if (quoteFromLines_ && !fromLine_) fromLine_ = HoldsFromLine(line);
-  });
+  if (longestLine > kMaxEightBitLine / 3 || (quoteFromLines_ && !fromLine_)) {
+    ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
+      longestLine_ = std::max(longestLine_, line.size());
+      if (quoteFromLines_ && !fromLine_) fromLine_ = HoldsFromLine(line);
+    });
+  }
   if (spool_.size() > kSpoolLimit) EmitSpool();
 }
 
@@ -301,7 +305,7 @@ void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
 void MailOutput::TextPiece(std::string_view piece, bool first, bool last) {
   if (first && !bodyStarted_) {
     bodyStarted_ = true;
-    if (!(piece.empty() && last)) Text(kCrLf);
+    if (!(piece.empty() && last)) Text(kCrLf, 0);
   }
   if (encoding_ == MailEncoding::ShiftJis) {
     if (!quoteFromLines_) {

@@ -43,7 +43,7 @@ class MailOutput : public MessageSink {
 
   void Begin(MessageHead head) override;
   bool InMessage() const override { return inMessage_; }
-  void Text(std::string_view lines) override;
+  void Text(std::string_view lines, std::size_t longestLine) override;
   void TextLine(std::string_view line) override;
   void TextPiece(std::string_view piece, bool first, bool last) override;
   void Finish() override;

@@ -114,7 +114,7 @@ bool LogSplitter::CopyPlainText() {
   if (foundHeader_ || !output_.InMessage()) return false;
   const std::string_view plain = reader_.TakePlainLines();
   if (plain.empty()) return false;
-  output_.Text(plain);
+  output_.Text(plain, reader_.LongestTakenLine());
   return true;
 }
 

@@ -21,8 +21,9 @@ class MessageSink {
   // Ends the message before, if any, and starts this one.
   virtual void Begin(MessageHead head) = 0;
   virtual bool InMessage() const = 0;
-  // Whole lines of the log, each ended by CR LF, as text of the message.
-  virtual void Text(std::string_view lines) = 0;
+  // Whole lines of the log, each ended by CR LF, as text of the message;
+  // `longestLine` is the length of the longest, without its end.
+  virtual void Text(std::string_view lines, std::size_t longestLine) = 0;
   // One line of the log, without its end, as text of the message.
   virtual void TextLine(std::string_view line) = 0;
   // A line of the log too long to be held, in pieces: `first` with its
