@@ -24,6 +24,25 @@ class EucJpDecoder : public InputDecoder {
         ++i;
         continue;
       }
+      // Runs of JIS X 0208 pairs, the bulk of a Japanese text, in a loop of
+      // their own.
+      const auto* next = reinterpret_cast<const unsigned char*>(input.data()) + i;
+      const auto* const end = next + (input.size() - i);
+      char* put = out.Position();
+      char* const start = put;
+      while (end - next >= 2 && IsEucByte(next[0]) && IsEucByte(next[1])) {
+        const auto [first, last] = JisAsShiftJis(next[0] & 0x7F, next[1] & 0x7F);
+        put[0] = first;
+        put[1] = last;
+        put += 2;
+        next += 2;
+      }
+      if (put > start) {
+        out.Position() = put;
+        out.Moved();
+        i = static_cast<std::size_t>(next - reinterpret_cast<const unsigned char*>(input.data()));
+        continue;
+      }
       const std::size_t left = input.size() - i;
       const std::size_t length = byte == 0x8F ? 3 : 2;
       if (left < length && !final) return i;

@@ -10,6 +10,8 @@ constexpr char kEscape = 0x1B;
 
 bool IsEscapeIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool IsEscapeFinal(unsigned char byte) { return byte >= 0x30 && byte <= 0x7E; }
+// A byte of a JIS X 0208 pair.
+bool IsJisByte(char byte) { return byte >= 0x21 && byte <= 0x7E; }
 
 class Iso2022JpDecoder : public InputDecoder {
  public:
@@ -64,6 +66,22 @@ class Iso2022JpDecoder : public InputDecoder {
       } else if (shift_ == Shift::Kana) {
         out.Put(static_cast<char>(byte + 0x80));
         ++i;
+      } else if (shift_ == Shift::Jis0208 && left >= 2 && IsJisByte(input[i + 1])) {
+        // Runs of pairs, the bulk of a Japanese text, in a loop of their own.
+        const char* next = input.data() + i;
+        const char* const end = input.data() + input.size();
+        char* put = out.Position();
+        while (end - next >= 2 && IsJisByte(next[0]) && IsJisByte(next[1])) {
+          const auto [first, last] = JisAsShiftJis(static_cast<unsigned char>(next[0]),
+                                                   static_cast<unsigned char>(next[1]));
+          put[0] = first;
+          put[1] = last;
+          put += 2;
+          next += 2;
+        }
+        out.Position() = put;
+        out.Moved();
+        i = static_cast<std::size_t>(next - input.data());
       } else {
         if (left < 2 && !final) return i;
         // A pair cut by a line end or a control byte: its first half is lost.
