@@ -11,6 +11,7 @@
 
 #include "log/InputDecoder.h"
 #include "log/LogReader.h"
+#include "text/ByteBuffer.h"
 #include "options/ConversionOptions.h"
 
 namespace pelavoro {
@@ -54,7 +55,7 @@ class TranscodingSource : public ByteSource {
   bool passThrough_ = false;
   bool passThroughDirect_ = false;
   bool innerEnded_ = false;
-  std::vector<char> raw_;  // log bytes read and not converted yet
+  ByteBuffer raw_;  // log bytes read and not converted yet
   std::size_t rawBegin_ = 0;
   std::size_t rawEnd_ = 0;
   char small_[kMinimumRead] = {};

@@ -41,14 +41,14 @@ std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {
 
 LogReader::LogReader(ByteSource& source, std::size_t bufferSize)
     : source_(source),
-      buffers_{std::vector<char>(std::max<std::size_t>(bufferSize, 1)),
-               std::vector<char>(std::max<std::size_t>(bufferSize, 1))} {}
+      buffers_{ByteBuffer(std::max<std::size_t>(bufferSize, 1)),
+               ByteBuffer(std::max<std::size_t>(bufferSize, 1))} {}
 
 bool LogReader::HasUnreadByte() {
   for (;;) {
     if (begin_ == end_) {
       current_ = handedOut_ ^ 1;
-      std::vector<char>& buffer = buffers_[current_];
+      ByteBuffer& buffer = buffers_[current_];
       begin_ = 0;
       end_ = source_.Read(buffer.data(), buffer.size());
       if (end_ == 0) return false;

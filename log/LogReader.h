@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file/FileHandle.h"
+#include "text/ByteBuffer.h"
 
 namespace pelavoro {
 
@@ -100,7 +101,7 @@ class LogReader {
   // Two buffers: a line handed out from one stays valid while AtEnd reads
   // ahead into the other, however many short reads that takes, so lines
   // need no copy.
-  std::vector<char> buffers_[2];
+  ByteBuffer buffers_[2];
   int current_ = 0;
   int handedOut_ = 0;  // the buffer of the last line handed out
   std::string spill_;  // a line that runs across a refill

@@ -178,6 +178,32 @@ std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
   return text;
 }
 
+// Appends whole lines, each ended by CR LF, with LF ends instead, in one
+// pass: at every LF (a lone one inside a line too, where an mbox reader
+// splits as well) the next line is looked at, and with `quoteFrom` one read
+// as "From " gets one more ">" (mboxrd).
+void AppendWithLineFeeds(std::string& out, std::string_view lines, bool quoteFrom) {
+  const char* next = lines.data();
+  const char* const end = next + lines.size();
+  while (next < end) {
+    if (quoteFrom && (*next == 'F' || *next == '>') &&
+        NeedsFromQuote({next, static_cast<std::size_t>(end - next)})) {
+      out += '>';
+    }
+    const auto* lineFeed =
+        static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+    if (lineFeed == nullptr) {
+      out.append(next, end);
+      return;
+    }
+    // A CR only ever comes before the LF that ends a line of the log.
+    const char* const stop = lineFeed > next && lineFeed[-1] == '\r' ? lineFeed - 1 : lineFeed;
+    out.append(next, stop);
+    out += '\n';
+    next = lineFeed + 1;
+  }
+}
+
 }  // namespace
 
 MailOutput::MailOutput(const MailRequest& request)
@@ -291,6 +317,11 @@ void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
   // Lines are put together in one piece and written at once.
   std::string& out = emitBuffer_;
   out.clear();
+  if (!quotedPrintable) {
+    AppendWithLineFeeds(out, lines, quoteFromLines_);
+    writer_.Write(out);
+    return;
+  }
   const auto put = [&](std::string_view physical) { AppendPhysicalLine(out, physical); };
   ForEachLine(lines, [&](std::string_view line) {
     if (quotedPrintable) {

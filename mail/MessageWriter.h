@@ -10,6 +10,7 @@
 #include "file/FileFailure.h"
 #include "file/FileHandle.h"
 #include "mail/OutputFolder.h"
+#include "text/ByteBuffer.h"
 
 namespace pelavoro {
 
@@ -59,7 +60,7 @@ class MessageWriter {
   const OutputFolder* folder_ = nullptr;
   std::string name_;
   FileHandle file_;
-  std::vector<char> buffer_;
+  ByteBuffer buffer_;
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;      // bytes written into the file so far
   std::uint64_t staleBytes_ = 0;   // length of the earlier file written over

@@ -26,9 +26,14 @@ constexpr std::size_t kLongestHeaderLine = 64 * 1024;
 std::string MessageNames::Next(std::string_view number) {
   std::size_t index = 0;
   for (char digit : number) index = index * 10 + static_cast<std::size_t>(digit - '0');
-  const std::uint32_t use = ++uses_[index];
   std::string stem(number);
-  if (use > 1) stem += "-" + DecimalText(use);
+  if (!seen_[index]) {
+    seen_[index] = true;
+    return stem;
+  }
+  // The second message with the number is its "-2".
+  std::uint32_t& use = uses_.try_emplace(index, 1).first->second;
+  stem += "-" + DecimalText(++use);
   return stem;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "log/LogReader.h"
@@ -40,11 +41,14 @@ class MessageSink {
 // the same run gets "-2", "-3", ... so that no message of the log is lost.
 class MessageNames {
  public:
-  MessageNames() : uses_(100000, 0) {}
+  MessageNames() : seen_(100000, false) {}
   std::string Next(std::string_view number);
 
  private:
-  std::vector<std::uint32_t> uses_;
+  // Most numbers come once: a bit each, and a count only for those that
+  // come again (a small start for a small log).
+  std::vector<bool> seen_;
+  std::unordered_map<std::size_t, std::uint32_t> uses_;
 };
 
 // What splitting a log came to: `count` messages, the last whole ones
