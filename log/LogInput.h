@@ -11,8 +11,8 @@
 
 #include "log/InputDecoder.h"
 #include "log/LogReader.h"
-#include "text/ByteBuffer.h"
 #include "options/ConversionOptions.h"
+#include "text/ByteBuffer.h"
 
 namespace pelavoro {
 

@@ -1,5 +1,6 @@
 #include "text/Cp932Decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -129,13 +130,18 @@ void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
     // of their own.
     // (Only pairs that start with a lead byte have an entry of some length.)
     if (end - in >= 2 && table.Pair(byte, in[1]).length != 0) {
-      do {
+      // As many pairs as the input holds and the chunk has room for (three
+      // bytes each, and the word written): no other test inside the loop.
+      const std::size_t room = std::min(static_cast<std::size_t>(end - in) / 2,
+                                        static_cast<std::size_t>(full - put) / 3 + 1);
+      const unsigned char* const stop = in + 2 * room;
+      while (in < stop) {
         const Utf8Character& pair = table.Pair(in[0], in[1]);
         if (pair.length == 0) break;
         std::memcpy(put, &pair, 4);  // one word; the fourth byte is overwritten later
         put += pair.length;
         in += 2;
-      } while (put <= full && end - in >= 2);
+      }
       continue;
     }
     // A pair that is no character, or a lone byte that is none, gives U+FFFD
