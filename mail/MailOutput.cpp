@@ -169,15 +169,6 @@ class FromQuoter {
 
 namespace {
 
-std::string WithLineEnd(std::string_view crLfText, std::string_view lineEnd) {
-  std::string text;
-  ForEachLine(crLfText, [&](std::string_view line) {
-    text += line;
-    text += lineEnd;
-  });
-  return text;
-}
-
 // Appends whole lines, each ended by CR LF, with LF ends instead, in one
 // pass: at every LF (a lone one inside a line too, where an mbox reader
 // splits as well) the next line is looked at, and with `quoteFrom` one read
@@ -241,11 +232,14 @@ void MailOutput::WriteHead(bool quotedPrintable) {
   quotedPrintable_ = quotedPrintable;
   headWritten_ = true;
   if (encoding_ == MailEncoding::ShiftJis) {
-    const std::string block = HeaderBlock(head_.values, classicPrefix_);
+    headBuffer_.clear();
+    AppendHeaderBlock(headBuffer_, head_.values, classicPrefix_);
     if (lineEnd_ == kCrLf) {
-      writer_.Write(block);
+      writer_.Write(headBuffer_);
     } else {
-      writer_.Write(WithLineEnd(block, lineEnd_));
+      emitBuffer_.clear();
+      AppendWithLineFeeds(emitBuffer_, headBuffer_, false);
+      writer_.Write(emitBuffer_);
     }
   } else {
     headBuffer_.clear();
