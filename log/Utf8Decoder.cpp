@@ -1,11 +1,19 @@
 // A UTF-8 log: every character to its code page 932 form, "?" where it has
 // none or the bytes are no UTF-8.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "log/InputDecoder.h"
 #include "text/Cp932Decoder.h"
 #include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
+
+constexpr std::uint32_t ByteSwapped(std::uint32_t word) {
+  return word >> 24 | (word >> 8 & 0xFF00) | (word << 8 & 0xFF0000) | word << 24;
+}
 
 class Utf8Decoder : public InputDecoder {
  public:
@@ -35,10 +43,17 @@ class Utf8Decoder : public InputDecoder {
       const std::uint16_t* const codes = codes_;
       char* put = out.Position();
       char* const start = put;
-      while (end - next >= 3 && (next[0] & 0xF0) == 0xE0 && IsUtf8Continuation(next[1]) &&
-             IsUtf8Continuation(next[2])) {
+      // Each character read as one little-endian word of four bytes (the
+      // fourth unused, so one byte more must be there): one test for the
+      // form 1110xxxx 10xxxxxx 10xxxxxx.
+      for (std::size_t left = end - next > 3 ? static_cast<std::size_t>(end - next - 1) / 3 : 0;
+           left > 0; --left) {
+        std::uint32_t word;
+        std::memcpy(&word, next, 4);
+        if constexpr (std::endian::native == std::endian::big) word = ByteSwapped(word);
+        if ((word & 0x00C0C0F0u) != 0x008080E0u) break;
         const std::uint16_t code =
-            codes[(next[0] & 0x0F) << 12 | (next[1] & 0x3F) << 6 | (next[2] & 0x3F)];
+            codes[(word & 0x0F) << 12 | (word & 0x3F00) >> 2 | (word >> 16 & 0x3F)];
         if (code < 0x100) break;
         put[0] = static_cast<char>(code >> 8);
         put[1] = static_cast<char>(code & 0xFF);
