@@ -32,15 +32,17 @@ bool NeedsFromQuote(std::string_view line) {
   return start != std::string_view::npos && line.substr(start).starts_with("From ");
 }
 
-// Whether a line of the log holds such a line anywhere: a lone LF inside it
-// starts a line of its own for an mbox reader.
-bool HoldsFromLine(std::string_view line) {
-  for (;;) {
-    if (!line.empty() && (line[0] == 'F' || line[0] == '>') && NeedsFromQuote(line)) return true;
-    const auto* lineFeed = static_cast<const char*>(std::memchr(line.data(), '\n', line.size()));
-    if (lineFeed == nullptr) return false;
-    line.remove_prefix(static_cast<std::size_t>(lineFeed - line.data()) + 1);
+// Whether whole lines of the log hold one that an mbox reader reads as
+// "From " (after an LF, a lone one inside a line too). "From " is searched
+// for first: most texts have none. The bytes are code page 932 or UTF-8:
+// ">" and LF are never part of a double-byte character.
+bool HoldsFromLine(std::string_view lines) {
+  for (std::size_t at = 0; (at = lines.find("From ", at)) != std::string_view::npos; at += 5) {
+    std::size_t start = at;
+    while (start > 0 && lines[start - 1] == '>') --start;
+    if (start == 0 || lines[start - 1] == '\n') return true;
   }
+  return false;
 }
 
 // Calls `handle` with each line of `lines` (CR LF ended), without its end.
@@ -276,10 +278,10 @@ void MailOutput::Text(std::string_view lines, std::size_t longestLine) {
   // is measured again once decoded (and an mbox looks for "From " lines).
   const std::size_t start = spool_.size();
   AppendCp932AsUtf8(spool_, lines);
-  if (longestLine > kMaxEightBitLine / 3 || (quoteFromLines_ && !fromLine_)) {
+  if (quoteFromLines_ && !fromLine_) fromLine_ = HoldsFromLine(lines);
+  if (longestLine > kMaxEightBitLine / 3) {
     ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
       longestLine_ = std::max(longestLine_, line.size());
-      if (quoteFromLines_ && !fromLine_) fromLine_ = HoldsFromLine(line);
     });
   }
   if (spool_.size() > kSpoolLimit) EmitSpool();
