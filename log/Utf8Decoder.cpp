@@ -11,10 +11,6 @@
 namespace pelavoro {
 namespace {
 
-constexpr std::uint32_t ByteSwapped(std::uint32_t word) {
-  return word >> 24 | (word >> 8 & 0xFF00) | (word << 8 & 0xFF0000) | word << 24;
-}
-
 class Utf8Decoder : public InputDecoder {
  public:
   Utf8Decoder() : codes_(Cp932CodeTable()) {}
@@ -43,14 +39,18 @@ class Utf8Decoder : public InputDecoder {
       const std::uint16_t* const codes = codes_;
       char* put = out.Position();
       char* const start = put;
-      // Each character read as one little-endian word of four bytes (the
-      // fourth unused, so one byte more must be there): one test for the
-      // form 1110xxxx 10xxxxxx 10xxxxxx.
+      // Each character's three bytes taken as one word (on a little-endian
+      // machine in one load of four, so a byte more must be there): one test
+      // for the form 1110xxxx 10xxxxxx 10xxxxxx.
       for (std::size_t left = end - next > 3 ? static_cast<std::size_t>(end - next - 1) / 3 : 0;
            left > 0; --left) {
         std::uint32_t word;
-        std::memcpy(&word, next, 4);
-        if constexpr (std::endian::native == std::endian::big) word = ByteSwapped(word);
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(&word, next, 4);
+        } else {
+          word =
+              std::uint32_t{next[0]} | std::uint32_t{next[1]} << 8 | std::uint32_t{next[2]} << 16;
+        }
         if ((word & 0x00C0C0F0u) != 0x008080E0u) break;
         const std::uint16_t code =
             codes[(word & 0x0F) << 12 | (word & 0x3F00) >> 2 | (word >> 16 & 0x3F)];
