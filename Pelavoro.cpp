@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "file/PathText.h"
 #include "platform/DesktopFolder.h"
@@ -23,8 +25,43 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: Pelavoro [LOGFILE]\n"
+    "       Pelavoro --help | --version\n"
+    "Converts LOGFILE, when given, once the window shows.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Asked from a terminal: answered there, without a window (nor a display).
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : pelavoro::kExitIoFailure;
+    }
+    if (argument == "--version") {
+      std::fputs("Pelavoro " PELAVORO_VERSION "\n", stdout);
+      return std::fflush(stdout) == 0 ? 0 : pelavoro::kExitIoFailure;
+    }
+  }
   QApplication application(argc, argv);
+  // Qt has taken its own options out of the arguments; any other option is
+  // a mistake, said before a window shows.
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  if (!arguments.isEmpty() && arguments.first() == QStringLiteral("--")) {
+    arguments.removeFirst();
+  } else if (!arguments.isEmpty() && arguments.first().startsWith(u'-') &&
+             arguments.first() != QStringLiteral("-")) {
+    std::fprintf(stderr, "Pelavoro: unknown option %s\n%.*s",
+                 arguments.first().toLocal8Bit().constData(), static_cast<int>(kUsage.size()),
+                 kUsage.data());
+    return pelavoro::kExitUsage;
+  }
   const QString title = QString::fromStdString(
       pelavoro::ApplicationTitle(pelavoro::PathText(pelavoro::ProgramFilePath())));
   QApplication::setApplicationName(title);
@@ -51,9 +88,8 @@ int main(int argc, char** argv) {
   Form1.AttachPrefixDialog(PrefixDlg);
 
   Form1.show();
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    const std::filesystem::path log = pelavoro::PathOfText(arguments.at(1));
+  if (!arguments.isEmpty()) {
+    const std::filesystem::path log = pelavoro::PathOfText(arguments.first());
     QTimer::singleShot(0, &Form1, [&Form1, log] { Form1.ConvertGivenLog(log); });
   }
   return QApplication::exec();

@@ -88,7 +88,11 @@ std::string Settings::LoadInitialDir() const {
 }
 
 void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
-  const std::string folder = FolderOfPath(PathText(logPath));
+  // A log named relative to the folder the program started in is
+  // remembered by its whole folder: the open dialog starts elsewhere.
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(logPath, error);
+  const std::string folder = FolderOfPath(PathText(error ? logPath : whole));
   // A folder whose name holds a line break cannot be stored; it is simply
   // not remembered.
   if (folder.find_first_of("\r\n") != std::string::npos) return;

@@ -201,6 +201,21 @@ TEST(Settings, WritesGoWhereALinkPointsAndLeaveAReadOnlyFileAlone) {
   EXPECT_EQ(ReadBytes(real), "[Subject Prefix]\r\nPrefix=b\r\nEffective=1\r\n");
 }
 
+TEST(Settings, ALogNamedRelativelyIsRememberedByItsWholeFolder) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::create_directory(dir / "logs");
+  std::filesystem::current_path(dir.path());
+  settings.SaveInitialDir("forum.log");
+  const std::string here = settings.LoadInitialDir();
+  settings.SaveInitialDir(std::filesystem::path("logs") / "forum.log");
+  const std::string below = settings.LoadInitialDir();
+  std::filesystem::current_path(started);
+  EXPECT_EQ(std::filesystem::path(here), dir.path() / "");
+  EXPECT_EQ(std::filesystem::path(below), dir / "logs" / "");
+}
+
 TEST(Settings, AFolderNameWithALineBreakIsNotRemembered) {
   TempDir dir;
   const Settings settings(dir / "Pelavoro.ini");
