@@ -177,6 +177,10 @@ void TForm1::ConvertChosenLog(const std::filesystem::path& logPath, const std::s
     ReportRun(IoFailure{FileAction::FindDesktop, "this user", ENOENT}, {});
     return;
   }
+  // A fresh account may have no desktop folder yet: it is made, with the
+  // folders above it, as the desktop's user-dirs tool would make it.
+  std::error_code notMade;
+  std::filesystem::create_directories(desktop, notMade);  // a failure shows as ~EML's
   const std::filesystem::path outputFolder = desktop / "~EML";
   services_.settings.SaveInitialDir(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();

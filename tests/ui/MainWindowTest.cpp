@@ -281,6 +281,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(program.progress.finishes, 1);
   }
 
+  void aMissingDesktopFolderIsMadeFirst() {
+    Program program;
+    std::filesystem::remove(program.desktopPath);
+    program.form.ConvertGivenLog(program.Log("given.log", kLog));
+    QCOMPARE(program.presenter.messages,
+             std::vector<std::string>{"1" + std::string(kFilesWrittenMessage)});
+    QVERIFY(std::filesystem::is_regular_file(program.output / "00007.eml"));
+  }
+
   void outputFormDialogKeepsItsChoiceAndTheRunUsesIt() {
     Program program;
     TOutputFormDlg& dialog = *program.form.OutputFormDlg;
