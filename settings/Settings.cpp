@@ -90,8 +90,10 @@ std::string Settings::LoadInitialDir() const {
 void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
   // A log named relative to the folder the program started in is
   // remembered by its whole folder: the open dialog starts elsewhere.
+  // (A path from the file system's root is kept as it is.)
   std::error_code error;
-  const std::filesystem::path whole = std::filesystem::absolute(logPath, error);
+  const std::filesystem::path whole =
+      logPath.has_root_directory() ? logPath : std::filesystem::absolute(logPath, error);
   const std::string folder = FolderOfPath(PathText(error ? logPath : whole));
   // A folder whose name holds a line break cannot be stored; it is simply
   // not remembered.
