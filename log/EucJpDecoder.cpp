@@ -12,18 +12,8 @@ class EucJpDecoder : public InputDecoder {
   std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
     std::size_t i = 0;
     while (i < input.size()) {
-      const std::size_t run = AsciiRunEnd(input, i);
-      if (run > i) {
-        out.PutRun(input.data() + i, run - i);
-        i = run;
-        continue;
-      }
+      if (TakeAscii(input, i, out)) continue;
       const auto byte = static_cast<unsigned char>(input[i]);
-      if (byte < 0x80) {
-        out.Put(static_cast<char>(byte));
-        ++i;
-        continue;
-      }
       // Runs of JIS X 0208 pairs, the bulk of a Japanese text, in a loop of
       // their own.
       const auto* next = reinterpret_cast<const unsigned char*>(input.data()) + i;

@@ -62,14 +62,28 @@ std::unique_ptr<InputDecoder> MakeIso2022JpDecoder();
 // The decoder of `encoding` (Auto reads as Shift_JIS).
 std::unique_ptr<InputDecoder> MakeInputDecoder(InputEncoding encoding);
 
-// Bytes below 0x80 other than LF and ESC from `input[i]` on: copied as they
-// are by every decoder but Shift_JIS's.
-inline std::size_t AsciiRunEnd(std::string_view input, std::size_t i) {
-  while (i < input.size() && static_cast<unsigned char>(input[i]) < 0x80 && input[i] != '\n' &&
-         input[i] != 0x1B) {
-    ++i;
+// Copies the bytes below 0x80 other than LF and ESC from `input[i]` on, as
+// they are, moving `i` past them; false when there is none. Every decoder
+// but Shift_JIS's takes its ASCII so.
+inline bool TakeAsciiRun(std::string_view input, std::size_t& i, Cp932Output& out) {
+  std::size_t run = i;
+  while (run < input.size() && static_cast<unsigned char>(input[run]) < 0x80 &&
+         input[run] != '\n' && input[run] != 0x1B) {
+    ++run;
   }
-  return i;
+  if (run == i) return false;
+  out.PutRun(input.data() + i, run - i);
+  i = run;
+  return true;
+}
+
+// The same, and a single LF or ESC after it (the LF through Put, for its CR),
+// for decoders where ESC is an ordinary byte.
+inline bool TakeAscii(std::string_view input, std::size_t& i, Cp932Output& out) {
+  if (TakeAsciiRun(input, i, out)) return true;
+  if (static_cast<unsigned char>(input[i]) >= 0x80) return false;
+  out.Put(input[i++]);
+  return true;
 }
 
 }  // namespace pelavoro

@@ -18,14 +18,7 @@ class Iso2022JpDecoder : public InputDecoder {
   std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
     std::size_t i = 0;
     while (i < input.size()) {
-      if (shift_ == Shift::Ascii) {
-        const std::size_t run = AsciiRunEnd(input, i);
-        if (run > i) {
-          out.PutRun(input.data() + i, run - i);
-          i = run;
-          continue;
-        }
-      }
+      if (shift_ == Shift::Ascii && TakeAsciiRun(input, i, out)) continue;
       const auto byte = static_cast<unsigned char>(input[i]);
       const std::size_t left = input.size() - i;
       if (byte == kEscape) {

@@ -18,18 +18,8 @@ class Utf8Decoder : public InputDecoder {
   std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
     std::size_t i = 0;
     while (i < input.size()) {
-      const std::size_t run = AsciiRunEnd(input, i);
-      if (run > i) {
-        out.PutRun(input.data() + i, run - i);
-        i = run;
-        continue;
-      }
+      if (TakeAscii(input, i, out)) continue;
       const auto byte = static_cast<unsigned char>(input[i]);
-      if (byte < 0x80) {
-        out.Put(static_cast<char>(byte));
-        ++i;
-        continue;
-      }
       // Most characters of a Japanese log: three bytes, two in code page
       // 932, one after another; taken in a loop of their own.
       // Local copies: the compiler must otherwise assume that each byte

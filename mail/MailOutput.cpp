@@ -296,12 +296,9 @@ void MailOutput::EmitSpool() {
 }
 
 void MailOutput::AppendPhysicalLine(std::string& out, std::string_view physical) {
-  if (quoteFromLines_) {
-    fromQuoter_->Add(physical, out);
-    fromQuoter_->EndLine(out);
-  } else {
-    out += physical;
-  }
+  // A quoted-printable line of an mbox never starts with "F" or ">" (both
+  // are escaped there), so none needs quoting.
+  out += physical;
   out += lineEnd_;
 }
 
@@ -315,17 +312,10 @@ void MailOutput::Emit(std::string_view lines, bool quotedPrintable) {
   out.clear();
   if (!quotedPrintable) {
     AppendWithLineFeeds(out, lines, quoteFromLines_);
-    writer_.Write(out);
-    return;
+  } else {
+    const auto put = [&](std::string_view physical) { AppendPhysicalLine(out, physical); };
+    ForEachLine(lines, [&](std::string_view line) { quotedPrintableLine_->Add(line, true, put); });
   }
-  const auto put = [&](std::string_view physical) { AppendPhysicalLine(out, physical); };
-  ForEachLine(lines, [&](std::string_view line) {
-    if (quotedPrintable) {
-      quotedPrintableLine_->Add(line, true, put);
-    } else {
-      put(line);
-    }
-  });
   writer_.Write(out);
 }
 

@@ -54,7 +54,7 @@ class MailOutput : public MessageSink {
  private:
   void End();
   void Emit(std::string_view lines, bool quotedPrintable);
-  // A line as the output has it: its line end, and mbox quoting.
+  // A quoted-printable line as the output has it, with its line end.
   void AppendPhysicalLine(std::string& out, std::string_view physical);
   // The body's transfer encoding is chosen here, once per message.
   void WriteHead(bool quotedPrintable);
