@@ -19,11 +19,11 @@
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFile.h"
+#include "qt/Dialogs.h"
+#include "qt/Unit1.h"
+#include "qt/Unit2.h"
 #include "report/RunReport.h"
 #include "settings/Settings.h"
-#include "ui/Dialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
   pelavoro::TForm1 Form1({settings, *desktop, *folderOpener, presenter, fileChooser, progress});
   QObject::connect(&Form1, &pelavoro::TForm1::programEndRequested, &application,
-                   [] { QCoreApplication::exit(pelavoro::kExitIoFailure); });
+                   [](int exitStatus) { QCoreApplication::exit(exitStatus); });
   pelavoro::TPrefixDlg PrefixDlg(settings, presenter);
   Form1.AttachPrefixDialog(PrefixDlg);
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "ui/ProgramIcon.h"
+#include "flow/ProgramIcon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

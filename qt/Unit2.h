@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "settings/Settings.h"
-#include "ui/Dialogs.h"
+#include "flow/PrefixDialogFlow.h"
+#include "qt/Dialogs.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,16 +18,19 @@ class QPushButton;
 
 namespace pelavoro {
 
-class TPrefixDlg : public QDialog {
+class TPrefixDlg : public QDialog, private PrefixDialogView {
   Q_OBJECT
 
  public:
   TPrefixDlg(const Settings& settings, MessagePresenter& presenter);
 
   // The template as typed (UTF-8) when the box is ticked, otherwise empty.
-  std::string CurrentPrefix() const;
-  // Shows the dialog and keeps `mainWindow` disabled until it is hidden.
-  void ShowPrefixDialog(QWidget* mainWindow);
+  std::string CurrentPrefix() const { return flow_.CurrentPrefix(); }
+  // Shows the dialog and keeps the main window disabled until it is hidden.
+  void ShowPrefixDialog() { flow_.ShowPrefixDialog(); }
+  PrefixDialogFlow& Flow() { return flow_; }
+  // The window kept disabled while the dialog is shown.
+  void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
 
   QLabel* const Label1;
   QLabel* const Label2;
@@ -36,9 +39,9 @@ class TPrefixDlg : public QDialog {
   QPushButton* const OKBtn;
   QPushButton* const CancelBtn;
 
-  void FormCreate();
-  void OKBtnClick();
-  void CancelBtnClick();
+  void FormCreate() { flow_.FormCreate(); }
+  void OKBtnClick() { flow_.OKBtnClick(); }
+  void CancelBtnClick() { flow_.CancelBtnClick(); }
 
  protected:
   void reject() override;
@@ -46,10 +49,13 @@ class TPrefixDlg : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowStoredSettings();
+  PrefixValues ShownValues() const override;
+  void ShowValues(const PrefixValues& values) override;
+  void HideDialog() override { hide(); }
+  void ShowUntilHidden() override;
 
-  const Settings& settings_;
-  MessagePresenter& presenter_;
+  PrefixDialogFlow flow_;
+  QWidget* mainWindow_ = nullptr;
   bool shownBefore_ = false;
 };
 

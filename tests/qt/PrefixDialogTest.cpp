@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "Fakes.h"
+#include "PipedLog.h"
+#include "qt/Unit2.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Unit2.h"
 
 namespace pelavoro {
 
@@ -124,7 +124,8 @@ class PrefixDialogTest : public QObject {
       disabledWhileShown = !mainWindow.isEnabled() && dialog.isVisible();
       dialog.CancelBtn->click();
     });
-    dialog.ShowPrefixDialog(&mainWindow);
+    dialog.SetMainWindow(&mainWindow);
+    dialog.ShowPrefixDialog();
     QVERIFY(disabledWhileShown);
     QVERIFY(mainWindow.isEnabled());
     QVERIFY(!dialog.isVisible());

@@ -1,8 +1,7 @@
-#include "ui/Unit1.h"
+#include "qt/Unit1.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -15,17 +14,12 @@
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <utility>
 
-#include "file/FileHandle.h"
 #include "file/PathText.h"
-#include "report/RunReport.h"
-#include "ui/AboutInfo.h"
-#include "ui/Handlers.h"
-#include "ui/ProgramIcon.h"
-#include "ui/Unit2.h"
+#include "flow/Handlers.h"
+#include "flow/ProgramIcon.h"
+#include "qt/Unit2.h"
 
 namespace pelavoro {
 namespace {
@@ -85,16 +79,7 @@ QWidget* ClientArea(QMainWindow* window) {
 
 }  // namespace
 
-bool TOpenDialog::Execute(QWidget* parent) {
-  const std::optional<std::filesystem::path> chosen =
-      chooser_.ChooseLogFile(parent, FileChoice{InitialDir, FileName});
-  if (!chosen) return false;
-  FileName = *chosen;
-  return true;
-}
-
-TForm1::TForm1(const MainWindowServices& services)
-    : OpenDialog1(services.fileChooser), services_(services) {
+TForm1::TForm1(const MainWindowServices& services) : services_(services), flow_(services, *this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Pelavoro ver. 1.2"));
   setWindowIcon(QIcon(QPixmap(kProgramIconXpm)));
@@ -149,107 +134,33 @@ void TForm1::createConnections() {
   connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 
-void TForm1::Button1Click() {
-  RunHandler(services_.presenter, [this] {
-    // The dialog's controls count, not the settings file.
-    const std::string prefix = PrefixDlg != nullptr ? PrefixDlg->CurrentPrefix() : std::string();
-    std::string initialDir = services_.settings.LoadInitialDir();
-    if (initialDir.size() > 1 && FolderSeparators().find(initialDir.back()) != std::string::npos) {
-      initialDir.pop_back();
-    }
-    OpenDialog1.InitialDir = PathFromUtf8(initialDir);
-    if (!OpenDialog1.Execute(this)) return;
-    ConvertChosenLog(OpenDialog1.FileName, prefix);
-  });
-}
-
-void TForm1::ConvertGivenLog(const std::filesystem::path& logPath) {
-  RunHandler(services_.presenter, [this, &logPath] {
-    OpenDialog1.FileName = logPath;  // the next file choice starts from it
-    ConvertChosenLog(logPath, PrefixDlg != nullptr ? PrefixDlg->CurrentPrefix() : std::string());
-  });
-}
-
-void TForm1::ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix) {
-  const std::filesystem::path desktop = services_.desktop.ReadDesktopPath();
-  if (desktop.empty()) {
-    // Never the root of the file system: nothing is created.
-    ReportRun(IoFailure{FileAction::FindDesktop, "this user", ENOENT}, {});
-    return;
-  }
-  // A fresh account may have no desktop folder yet: it is made, with the
-  // folders above it, as the desktop's user-dirs tool would make it.
-  std::error_code notMade;
-  std::filesystem::create_directories(desktop, notMade);  // a failure shows as ~EML's
-  const std::filesystem::path outputFolder = desktop / "~EML";
-  services_.settings.SaveInitialDir(logPath);
-  const OutputSettings output = services_.settings.LoadOutputSettings();
-  ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
-  RunProgress& progress = services_.progress;
-  request.progress = [&progress](std::uint64_t read, std::uint64_t size) {
-    return progress.Update(read, size);
-  };
-  // The wait cursor and the progress dialog go however the run ends.
-  struct ShownProgress {
-    RunProgress& progress;
-    ~ShownProgress() { progress.Finish(); }
-  };
-  std::optional<ConversionResult> result;
-  {
-    progress.Start(this);
-    const ShownProgress shown{progress};
-    result = ConvertLogFile(request);
-  }
-  ReportRun(*result, outputFolder);
-}
-
-void TForm1::ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder) {
-  const RunReport report = ReportOf(result);
-  if (report.box == ReportBox::Error) {
-    services_.presenter.ShowError(report.message, report.reason);
-  } else {
-    services_.presenter.ShowMessage(report.message, report.reason);
-  }
-  if (report.openFolder) services_.folderOpener.OpenFolder(outputFolder);
-  if (report.endProgram) emit programEndRequested();
-}
-
-void TForm1::Button2Click() { close(); }
-
-void TForm1::Open1Click() { Button1Click(); }
-
-void TForm1::Exit1Click() { Button2Click(); }
-
-void TForm1::SubjectPrefixClick() {
-  RunHandler(services_.presenter, [this] {
-    if (PrefixDlg != nullptr) PrefixDlg->ShowPrefixDialog(this);
-  });
-  // A request to end the program while the dialog was shown takes effect now.
-  if (std::exchange(endAfterDialog_, false)) close();
+void TForm1::AttachPrefixDialog(TPrefixDlg& prefixDialog) {
+  prefixDialog.SetMainWindow(this);
+  flow_.AttachPrefixDialog(prefixDialog.Flow());
 }
 
 void TForm1::OutputFormClick() {
   RunHandler(services_.presenter, [this] { OutputFormDlg->ShowOutputFormDialog(); });
 }
 
-void TForm1::About2Click() {
-  RunHandler(services_.presenter, [this] {
-    const std::string text = windowTitle().toStdString() + "\r\n\r\n作成者: " + kAuthorName +
-                             "\r\nmailto:" + kAuthorMail + "\r\n" + kAuthorHomePage;
-    services_.presenter.ShowMessage(text);
-  });
+void TForm1::About2Click() { flow_.About2Click(windowTitle().toStdString()); }
+
+void TForm1::EndProgram(int exitStatus) {
+  ending_ = true;
+  close();
+  // After the close: the last window's own quit must not win over the status.
+  emit programEndRequested(exitStatus);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // While the prefix dialog is shown, the end waits until it is hidden, so
-  // that what was typed in it is not lost.
-  if (PrefixDlg != nullptr && PrefixDlg->isVisible()) {
-    endAfterDialog_ = true;
-    event->ignore();
+  if (ending_) {
+    event->accept();
     return;
   }
-  event->accept();
-  QCoreApplication::quit();
+  // The flow ends the program when nothing stands in the way (it closes the
+  // window again then).
+  event->ignore();
+  flow_.RequestEnd();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

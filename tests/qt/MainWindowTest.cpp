@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -14,11 +16,11 @@
 #include <QUrl>
 #include <QtTest>
 
-#include "Fakes.h"
+#include "PipedLog.h"
+#include "qt/Unit1.h"
+#include "qt/Unit2.h"
 #include "report/RunReport.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
 
 namespace pelavoro {
 
@@ -277,8 +279,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(program.presenter.messages,
              std::vector<std::string>{"1" + std::string(kFilesWrittenMessage)});
     QCOMPARE(program.opener.opened, std::vector<std::filesystem::path>{program.output});
-    QCOMPARE(program.progress.starts, 1);
-    QCOMPARE(program.progress.finishes, 1);
+    QCOMPARE(program.progress.waits, 1);
   }
 
   void aMissingDesktopFolderIsMadeFirst() {
@@ -305,10 +306,16 @@ class MainWindowTest : public QObject {
                                                     " に書き出しました.");
   }
 
+  // The run waits for the rest of a piped log until Cancel has been pressed.
   void cancelFromTheProgressStopsTheRun() {
     Program program;
-    program.progress.cancel = true;
-    program.form.ConvertGivenLog(program.Log("forum.log", kLog + kLog));
+    std::filesystem::create_directories(program.dir / "logs");
+    testing::PipedLog log(program.dir / "logs/forum.log", "", kLog + kLog);
+    program.progress.onWait = [&log](RunWatch& run) {
+      run.RequestCancel();
+      log.Release();
+    };
+    program.form.ConvertGivenLog(log.path());
     QCOMPARE(program.presenter.messages,
              std::vector<std::string>{"変換を中止しました.\r\n0個のメッセージは書き出し済みです."});
     QVERIFY(testing::FileNames(program.output).empty());
@@ -321,19 +328,26 @@ class MainWindowTest : public QObject {
     TOutputFormDlg& dialog = *program.form.OutputFormDlg;
     dialog.MboxBtn->setChecked(true);
     dialog.OKBtn->click();
-    program.progress.cancelAt = 2;  // after the log's first read
-    std::string log;
-    for (int number = 1; number <= 5000; ++number) {
+    std::string first;
+    for (int number = 1; number <= 3000; ++number) {
       const std::string digits = std::to_string(100000 + number).substr(1);
-      log += digits + kLog.substr(5);
+      first += digits + kLog.substr(5);
     }
-    program.form.ConvertGivenLog(program.Log("forum.log", log));
+    const std::string rest = first;
+    std::filesystem::create_directories(program.dir / "logs");
+    testing::PipedLog log(program.dir / "logs/forum.log", first, rest);
+    program.progress.onWait = [&log, size = first.size()](RunWatch& run) {
+      while (run.BytesRead() < size) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      run.RequestCancel();
+      log.Release();
+    };
+    program.form.ConvertGivenLog(log.path());
     QCOMPARE(program.presenter.messages.size(), std::size_t{1});
     const std::string& said = program.presenter.messages.back();
     const std::string prefix = "変換を中止しました.\r\n";
-    QVERIFY(said.starts_with(prefix));
+    QVERIFY2(said.starts_with(prefix), said.c_str());
     const std::size_t count = std::stoul(said.substr(prefix.size()));
-    QVERIFY(count > 0 && count < 5000);
+    QVERIFY(count > 0 && count <= 3000);
     const std::string mbox = testing::ReadBytes(program.output / "forum.mbox");
     std::size_t separators = 0;
     for (std::size_t at = 0; (at = mbox.find("From ID", at)) != std::string::npos; ++at) {
@@ -341,6 +355,38 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(separators, count);
     QCOMPARE(testing::FileNames(program.output), std::vector<std::string>{"forum.mbox"});
+  }
+
+  // The window's thread goes on while a run waits: after half a second the
+  // progress dialog shows over the main window, and its Cancel reaches the run.
+  void progressDialogShowsAndItsCancelReachesTheRun() {
+    Program program;
+    program.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    RunWatch run;
+    std::jthread conversion([&run] {
+      for (int step = 0; step < 1000 && run.Report(10, 100); ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      run.Finish();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shownAfter = -1;
+    int value = -1;
+    QTimer poll;  // runs only if the window's thread goes on meanwhile
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = program.form.findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
+      if (dialog == nullptr || !dialog->isVisible() || shownAfter >= 0) return;
+      shownAfter = clock.elapsed();
+      value = dialog->value();
+      dialog->findChild<QPushButton*>()->click();
+    });
+    poll.start(20);
+    QtRunProgress().Wait(run);
+    QVERIFY(run.Done() && run.CancelRequested());
+    QVERIFY2(shownAfter >= 500, qPrintable(QString::number(shownAfter)));
+    QCOMPARE(value, 100);
   }
 
   void chooserShowsEveryFile() {

@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "qt/Unit2.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,9 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "text/CodePage.h"
-#include "ui/Handlers.h"
-#include "ui/Placement.h"
+#include "qt/Placement.h"
 
 namespace pelavoro {
 TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
@@ -33,8 +31,7 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
       OKBtn(Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 74, 148, 75, 25)),
       CancelBtn(Place(new QPushButton(QStringLiteral("キャンセル"), this), "CancelBtn", 154, 148,
                       75, 25)),
-      settings_(settings),
-      presenter_(presenter) {
+      flow_(settings, presenter, *this) {
   setObjectName(QStringLiteral("PrefixDlg"));
   setWindowTitle(QStringLiteral("件名の前に付ける文字列の指定"));
   setFixedSize(302, 191);
@@ -57,37 +54,21 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
   Edit1->setMaxLength(std::numeric_limits<int>::max());  // the template has no length limit
   Edit1->installEventFilter(this);
 
-  connect(OKBtn, &QPushButton::clicked, this,
-          [this] { RunHandler(presenter_, [this] { OKBtnClick(); }); });
-  connect(CancelBtn, &QPushButton::clicked, this,
-          [this] { RunHandler(presenter_, [this] { CancelBtnClick(); }); });
+  connect(OKBtn, &QPushButton::clicked, this, &TPrefixDlg::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &TPrefixDlg::CancelBtnClick);
   FormCreate();
 }
 
-void TPrefixDlg::FormCreate() { ShowStoredSettings(); }
-
-void TPrefixDlg::ShowStoredSettings() {
-  const PrefixSettings stored = settings_.LoadPrefixSettings();
-  Edit1->setText(QString::fromStdString(Cp932ToUtf8(stored.prefixTemplate)));
-  CheckBox1->setChecked(stored.effective);
+PrefixValues TPrefixDlg::ShownValues() const {
+  return {Edit1->text().toStdString(), CheckBox1->isChecked()};
 }
 
-void TPrefixDlg::OKBtnClick() {
-  // A failed write leaves the dialog shown, with the person's input.
-  settings_.SavePrefixSettings(Utf8ToCp932(Edit1->text().toStdString()), CheckBox1->isChecked());
-  hide();
+void TPrefixDlg::ShowValues(const PrefixValues& values) {
+  Edit1->setText(QString::fromStdString(values.templateText));
+  CheckBox1->setChecked(values.effective);
 }
 
-void TPrefixDlg::CancelBtnClick() {
-  ShowStoredSettings();
-  hide();
-}
-
-std::string TPrefixDlg::CurrentPrefix() const {
-  return CheckBox1->isChecked() ? Edit1->text().toStdString() : std::string();
-}
-
-void TPrefixDlg::ShowPrefixDialog(QWidget* mainWindow) {
+void TPrefixDlg::ShowUntilHidden() {
   if (!shownBefore_) {
     shownBefore_ = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -100,9 +81,9 @@ void TPrefixDlg::ShowPrefixDialog(QWidget* mainWindow) {
   raise();
   activateWindow();
   OKBtn->setFocus();
-  mainWindow->setEnabled(false);
+  if (mainWindow_ != nullptr) mainWindow_->setEnabled(false);
   while (isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  mainWindow->setEnabled(true);
+  if (mainWindow_ != nullptr) mainWindow_->setEnabled(true);
 }
 
 void TPrefixDlg::reject() {

@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion/ConvertLogFile.h"
-#include "platform/DesktopFolder.h"
-#include "platform/FolderOpener.h"
-#include "settings/Settings.h"
-#include "ui/Dialogs.h"
-#include "ui/OutputFormDialog.h"
+#include "flow/ProgramFlow.h"
+#include "qt/Dialogs.h"
+#include "qt/OutputFormDialog.h"
 
 class QAction;
 class QLabel;
@@ -26,36 +23,15 @@ class TPrefixDlg;
 
 // What the main window works with; the program passes the real services,
 // tests pass stand-ins.
-struct MainWindowServices {
-  const Settings& settings;
-  const DesktopFolder& desktop;
-  const FolderOpener& folderOpener;
-  MessagePresenter& presenter;
-  FileChooser& fileChooser;
-  RunProgress& progress;
-};
+using MainWindowServices = ProgramServices;
 
-// The open-file dialog's state between conversions.
-class TOpenDialog {
- public:
-  explicit TOpenDialog(FileChooser& chooser) : chooser_(chooser) {}
-  // Shows the chooser; false when the person cancels.
-  bool Execute(QWidget* parent);
-
-  std::filesystem::path InitialDir;
-  std::filesystem::path FileName;  // the path chosen last since start
-
- private:
-  FileChooser& chooser_;
-};
-
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private ProgramEnd {
   Q_OBJECT
 
  public:
   explicit TForm1(const MainWindowServices& services);
   // The prefix dialog is created after the main window, as at start-up.
-  void AttachPrefixDialog(TPrefixDlg& prefixDialog) { PrefixDlg = &prefixDialog; }
+  void AttachPrefixDialog(TPrefixDlg& prefixDialog);
 
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
@@ -73,23 +49,22 @@ class TForm1 : public QMainWindow {
   QLabel* Label4 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
-  TOpenDialog OpenDialog1;
   TOutputFormDlg* OutputFormDlg = nullptr;
 
-  void Button1Click();
-  void Button2Click();
-  void Open1Click();
-  void Exit1Click();
-  void SubjectPrefixClick();
+  void Button1Click() { flow_.Button1Click(); }
+  void Button2Click() { flow_.RequestEnd(); }
+  void Open1Click() { Button1Click(); }
+  void Exit1Click() { Button2Click(); }
+  void SubjectPrefixClick() { flow_.SubjectPrefixClick(); }
   void OutputFormClick();
   // Converts a log given otherwise than through the file chooser (dropped
   // on the window, or named on the command line) as if it had been chosen.
-  void ConvertGivenLog(const std::filesystem::path& logPath);
+  void ConvertGivenLog(const std::filesystem::path& logPath) { flow_.ConvertGivenLog(logPath); }
   void About2Click();
 
  signals:
-  // A conversion hit an I/O failure; the program is to end.
-  void programEndRequested();
+  // The program is to end with `exitStatus` (an I/O failure ends it with 3).
+  void programEndRequested(int exitStatus);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -98,17 +73,14 @@ class TForm1 : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void EndProgram(int exitStatus) override;
   void createMenus();
   void createControls();
   void createConnections();
-  // Steps after the choice of a log: output folder, remembered folder, run.
-  void ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix);
-  // Tells the person how the run went, as its report says.
-  void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
 
   MainWindowServices services_;
-  TPrefixDlg* PrefixDlg = nullptr;
-  bool endAfterDialog_ = false;  // the window was closed while the prefix dialog was shown
+  ProgramFlow flow_;
+  bool ending_ = false;
 };
 
 }  // namespace pelavoro

@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "settings/Settings.h"
-#include "ui/Dialogs.h"
+#include "flow/OutputFormFlow.h"
+#include "qt/Dialogs.h"
 
 class QGroupBox;
 class QPushButton;
@@ -13,7 +13,7 @@ class QRadioButton;
 
 namespace pelavoro {
 
-class TOutputFormDlg : public QDialog {
+class TOutputFormDlg : public QDialog, private OutputFormView {
   Q_OBJECT
 
  public:
@@ -32,15 +32,17 @@ class TOutputFormDlg : public QDialog {
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
 
-  void FormShow();
-  void OKBtnClick();
-  void CancelBtnClick();
+  void FormShow() { flow_.FormShow(); }
+  void OKBtnClick() { flow_.OKBtnClick(); }
+  void CancelBtnClick() { flow_.CancelBtnClick(); }
 
  private:
   void createControls();
+  OutputSettings ChosenForm() const override;
+  void ShowForm(const OutputSettings& form) override;
+  void CloseDialog() override { done(QDialog::Accepted); }
 
-  const Settings& settings_;
-  MessagePresenter& presenter_;
+  OutputFormFlow flow_;
 };
 
 }  // namespace pelavoro

@@ -1,14 +1,18 @@
-// Stand-ins for the boxes, the file chooser and the platform services, so
-// that widget tests run without a modal loop.
+// Stand-ins for the boxes, the file chooser, the progress, the end of the
+// program and the platform services, so that the program flow and the
+// windows over it are tested without a modal loop.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "flow/FrontEnd.h"
+#include "flow/RunWatch.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
-#include "ui/Dialogs.h"
 
 namespace pelavoro::testing {
 
@@ -32,7 +36,7 @@ class FakePresenter : public MessagePresenter {
 
 class FakeChooser : public FileChooser {
  public:
-  std::optional<std::filesystem::path> ChooseLogFile(QWidget*, const FileChoice& choice) override {
+  std::optional<std::filesystem::path> ChooseLogFile(const FileChoice& choice) override {
     choices.push_back(choice);
     return answer;
   }
@@ -49,23 +53,29 @@ class FakeDesktop : public DesktopFolder {
   std::filesystem::path path_;
 };
 
+// Waits for the run without a window; `onWait` acts as the person would
+// while it runs (pressing Cancel, say).
 class FakeProgress : public RunProgress {
  public:
-  void Start(QWidget*) override { ++starts; }
-  bool Update(std::uint64_t, std::uint64_t) override {
-    ++updates;
-    return !cancel && (cancelAt == 0 || updates < cancelAt);
+  void Wait(RunWatch& run) override {
+    ++waits;
+    if (onWait) onWait(run);
+    while (!run.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  void Finish() override { ++finishes; }
-  bool cancel = false;  // the person presses Cancel at the first update
-  int cancelAt = 0;     // ... or at this update
-  int starts = 0, updates = 0, finishes = 0;
+  std::function<void(RunWatch&)> onWait;
+  int waits = 0;
 };
 
 class FakeOpener : public FolderOpener {
  public:
   void OpenFolder(const std::filesystem::path& folder) const override { opened.push_back(folder); }
   mutable std::vector<std::filesystem::path> opened;
+};
+
+class FakeEnd : public ProgramEnd {
+ public:
+  void EndProgram(int exitStatus) override { statuses.push_back(exitStatus); }
+  std::vector<int> statuses;
 };
 
 }  // namespace pelavoro::testing

@@ -1,18 +1,22 @@
-#include "ui/Dialogs.h"
+#include "qt/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFont>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include <algorithm>
 
+#include "flow/FileChooserFilter.h"
+#include "flow/RunWatch.h"
 #include "report/MessageText.h"
-#include "ui/FileChooserFilter.h"
 
 namespace pelavoro {
 
@@ -32,7 +36,7 @@ QString FromUtf8(std::string_view text) {
 
 void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& shown,
              std::string_view detail) {
-  QMessageBox box(icon, title, FromUtf8(shown), QMessageBox::Ok);
+  QMessageBox box(icon, title, FromUtf8(shown), QMessageBox::Ok, OwnerWindow());
   box.setTextFormat(Qt::PlainText);  // log and path text is never markup
   if (!detail.empty()) box.setDetailedText(FromUtf8(detail));
   box.setEscapeButton(QMessageBox::Ok);
@@ -41,6 +45,16 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
 }
 
 }  // namespace
+
+QWidget* OwnerWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // Not yet active (a run started from the command line): the main window.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && qobject_cast<QMainWindow*>(window) != nullptr) return window;
+  }
+  return nullptr;
+}
 
 void QtMessagePresenter::ShowMessage(std::string_view message, std::string_view detail) {
   ShowBox(title_, QMessageBox::NoIcon, DisplayedMessage(message), detail);
@@ -69,9 +83,8 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   }
 }
 
-std::optional<std::filesystem::path> QtFileChooser::ChooseLogFile(QWidget* parent,
-                                                                  const FileChoice& choice) {
-  QFileDialog dialog(parent);
+std::optional<std::filesystem::path> QtFileChooser::ChooseLogFile(const FileChoice& choice) {
+  QFileDialog dialog(OwnerWindow());
   ConfigureLogFileDialog(dialog, choice);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return PathOfText(dialog.selectedFiles().constFirst());
@@ -87,52 +100,41 @@ QFont DesignedFont(int pixelHeight) {
   return font;
 }
 
-struct QtRunProgress::State {
-  QWidget* parent = nullptr;
-  QElapsedTimer clock;
-  std::unique_ptr<QProgressDialog> dialog;
-  bool cursorSet = false;
-};
-
-QtRunProgress::QtRunProgress() : state_(std::make_unique<State>()) {}
-
-QtRunProgress::~QtRunProgress() { Finish(); }
-
-void QtRunProgress::Start(QWidget* parent) {
-  state_->parent = parent;
-  state_->clock.start();
+void QtRunProgress::Wait(RunWatch& run) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  state_->cursorSet = true;
-}
+  struct Cursor {
+    ~Cursor() { QGuiApplication::restoreOverrideCursor(); }
+  } const cursor;
+  QEventLoop loop;
+  run.WhenDone(
+      [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+  // Half a second with input held back: most runs end before it.
+  QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  if (!run.Done()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (run.Done()) return;
 
-bool QtRunProgress::Update(std::uint64_t read, std::uint64_t size) {
   constexpr int kSteps = 1000;
-  if (!state_->dialog && state_->clock.elapsed() > 500) {
-    state_->dialog =
-        std::make_unique<QProgressDialog>(QStringLiteral("ログファイルを変換しています..."),
-                                          QStringLiteral("キャンセル"), 0, kSteps, state_->parent);
-    state_->dialog->setObjectName(QStringLiteral("ProgressDlg"));
-    state_->dialog->setWindowModality(Qt::WindowModal);
-    state_->dialog->setMinimumDuration(0);
-    state_->dialog->setAutoReset(false);
-    state_->dialog->setAutoClose(false);
-    state_->dialog->show();
-  }
-  if (state_->dialog) {
+  QProgressDialog dialog(FromUtf8(kRunningText), FromUtf8(kCancelText), 0, kSteps, OwnerWindow());
+  dialog.setObjectName(QStringLiteral("ProgressDlg"));
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setMinimumDuration(0);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&run] { run.RequestCancel(); });
+  const auto showProgress = [&run, &dialog] {
     // An endless log (a pipe) has no size: the bar then only moves.
+    const std::uint64_t read = run.BytesRead();
+    const std::uint64_t size = run.LogSize();
     const std::uint64_t share =
-        size > 0 ? std::min<std::uint64_t>(read, size) * kSteps / size : read / (1 << 20) % kSteps;
-    state_->dialog->setValue(static_cast<int>(share));
-    QCoreApplication::processEvents();
-    return !state_->dialog->wasCanceled();
-  }
-  return true;
-}
-
-void QtRunProgress::Finish() {
-  state_->dialog.reset();
-  if (state_->cursorSet) QGuiApplication::restoreOverrideCursor();
-  state_->cursorSet = false;
+        size > 0 ? std::min(read, size) * kSteps / size : read / (1 << 20) % kSteps;
+    dialog.setValue(static_cast<int>(share));
+  };
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, &dialog, showProgress);
+  ticks.start(100);
+  showProgress();
+  dialog.show();
+  while (!run.Done()) loop.exec();
 }
 
 }  // namespace pelavoro

@@ -1,19 +1,17 @@
-#include "ui/OutputFormDialog.h"
+#include "qt/OutputFormDialog.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "ui/Handlers.h"
-#include "ui/Placement.h"
+#include "qt/Placement.h"
 
 namespace pelavoro {
 TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& presenter,
                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      settings_(settings),
-      presenter_(presenter) {
+      flow_(settings, presenter, *this) {
   setObjectName(QStringLiteral("OutputFormDlg"));
   setWindowTitle(QStringLiteral("出力形式の指定"));
   setBackgroundRole(QPalette::Button);
@@ -21,8 +19,7 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   setFont(DesignedFont(13));
   createControls();
   setFixedSize(302, 230);
-  connect(OKBtn, &QPushButton::clicked, this,
-          [this] { RunHandler(presenter_, [this] { OKBtnClick(); }); });
+  connect(OKBtn, &QPushButton::clicked, this, &TOutputFormDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TOutputFormDlg::CancelBtnClick);
   FormShow();
 }
@@ -47,8 +44,7 @@ void TOutputFormDlg::createControls() {
   OKBtn->setDefault(true);
 }
 
-void TOutputFormDlg::FormShow() {
-  const OutputSettings stored = settings_.LoadOutputSettings();
+void TOutputFormDlg::ShowForm(const OutputSettings& stored) {
   (stored.encoding == MailEncoding::Utf8 ? Utf8Btn : ShiftJisBtn)->setChecked(true);
   switch (stored.format) {
     case MailFormat::Eml:
@@ -63,18 +59,14 @@ void TOutputFormDlg::FormShow() {
   }
 }
 
-void TOutputFormDlg::OKBtnClick() {
+OutputSettings TOutputFormDlg::ChosenForm() const {
   OutputSettings chosen;
   chosen.encoding = Utf8Btn->isChecked() ? MailEncoding::Utf8 : MailEncoding::ShiftJis;
   chosen.format = MboxBtn->isChecked()      ? MailFormat::Mbox
                   : MaildirBtn->isChecked() ? MailFormat::Maildir
                                             : MailFormat::Eml;
-  // A failed write leaves the dialog shown, with the person's choice.
-  settings_.SaveOutputSettings(chosen);
-  accept();
+  return chosen;
 }
-
-void TOutputFormDlg::CancelBtnClick() { reject(); }
 
 void TOutputFormDlg::ShowOutputFormDialog() {
   FormShow();

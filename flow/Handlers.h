@@ -1,10 +1,10 @@
-// Event handlers must not let a failure into Qt's event loop: the error box
-// shows it and the program goes on.
+// Event handlers must not let a failure into the window's event loop: the
+// error box shows it and the program goes on.
 #pragma once
 
 #include <exception>
 
-#include "ui/Dialogs.h"
+#include "flow/FrontEnd.h"
 
 namespace pelavoro {
 

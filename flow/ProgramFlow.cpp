@@ -1,0 +1,149 @@
+#include "flow/ProgramFlow.h"
+
+#include <cerrno>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "file/FileHandle.h"
+#include "file/PathText.h"
+#include "flow/AboutInfo.h"
+#include "flow/Handlers.h"
+#include "flow/RunWatch.h"
+#include "report/RunReport.h"
+
+namespace pelavoro {
+
+std::string ProgramFlow::CurrentPrefix() const {
+  // The dialog's controls count, not the settings file.
+  return prefixDialog_ != nullptr ? prefixDialog_->CurrentPrefix() : std::string();
+}
+
+void ProgramFlow::Button1Click() {
+  if (running_ != nullptr) return;
+  RunHandler(services_.presenter, [this] {
+    const std::string prefix = CurrentPrefix();
+    std::string initialDir = services_.settings.LoadInitialDir();
+    // One final separator goes, unless it follows a drive's ":".
+    if (initialDir.size() > 1 && initialDir.back() != ':' &&
+        FolderSeparators().find(initialDir.back()) != std::string::npos &&
+        initialDir[initialDir.size() - 2] != ':') {
+      initialDir.pop_back();
+    }
+    const std::optional<std::filesystem::path> chosen =
+        services_.fileChooser.ChooseLogFile({PathFromUtf8(initialDir), lastChosen_});
+    if (!chosen) return;
+    lastChosen_ = *chosen;
+    ConvertChosenLog(*chosen, prefix);
+  });
+  EndIfAsked();
+}
+
+void ProgramFlow::ConvertGivenLog(const std::filesystem::path& logPath) {
+  if (running_ != nullptr) return;
+  RunHandler(services_.presenter, [this, &logPath] {
+    lastChosen_ = logPath;  // the next file choice starts from it
+    ConvertChosenLog(logPath, CurrentPrefix());
+  });
+  EndIfAsked();
+}
+
+void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
+                                   const std::string& prefix) {
+  const std::filesystem::path desktop = services_.desktop.ReadDesktopPath();
+  if (desktop.empty()) {
+    // Never the root of the file system: nothing is created.
+    ReportRun(IoFailure{FileAction::FindDesktop, "this user", ENOENT}, {});
+    return;
+  }
+  // A fresh account may have no desktop folder yet: it is made, with the
+  // folders above it, as the desktop's user-dirs tool would make it.
+  std::error_code notMade;
+  std::filesystem::create_directories(desktop, notMade);  // a failure shows as ~EML's
+  const std::filesystem::path outputFolder = desktop / "~EML";
+  services_.settings.SaveInitialDir(logPath);
+  const OutputSettings output = services_.settings.LoadOutputSettings();
+  ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
+  ReportRun(RunOffTheWindowThread(request), outputFolder);
+}
+
+ConversionResult ProgramFlow::RunOffTheWindowThread(ConversionRequest& request) {
+  RunWatch watch;
+  request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
+    return watch.Report(read, size);
+  };
+  std::optional<ConversionResult> result;
+  std::exception_ptr failure;
+  {
+    running_ = &watch;
+    // However the wait ends, the run is asked to stop before it is joined.
+    struct Stopping {
+      ProgramFlow& flow;
+      RunWatch& watch;
+      ~Stopping() {
+        watch.RequestCancel();
+        flow.running_ = nullptr;
+      }
+    };
+    std::jthread run([&] {
+      try {
+        result.emplace(ConvertLogFile(request));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      watch.Finish();
+    });
+    const Stopping stopping{*this, watch};
+    services_.progress.Wait(watch);
+  }
+  if (failure) std::rethrow_exception(failure);
+  return std::move(*result);
+}
+
+void ProgramFlow::ReportRun(const ConversionResult& result,
+                            const std::filesystem::path& outputFolder) {
+  const RunReport report = ReportOf(result);
+  if (report.box == ReportBox::Error) {
+    services_.presenter.ShowError(report.message, report.reason);
+  } else {
+    services_.presenter.ShowMessage(report.message, report.reason);
+  }
+  if (report.openFolder) services_.folderOpener.OpenFolder(outputFolder);
+  if (report.endProgram) end_.EndProgram(kExitIoFailure);
+}
+
+void ProgramFlow::SubjectPrefixClick() {
+  if (prefixDialog_ == nullptr || running_ != nullptr) return;
+  RunHandler(services_.presenter, [this] { prefixDialog_->ShowPrefixDialog(); });
+  EndIfAsked();
+}
+
+void ProgramFlow::About2Click(std::string_view caption) {
+  RunHandler(services_.presenter, [this, caption] {
+    const std::string text = std::string(caption) + "\r\n\r\n作成者: " + kAuthorName +
+                             "\r\nmailto:" + kAuthorMail + "\r\n" + kAuthorHomePage;
+    services_.presenter.ShowMessage(text);
+  });
+}
+
+void ProgramFlow::RequestEnd() {
+  // What was typed in the shown prefix dialog is not lost, and a run stops
+  // with whole files only: the end waits for them.
+  if (running_ != nullptr) {
+    endAsked_ = true;
+    running_->RequestCancel();
+    return;
+  }
+  if (prefixDialog_ != nullptr && prefixDialog_->Shown()) {
+    endAsked_ = true;
+    return;
+  }
+  end_.EndProgram(kExitFilesWritten);
+}
+
+void ProgramFlow::EndIfAsked() {
+  if (std::exchange(endAsked_, false)) end_.EndProgram(kExitFilesWritten);
+}
+
+}  // namespace pelavoro

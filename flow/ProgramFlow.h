@@ -1,0 +1,67 @@
+// What the main window does, whichever toolkit draws it: a conversion from
+// the file chooser, a dropped log or the command line, run on its own thread
+// while the window stays alive; its report; the About text; the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "conversion/ConvertLogFile.h"
+#include "flow/FrontEnd.h"
+#include "flow/PrefixDialogFlow.h"
+#include "platform/DesktopFolder.h"
+#include "platform/FolderOpener.h"
+#include "settings/Settings.h"
+
+namespace pelavoro {
+
+class RunWatch;
+
+// What the flow works with; the program passes the real services, tests
+// pass stand-ins.
+struct ProgramServices {
+  const Settings& settings;
+  const DesktopFolder& desktop;
+  const FolderOpener& folderOpener;
+  MessagePresenter& presenter;
+  FileChooser& fileChooser;
+  RunProgress& progress;
+};
+
+class ProgramFlow {
+ public:
+  ProgramFlow(const ProgramServices& services, ProgramEnd& end) : services_(services), end_(end) {}
+
+  // The prefix dialog is created after the main window, as at start-up.
+  void AttachPrefixDialog(PrefixDialogFlow& prefixDialog) { prefixDialog_ = &prefixDialog; }
+
+  // One conversion: the prefix, the file chooser in the remembered folder,
+  // then the run and its report.
+  void Button1Click();
+  // A log given otherwise than through the file chooser (dropped on the
+  // window, or named on the command line) converts as if it had been chosen.
+  void ConvertGivenLog(const std::filesystem::path& logPath);
+  void SubjectPrefixClick();
+  // The About text, which begins with the main window's caption.
+  void About2Click(std::string_view caption);
+  // The person asks to end the program (button, menu, close box). It ends at
+  // once, or when the prefix dialog is hidden, or when the run has stopped.
+  void RequestEnd();
+  bool Running() const { return running_ != nullptr; }
+
+ private:
+  void ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix);
+  ConversionResult RunOffTheWindowThread(ConversionRequest& request);
+  void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
+  std::string CurrentPrefix() const;
+  void EndIfAsked();
+
+  ProgramServices services_;
+  ProgramEnd& end_;
+  PrefixDialogFlow* prefixDialog_ = nullptr;
+  std::filesystem::path lastChosen_;  // the path chosen last since start
+  RunWatch* running_ = nullptr;
+  bool endAsked_ = false;
+};
+
+}  // namespace pelavoro

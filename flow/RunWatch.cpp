@@ -1,0 +1,35 @@
+#include "flow/RunWatch.h"
+
+#include <utility>
+
+namespace pelavoro {
+
+bool RunWatch::Report(std::uint64_t read, std::uint64_t size) {
+  read_.store(read, std::memory_order_relaxed);
+  size_.store(size, std::memory_order_relaxed);
+  return !cancel_.load();
+}
+
+void RunWatch::Finish() {
+  // The wake-up runs under the lock: a window that sees the run done may
+  // free what `wake` refers to.
+  const std::lock_guard lock(mutex_);
+  done_ = true;
+  if (wake_) std::exchange(wake_, nullptr)();
+}
+
+bool RunWatch::Done() const {
+  const std::lock_guard lock(mutex_);
+  return done_;
+}
+
+void RunWatch::WhenDone(std::function<void()> wake) {
+  const std::lock_guard lock(mutex_);
+  if (done_) {
+    if (wake) wake();
+    return;
+  }
+  wake_ = std::move(wake);
+}
+
+}  // namespace pelavoro

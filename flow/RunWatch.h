@@ -1,0 +1,39 @@
+// A conversion running on its own thread, as the window's thread sees it:
+// how far it has read, whether it is done, and the request to stop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace pelavoro {
+
+class RunWatch {
+ public:
+  // The run's side. Returns false once a stop has been asked for.
+  bool Report(std::uint64_t read, std::uint64_t size);
+  // The run has ended (however); wakes the waiting window.
+  void Finish();
+
+  // The window's side.
+  bool Done() const;
+  void RequestCancel() { cancel_.store(true); }
+  bool CancelRequested() const { return cancel_.load(); }
+  std::uint64_t BytesRead() const { return read_.load(std::memory_order_relaxed); }
+  std::uint64_t LogSize() const { return size_.load(std::memory_order_relaxed); }
+  // `wake` is called once when the run ends (from the run's thread, or at
+  // once when it has ended already); it must only post to the window's
+  // thread. Done() is not true before `wake` has returned.
+  void WhenDone(std::function<void()> wake);
+
+ private:
+  std::atomic<std::uint64_t> read_{0};
+  std::atomic<std::uint64_t> size_{0};
+  std::atomic<bool> cancel_{false};
+  mutable std::mutex mutex_;
+  bool done_ = false;
+  std::function<void()> wake_;
+};
+
+}  // namespace pelavoro

@@ -1,0 +1,63 @@
+// The modal boxes, the file chooser and the progress dialog of Qt, behind
+// the flow's small interfaces.
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <string_view>
+
+#include "flow/FrontEnd.h"
+
+class QFileDialog;
+class QFont;
+class QWidget;
+
+namespace pelavoro {
+
+// A file name as Qt holds it and as the file system takes it, through
+// UTF-16 so that no character is lost on either system.
+std::filesystem::path PathOfText(const QString& text);
+QString TextOfPath(const std::filesystem::path& path);
+
+// Message boxes of Qt with the application title as caption and one OK
+// button that Enter, Esc and the close box all dismiss.
+class QtMessagePresenter : public MessagePresenter {
+ public:
+  explicit QtMessagePresenter(QString title) : title_(std::move(title)) {}
+  void ShowMessage(std::string_view message, std::string_view detail = {}) override;
+  void ShowError(std::string_view message, std::string_view detail = {}) override;
+
+ private:
+  QString title_;
+};
+
+class QtFileChooser : public FileChooser {
+ public:
+  std::optional<std::filesystem::path> ChooseLogFile(const FileChoice& choice) override;
+};
+
+// Sets up a file dialog as the log chooser: single selection, a typed name
+// of a missing file accepted, and one "all files" entry that shows every file.
+void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice);
+
+// Text for a label: "&&" shows as "&".
+QString LabelText(std::string_view text);
+
+// The windows' designed font at `pixelHeight`: one Japanese family for Latin
+// and Japanese text alike, the designed one first, then those Linux has.
+QFont DesignedFont(int pixelHeight);
+
+// The wait cursor for the whole run, and for a run longer than half a second
+// a progress dialog with a Cancel button over the window that started it.
+// Until the dialog shows, input waits; then the dialog keeps it from the
+// main window.
+class QtRunProgress : public RunProgress {
+ public:
+  void Wait(RunWatch& run) override;
+};
+
+// The window a box or dialog opens over: the one the person works in.
+QWidget* OwnerWindow();
+
+}  // namespace pelavoro

@@ -1,0 +1,281 @@
+// The desktop program's flow without any window: what a click, a drop, the
+// prefix and output-form dialogs and an end request do, on both systems.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "file/PathText.h"
+#include "flow/OutputFormFlow.h"
+#include "flow/PrefixDialogFlow.h"
+#include "flow/ProgramFlow.h"
+#include "flow/RunWatch.h"
+#include "report/RunReport.h"
+#include "tests/support/FlowFakes.h"
+#include "tests/support/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+class FakePrefixView : public PrefixDialogView {
+ public:
+  PrefixValues ShownValues() const override { return values; }
+  void ShowValues(const PrefixValues& shown) override { values = shown; }
+  void HideDialog() override { shown = false; }
+  void ShowUntilHidden() override {
+    shown = true;
+    if (whileShown) whileShown();
+  }
+  PrefixValues values;
+  bool shown = false;
+  std::function<void()> whileShown;  // what the person does in the dialog
+};
+
+class FakeOutputView : public OutputFormView {
+ public:
+  OutputSettings ChosenForm() const override { return chosen; }
+  void ShowForm(const OutputSettings& form) override { chosen = form; }
+  void CloseDialog() override { closed = true; }
+  OutputSettings chosen;
+  bool closed = false;
+};
+
+const std::string kLog =
+    "00007/00001 ID00000007Seven            A subject\r\n"
+    "(  8)  97/03/14 12:34\r\n"
+    "text\r\n";
+
+// The flow with its prefix dialog over stand-ins and a temporary folder
+// holding the settings file, the desktop and the logs.
+struct Program {
+  testing::TempDir dir;
+  std::filesystem::path iniPath = dir / "Pelavoro.ini";
+  std::filesystem::path desktopPath = dir / "Desktop";
+  std::filesystem::path output = desktopPath / "~EML";
+  Settings settings{iniPath};
+  testing::FakeDesktop desktop{desktopPath};
+  testing::FakeOpener opener;
+  testing::FakePresenter presenter;
+  testing::FakeChooser chooser;
+  testing::FakeProgress progress;
+  testing::FakeEnd end;
+  FakePrefixView prefixView;
+  PrefixDialogFlow prefixDialog{settings, presenter, prefixView};
+  ProgramFlow flow{{settings, desktop, opener, presenter, chooser, progress}, end};
+
+  Program() {
+    prefixDialog.FormCreate();
+    flow.AttachPrefixDialog(prefixDialog);
+  }
+  std::filesystem::path Log(std::string_view name, std::string_view bytes) {
+    std::filesystem::create_directories(dir / "logs");
+    testing::WriteBytes(dir / "logs" / name, bytes);
+    return dir / "logs" / name;
+  }
+};
+
+TEST(Flow, CancellingTheChooserWritesNothing) {
+  Program program;
+  program.flow.Button1Click();
+  ASSERT_EQ(program.chooser.choices.size(), 1u);
+  EXPECT_TRUE(program.chooser.choices[0].startFolder.empty());  // the system's default
+  EXPECT_FALSE(std::filesystem::exists(program.iniPath));
+  EXPECT_FALSE(std::filesystem::exists(program.desktopPath / "~EML"));
+  EXPECT_TRUE(program.presenter.messages.empty());
+  EXPECT_EQ(program.progress.waits, 0);
+}
+
+TEST(Flow, AChosenLogConvertsWithTheDialogsPrefixAndIsRemembered) {
+  Program program;
+  program.prefixView.values = {"[¥#]", true};  // typed, not saved: the controls count
+  const auto log = program.Log("forum.log", kLog);
+  program.chooser.answer = log;
+  program.flow.Button1Click();
+  EXPECT_EQ(program.presenter.messages,
+            std::vector<std::string>{"1" + std::string(kFilesWrittenMessage)});
+  EXPECT_EQ(program.opener.opened, std::vector<std::filesystem::path>{program.output});
+  EXPECT_EQ(program.progress.waits, 1);
+  EXPECT_NE(testing::ReadBytes(program.output / "00007.eml").find("\r\nSubject: [00007] A subject"),
+            std::string::npos);
+  EXPECT_TRUE(program.end.statuses.empty());
+
+  // The next choice starts in the remembered folder, with the last path.
+  program.chooser.answer.reset();
+  program.flow.Button1Click();
+  ASSERT_EQ(program.chooser.choices.size(), 2u);
+  EXPECT_EQ(program.chooser.choices[1].startFolder, program.dir / "logs");
+  EXPECT_EQ(program.chooser.choices[1].preselected, log);
+}
+
+TEST(Flow, ARememberedFolderLosesOneFinalSeparatorUnlessADriveEndsBeforeIt) {
+  const struct {
+    std::string stored;
+    std::string startFolder;
+  } cases[] = {
+      {"/logs/", "/logs"},
+      {"/", "/"},
+      {"x:/", "x:/"},
+      {"/logs", "/logs"},
+  };
+  for (const auto& row : cases) {
+    Program program;
+    IniFile(program.iniPath).Write("Initial Dir", "Dir", row.stored);
+    program.flow.Button1Click();
+    ASSERT_EQ(program.chooser.choices.size(), 1u);
+    EXPECT_EQ(program.chooser.choices[0].startFolder.generic_string(), row.startFolder)
+        << row.stored;
+  }
+}
+
+TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
+  Program program;
+  program.chooser.answer = program.Log("notes.txt", "no log here\r\n");
+  bool readyBeforeMessage = false;
+  program.presenter.onMessage = [&] {
+    readyBeforeMessage =
+        std::filesystem::is_directory(program.output) &&
+        std::filesystem::path(program.settings.LoadInitialDir()) == program.dir / "logs" / "";
+  };
+  program.flow.Button1Click();
+  EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kNotALogMessage)});
+  EXPECT_TRUE(readyBeforeMessage);
+  EXPECT_TRUE(program.opener.opened.empty());
+}
+
+TEST(Flow, AnIoFailureIsToldThenTheProgramEnds) {
+  Program program;
+  program.flow.ConvertGivenLog(program.dir / "gone.log");
+  EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+  ASSERT_EQ(program.presenter.details.size(), 1u);
+  EXPECT_TRUE(program.presenter.details[0].starts_with("cannot open "));
+  EXPECT_EQ(program.end.statuses, std::vector<int>{kExitIoFailure});
+}
+
+TEST(Flow, ASettingsWriteFailureIsShownAndNoConversionRuns) {
+  Program program;
+  std::filesystem::create_directory(program.iniPath);  // cannot become a file
+  program.chooser.answer = program.Log("forum.log", kLog);
+  program.flow.Button1Click();
+  EXPECT_EQ(program.presenter.errors,
+            std::vector<std::string>{PathText(program.iniPath) + " に書き込めません"});
+  EXPECT_EQ(program.progress.waits, 0);
+  EXPECT_FALSE(std::filesystem::exists(program.output));
+  EXPECT_TRUE(program.end.statuses.empty());
+}
+
+TEST(Flow, TheRunUsesTheStoredOutputForm) {
+  Program program;
+  FakeOutputView view;
+  OutputFormFlow dialog(program.settings, program.presenter, view);
+  dialog.FormShow();
+  EXPECT_EQ(view.chosen.format, MailFormat::Eml);
+  view.chosen = {MailEncoding::Utf8, MailFormat::Mbox};
+  dialog.OKBtnClick();
+  EXPECT_TRUE(view.closed);
+  program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+  EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "forum.mbox"));
+}
+
+TEST(Flow, AFailedOutputFormWriteKeepsTheDialogOpen) {
+  Program program;
+  std::filesystem::create_directory(program.iniPath);
+  FakeOutputView view;
+  OutputFormFlow dialog(program.settings, program.presenter, view);
+  view.chosen = {MailEncoding::Utf8, MailFormat::Maildir};
+  dialog.OKBtnClick();
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(program.presenter.errors.size(), 1u);
+}
+
+TEST(Flow, TheAboutTextBeginsWithTheCaption) {
+  Program program;
+  program.flow.About2Click("Pelavoro ver. 1.2");
+  ASSERT_EQ(program.presenter.messages.size(), 1u);
+  EXPECT_TRUE(program.presenter.messages[0].starts_with("Pelavoro ver. 1.2\r\n\r\n作成者: "));
+  EXPECT_NE(program.presenter.messages[0].find("\r\nmailto:"), std::string::npos);
+}
+
+TEST(Flow, AnEndRequestEndsAtOnceOrWhenTheDialogIsHiddenOrTheRunHasStopped) {
+  {
+    Program program;
+    program.flow.RequestEnd();
+    EXPECT_EQ(program.end.statuses, std::vector<int>{kExitFilesWritten});
+  }
+  {
+    Program program;
+    program.prefixView.whileShown = [&] {
+      program.flow.RequestEnd();
+      EXPECT_TRUE(program.end.statuses.empty());  // what was typed is not lost
+      program.prefixView.values.templateText = "kept";
+      program.prefixDialog.OKBtnClick();
+    };
+    program.flow.SubjectPrefixClick();
+    EXPECT_EQ(program.settings.LoadPrefixSettings().prefixTemplate, "kept");
+    EXPECT_EQ(program.end.statuses, std::vector<int>{kExitFilesWritten});
+  }
+  {
+    Program program;
+    bool stopAsked = false;
+    program.progress.onWait = [&](RunWatch& run) {
+      program.flow.RequestEnd();
+      stopAsked = run.CancelRequested();
+      EXPECT_TRUE(program.end.statuses.empty());
+    };
+    program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+    EXPECT_TRUE(stopAsked);
+    EXPECT_EQ(program.presenter.messages.size(), 1u);  // the run's report first
+    EXPECT_EQ(program.end.statuses, std::vector<int>{kExitFilesWritten});
+  }
+}
+
+TEST(Flow, NothingElseStartsWhileARunGoesOn) {
+  Program program;
+  program.progress.onWait = [&](RunWatch&) {
+    program.flow.Button1Click();
+    program.flow.ConvertGivenLog(program.dir / "other.log");
+    program.flow.SubjectPrefixClick();
+  };
+  program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+  EXPECT_TRUE(program.chooser.choices.empty());
+  EXPECT_FALSE(program.prefixView.shown);
+  EXPECT_EQ(program.progress.waits, 1);
+}
+
+TEST(PrefixDialog, OkStoresCancelRestoresTheCloseBoxOnlyHides) {
+  Program program;
+  EXPECT_EQ(program.prefixView.values.templateText, "[\\#]");  // defaults at creation
+  EXPECT_FALSE(program.prefixView.values.effective);
+  EXPECT_EQ(program.prefixDialog.CurrentPrefix(), "");
+
+  // OK with an empty template and the switch on stores both.
+  program.prefixView.shown = true;
+  program.prefixView.values = {"", true};
+  program.prefixDialog.OKBtnClick();
+  EXPECT_FALSE(program.prefixView.shown);
+  EXPECT_EQ(program.settings.LoadPrefixSettings().prefixTemplate, "");
+  EXPECT_TRUE(program.settings.LoadPrefixSettings().effective);
+
+  // The close box leaves edits unsaved but live; Cancel puts the stored back.
+  program.prefixView.values = {"★\\#", true};
+  EXPECT_EQ(program.prefixDialog.CurrentPrefix(), "★\\#");
+  program.prefixView.shown = true;
+  program.prefixDialog.CancelBtnClick();
+  EXPECT_FALSE(program.prefixView.shown);
+  EXPECT_EQ(program.prefixView.values.templateText, "");
+  EXPECT_TRUE(program.prefixView.values.effective);
+}
+
+TEST(PrefixDialog, AFailedWriteIsShownAndTheDialogStaysWithTheInput) {
+  Program program;
+  std::filesystem::create_directory(program.iniPath);
+  program.prefixView.shown = true;
+  program.prefixView.values = {"x\\#", true};
+  program.prefixDialog.OKBtnClick();
+  EXPECT_TRUE(program.prefixView.shown);
+  EXPECT_EQ(program.prefixView.values.templateText, "x\\#");
+  EXPECT_EQ(program.presenter.errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelavoro
