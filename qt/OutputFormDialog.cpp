@@ -13,34 +13,27 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       flow_(settings, presenter, *this) {
   setObjectName(QStringLiteral("OutputFormDlg"));
-  setWindowTitle(QStringLiteral("出力形式の指定"));
+  setWindowTitle(DesignText(outputformdlg::kCaption));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  setFont(DesignedFont(13));
+  setFont(DesignedFont(outputformdlg::kFontHeight));
   createControls();
-  setFixedSize(302, 230);
+  setFixedSize(outputformdlg::kClientWidth, outputformdlg::kClientHeight);
   connect(OKBtn, &QPushButton::clicked, this, &TOutputFormDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TOutputFormDlg::CancelBtnClick);
   FormShow();
 }
 
 void TOutputFormDlg::createControls() {
-  EncodingBox =
-      Place(new QGroupBox(QStringLiteral("文字コード"), this), "EncodingBox", 12, 8, 278, 76);
-  ShiftJisBtn =
-      Place(new QRadioButton(QStringLiteral("Shift_JIS（Outlook Express 5 向け）"), EncodingBox),
-            "ShiftJisBtn", 12, 22, 258, 20);
-  Utf8Btn = Place(new QRadioButton(QStringLiteral("UTF-8（今のメールソフト向け）"), EncodingBox),
-                  "Utf8Btn", 12, 46, 258, 20);
-  FormatBox = Place(new QGroupBox(QStringLiteral("形式"), this), "FormatBox", 12, 92, 278, 96);
-  EmlBtn = Place(new QRadioButton(QStringLiteral(".eml ファイル"), FormatBox), "EmlBtn", 12, 22,
-                 258, 20);
-  MboxBtn = Place(new QRadioButton(QStringLiteral("mbox"), FormatBox), "MboxBtn", 12, 44, 258, 20);
-  MaildirBtn =
-      Place(new QRadioButton(QStringLiteral("Maildir"), FormatBox), "MaildirBtn", 12, 66, 258, 20);
-  OKBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 74, 196, 75, 25);
-  CancelBtn =
-      Place(new QPushButton(QStringLiteral("キャンセル"), this), "CancelBtn", 154, 196, 75, 25);
+  EncodingBox = Make<QGroupBox>(this, outputformdlg::kEncodingBox);
+  ShiftJisBtn = Make<QRadioButton>(EncodingBox, outputformdlg::kShiftJisBtn);
+  Utf8Btn = Make<QRadioButton>(EncodingBox, outputformdlg::kUtf8Btn);
+  FormatBox = Make<QGroupBox>(this, outputformdlg::kFormatBox);
+  EmlBtn = Make<QRadioButton>(FormatBox, outputformdlg::kEmlBtn);
+  MboxBtn = Make<QRadioButton>(FormatBox, outputformdlg::kMboxBtn);
+  MaildirBtn = Make<QRadioButton>(FormatBox, outputformdlg::kMaildirBtn);
+  OKBtn = Make<QPushButton>(this, outputformdlg::kOKBtn);
+  CancelBtn = Make<QPushButton>(this, outputformdlg::kCancelBtn);
   OKBtn->setDefault(true);
 }
 

@@ -4,12 +4,28 @@
 
 #include <QString>
 
+#include "flow/WindowDesign.h"
+
 namespace pelavoro {
 
+// The design's text as Qt shows it ("&&" stays: buttons and menus read it).
+inline QString DesignText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A control made with its designed text, named and placed as designed.
+template <typename Control, typename Parent>
+Control* Make(Parent* parent, const ControlDesign& design) {
+  auto* control = new Control(DesignText(design.text), parent);
+  control->setObjectName(QString::fromLatin1(design.name));
+  control->setGeometry(design.left, design.top, design.width, design.height);
+  return control;
+}
+
 template <typename Control>
-Control* Place(Control* control, const char* name, int left, int top, int width, int height) {
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(left, top, width, height);
+Control* Place(Control* control, const ControlDesign& design) {
+  control->setObjectName(QString::fromLatin1(design.name));
+  control->setGeometry(design.left, design.top, design.width, design.height);
   return control;
 }
 

@@ -19,6 +19,7 @@
 #include "file/PathText.h"
 #include "flow/Handlers.h"
 #include "flow/ProgramIcon.h"
+#include "qt/Placement.h"
 #include "qt/Unit2.h"
 
 namespace pelavoro {
@@ -27,11 +28,8 @@ namespace {
 constexpr int kClientWidth = 371;   // outer width 379 less the frame
 constexpr int kClientHeight = 223;  // outer height 277 less frame, caption and menu bar
 
-QLabel* NavyLabel(QWidget* parent, const char* name, std::string_view text, int left, int top,
-                  int width, int height) {
-  auto* label = new QLabel(LabelText(text), parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(left, top, width, height);
+QLabel* NavyLabel(QWidget* parent, const ControlDesign& design) {
+  auto* label = Place(new QLabel(LabelText(design.text), parent), design);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
   label->setPalette(palette);
@@ -40,23 +38,21 @@ QLabel* NavyLabel(QWidget* parent, const char* name, std::string_view text, int 
   return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text, int top) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(70, top, 230, 33);
+QPushButton* Button(QWidget* parent, const ControlDesign& design) {
+  auto* button = Make<QPushButton>(parent, design);
   button->setAutoDefault(true);  // Enter presses the button that has the focus
   return button;
 }
 
-QAction* Item(QMenu* menu, const char* name, const QString& text) {
-  QAction* action = menu->addAction(text);
-  action->setObjectName(QString::fromLatin1(name));
+QAction* Item(QMenu* menu, const MenuDesign& design) {
+  QAction* action = menu->addAction(DesignText(design.text));
+  action->setObjectName(QString::fromLatin1(design.name));
   return action;
 }
 
-QMenu* Menu(QMenuBar* bar, const char* name, const QString& text) {
-  QMenu* menu = bar->addMenu(text);
-  menu->setObjectName(QString::fromLatin1(name));
+QMenu* Menu(QMenuBar* bar, const MenuDesign& design) {
+  QMenu* menu = bar->addMenu(DesignText(design.text));
+  menu->setObjectName(QString::fromLatin1(design.name));
   return menu;
 }
 
@@ -81,9 +77,9 @@ QWidget* ClientArea(QMainWindow* window) {
 
 TForm1::TForm1(const MainWindowServices& services) : services_(services), flow_(services, *this) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Pelavoro ver. 1.2"));
+  setWindowTitle(DesignText(form1::kCaption));
   setWindowIcon(QIcon(QPixmap(kProgramIconXpm)));
-  setFont(DesignedFont(15));
+  setFont(DesignedFont(form1::kFontHeight));
   setAcceptDrops(true);
   createMenus();
   createControls();
@@ -95,26 +91,26 @@ TForm1::TForm1(const MainWindowServices& services) : services_(services), flow_(
 void TForm1::createMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  File1 = Menu(MainMenu1, "File1", QStringLiteral("ファイル(&F)"));
-  Open1 = Item(File1, "Open1", QStringLiteral("ログファイルを選択(&O)..."));
+  File1 = Menu(MainMenu1, form1::kFile1);
+  Open1 = Item(File1, form1::kOpen1);
   N1 = File1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
-  Exit1 = Item(File1, "Exit1", QStringLiteral("終了(&X)"));
-  O1 = Menu(MainMenu1, "O1", QStringLiteral("オプション(&O)"));
-  SubjectPrefix = Item(O1, "SubjectPrefix", QStringLiteral("件名に発言番号付加(&P)..."));
-  OutputForm = Item(O1, "OutputForm", QStringLiteral("出力形式(&T)..."));
-  About1 = Menu(MainMenu1, "About1", QStringLiteral("バージョン情報(&A)"));
-  About2 = Item(About1, "About2", QStringLiteral("バージョン情報(&A)..."));
+  Exit1 = Item(File1, form1::kExit1);
+  O1 = Menu(MainMenu1, form1::kO1);
+  SubjectPrefix = Item(O1, form1::kSubjectPrefix);
+  OutputForm = Item(O1, form1::kOutputForm);
+  About1 = Menu(MainMenu1, form1::kAbout1);
+  About2 = Item(About1, form1::kAbout2);
 }
 
 void TForm1::createControls() {
   QWidget* client = ClientArea(this);
-  Label1 = NavyLabel(client, "Label1", "Nifty のログファイルを *.eml に変換して", 60, 16, 251, 15);
-  Label2 = NavyLabel(client, "Label2", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.", 60, 40, 248, 15);
-  Label3 = NavyLabel(client, "Label3", "その後 Outlook Express 5 にドラッグ&&", 60, 64, 250, 15);
-  Label4 = NavyLabel(client, "Label4", "ドロップできます.", 60, 88, 104, 15);
-  Button1 = Button(client, "Button1", QStringLiteral("ログファイルを選択"), 122);
-  Button2 = Button(client, "Button2", QStringLiteral("終了"), 176);
+  Label1 = NavyLabel(client, form1::kLabel1);
+  Label2 = NavyLabel(client, form1::kLabel2);
+  Label3 = NavyLabel(client, form1::kLabel3);
+  Label4 = NavyLabel(client, form1::kLabel4);
+  Button1 = Button(client, form1::kButton1);
+  Button2 = Button(client, form1::kButton2);
   // The widths fit the designed font; a substitute font may need more room.
   for (QLabel* label : {Label1, Label2, Label3, Label4}) {
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());

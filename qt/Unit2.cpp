@@ -21,26 +21,22 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                            Qt::MSWindowsFixedSizeDialogHint),
-      Label1(Place(new QLabel(QStringLiteral("件名の前に付ける文字列を指定できます."), this),
-                   "Label1", 18, 16, 225, 13)),
-      Label2(Place(new QLabel(QStringLiteral("指定文字列中の \\# は発言番号に置換されます."), this),
-                   "Label2", 18, 40, 266, 13)),
-      Edit1(Place(new QLineEdit(this), "Edit1", 51, 72, 201, 21)),
-      CheckBox1(Place(new QCheckBox(QStringLiteral("使用する場合チェックを付けてください"), this),
-                      "CheckBox1", 35, 112, 233, 17)),
-      OKBtn(Place(new QPushButton(QStringLiteral("OK"), this), "OKBtn", 74, 148, 75, 25)),
-      CancelBtn(Place(new QPushButton(QStringLiteral("キャンセル"), this), "CancelBtn", 154, 148,
-                      75, 25)),
+      Label1(Make<QLabel>(this, prefixdlg::kLabel1)),
+      Label2(Make<QLabel>(this, prefixdlg::kLabel2)),
+      Edit1(Place(new QLineEdit(this), prefixdlg::kEdit1)),
+      CheckBox1(Make<QCheckBox>(this, prefixdlg::kCheckBox1)),
+      OKBtn(Make<QPushButton>(this, prefixdlg::kOKBtn)),
+      CancelBtn(Make<QPushButton>(this, prefixdlg::kCancelBtn)),
       flow_(settings, presenter, *this) {
   setObjectName(QStringLiteral("PrefixDlg"));
-  setWindowTitle(QStringLiteral("件名の前に付ける文字列の指定"));
-  setFixedSize(302, 191);
+  setWindowTitle(DesignText(prefixdlg::kCaption));
+  setFixedSize(prefixdlg::kClientWidth, prefixdlg::kClientHeight);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  setFont(DesignedFont(12));
+  setFont(DesignedFont(prefixdlg::kButtonFontHeight));
   for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
                            static_cast<QWidget*>(Edit1), static_cast<QWidget*>(CheckBox1)}) {
-    control->setFont(DesignedFont(13));
+    control->setFont(DesignedFont(prefixdlg::kFontHeight));
   }
   // The widths fit the designed font; a substitute font may need more room.
   for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
