@@ -1,0 +1,204 @@
+#include "win32/Boxes.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "flow/FileChooserFilter.h"
+#include "flow/RunWatch.h"
+#include "report/MessageText.h"
+#include "win32/Window.h"
+
+namespace pelavoro::win32 {
+namespace {
+
+constexpr int kProgressText = 301;
+constexpr int kProgressBar = 302;
+constexpr UINT_PTR kTick = 1;
+constexpr int kSteps = 1000;
+constexpr ULONGLONG kShowAfterMilliseconds = 500;
+
+// The progress dialog: hidden until the run has taken half a second.
+class ProgressDlg : public Window {
+ public:
+  ProgressDlg(const std::wstring& title, HWND mainWindow, RunWatch& run)
+      : run_(run), mainWindow_(mainWindow), started_(::GetTickCount64()) {
+    Create({.caption = title,
+            .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
+            .extendedStyle = WS_EX_DLGMODALFRAME,
+            .owner = mainWindow});
+    const SIZE outer = OuterSize(320, 112);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
+    font_ = DesignedFont(12, Dpi());
+    AddControl({.text = Wide(kRunningText), .id = kProgressText, .place = {16, 14, 288, 18}},
+               font_.get());
+    bar_ = AddControl({.kind = PROGRESS_CLASSW, .id = kProgressBar, .place = {16, 40, 288, 18}},
+                      font_.get());
+    ::SendMessageW(bar_, PBM_SETRANGE32, 0, kSteps);
+    cancel_ = AddControl({.kind = L"BUTTON",
+                          .text = Wide(kCancelText),
+                          .id = IDCANCEL,
+                          .place = {122, 74, 75, 25},
+                          .style = WS_TABSTOP | BS_DEFPUSHBUTTON},
+                         font_.get());
+    ::SetTimer(Handle(), kTick, 100, nullptr);
+  }
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_TIMER:
+        if (wParam == kTick) Tick();
+        return 0;
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) Cancel();
+        return 0;
+      case WM_CLOSE:
+        Cancel();
+        return 0;
+      default:
+        return Default(message, wParam, lParam);
+    }
+  }
+
+  void Tick() {
+    if (!::IsWindowVisible(Handle())) {
+      if (::GetTickCount64() - started_ < kShowAfterMilliseconds) return;
+      CentreOver(mainWindow_);
+      ::ShowWindow(Handle(), SW_SHOW);
+      ::SetFocus(cancel_);
+    }
+    // An endless log (a pipe) has no size: the bar then only moves.
+    const std::uint64_t read = run_.BytesRead();
+    const std::uint64_t size = run_.LogSize();
+    const std::uint64_t share =
+        size > 0 ? std::min(read, size) * kSteps / size : read / (1 << 20) % kSteps;
+    ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(share), 0);
+  }
+
+  void Cancel() {
+    run_.RequestCancel();
+    ::EnableWindow(cancel_, FALSE);
+  }
+
+  RunWatch& run_;
+  HWND mainWindow_;
+  ULONGLONG started_;
+  FontHandle font_;
+  HWND bar_ = nullptr;
+  HWND cancel_ = nullptr;
+};
+
+}  // namespace
+
+HWND Owner::Window() const {
+  HWND active = ::GetActiveWindow();
+  return active != nullptr && ::IsWindowVisible(active) ? active : main_;
+}
+
+namespace {
+
+// The box's text reads "&" as the mark of an access key, as the message
+// dialect does: "&&" stays, CR LF becomes a new line; a reason is shown as
+// it is.
+std::wstring BoxText(std::string_view message) {
+  std::wstring text = Wide(message);
+  for (std::size_t at = 0; (at = text.find(L"\r\n", at)) != std::wstring::npos;) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+std::wstring LiteralText(std::string_view reason) {
+  std::wstring text;
+  for (const wchar_t c : Wide(reason)) {
+    text.push_back(c);
+    if (c == L'&') text.push_back(L'&');
+  }
+  return text;
+}
+
+}  // namespace
+
+void TaskDialogPresenter::ShowMessage(std::string_view message, std::string_view detail) {
+  Show(message, detail, false);
+}
+
+void TaskDialogPresenter::ShowError(std::string_view message, std::string_view detail) {
+  Show(ErrorBoxMessage(message), detail, true);
+}
+
+void TaskDialogPresenter::Show(std::string_view message, std::string_view detail, bool error) {
+  const std::wstring content = BoxText(message);
+  const std::wstring details = LiteralText(detail);
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof(config);
+  config.hwndParent = owner_.Window();
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;  // Esc and the close box dismiss it
+  config.pszWindowTitle = title_.c_str();
+  config.pszMainIcon = error ? TD_ERROR_ICON : nullptr;
+  config.pszContent = content.c_str();
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  if (!details.empty()) {
+    config.pszExpandedInformation = details.c_str();
+    config.pszCollapsedControlText = L"詳細を表示";
+    config.pszExpandedControlText = L"詳細を隠す";
+  }
+  if (SUCCEEDED(::TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) return;
+  // Without task dialogs (common controls 5) the reason follows the text.
+  const std::wstring text = details.empty() ? content : content + L"\n\n" + details;
+  ::MessageBoxW(config.hwndParent, text.c_str(), title_.c_str(),
+                MB_OK | (error ? MB_ICONERROR : 0));
+}
+
+std::optional<std::filesystem::path> OpenFileChooser::ChooseLogFile(const FileChoice& choice) {
+  std::array<wchar_t, MAX_PATH> file{};  // a path of up to 259 characters
+  const std::wstring preselected = choice.preselected.wstring();
+  if (preselected.size() < file.size()) preselected.copy(file.data(), preselected.size());
+  const std::wstring startFolder = choice.startFolder.wstring();
+  // One entry; on Windows "*.*" matches names without a dot too.
+  std::wstring filter = Wide(kAllFilesFilterText);
+  filter.append(1, L'\0').append(L"*.*").append(2, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner_.Window();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
+  // A typed name of a missing file is taken; choosing sets the current folder.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  if (::GetOpenFileNameW(&dialog)) return std::filesystem::path(file.data());
+  const DWORD failure = ::CommDlgExtendedError();
+  if (failure == 0) return std::nullopt;  // cancelled
+  throw std::runtime_error("ファイルを選ぶダイアログを開けません (エラー " +
+                           std::to_string(failure) + ")");
+}
+
+void DialogRunProgress::Wait(RunWatch& run) {
+  HWND mainWindow = owner_.MainWindow();
+  // Input waits until the run ends; the progress dialog alone takes it.
+  const bool wasDisabled = mainWindow != nullptr && ::EnableWindow(mainWindow, FALSE);
+  {
+    const ProgressDlg dialog(title_, mainWindow, run);
+    HWND wake = dialog.Handle();
+    run.WhenDone([wake] { ::PostMessageW(wake, WM_NULL, 0, 0); });
+    HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // wait
+    while (!run.Done()) {
+      if (!HandleNextMessage()) {
+        // The end of the program was asked for meanwhile: the run stops first.
+        run.RequestCancel();
+        while (!run.Done()) ::Sleep(10);
+      }
+    }
+    ::SetCursor(before);
+  }
+  if (mainWindow != nullptr && !wasDisabled) {
+    ::EnableWindow(mainWindow, TRUE);
+    ::SetActiveWindow(mainWindow);
+  }
+}
+
+}  // namespace pelavoro::win32

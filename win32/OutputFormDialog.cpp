@@ -1,0 +1,120 @@
+#include "win32/OutputFormDialog.h"
+
+#include "flow/WindowDesign.h"
+
+namespace pelavoro::win32 {
+namespace {
+
+bool IsChecked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Check(HWND button, bool checked) {
+  ::SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// A radio button's place inside its group box, in the dialog.
+Place InBox(const ControlDesign& box, const ControlDesign& button) {
+  return {box.left + button.left, box.top + button.top, button.width, button.height};
+}
+
+}  // namespace
+
+TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& presenter,
+                               HWND mainWindow)
+    : flow_(settings, presenter, *this), mainWindow_(mainWindow) {
+  using namespace outputformdlg;
+  Create({.caption = Wide(kCaption),
+          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+          .extendedStyle = WS_EX_DLGMODALFRAME,
+          .owner = mainWindow});
+  const SIZE outer = OuterSize(kClientWidth, kClientHeight);
+  ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
+  font_ = DesignedFont(kFontHeight, Dpi());
+  const auto radio = [this](const ControlDesign& box, const ControlDesign& design, int id,
+                            DWORD first) {
+    return AddControl({.kind = L"BUTTON",
+                       .text = Wide(design.text),
+                       .id = id,
+                       .place = InBox(box, design),
+                       .style = BS_AUTORADIOBUTTON | first},
+                      font_.get());
+  };
+  // In tab order: each group's buttons, then OK and Cancel.
+  ShiftJisBtn = radio(kEncodingBox, kShiftJisBtn, kShiftJisBtnId, WS_GROUP | WS_TABSTOP);
+  Utf8Btn = radio(kEncodingBox, kUtf8Btn, kUtf8BtnId, 0);
+  EmlBtn = radio(kFormatBox, kEmlBtn, kEmlBtnId, WS_GROUP | WS_TABSTOP);
+  MboxBtn = radio(kFormatBox, kMboxBtn, kMboxBtnId, 0);
+  MaildirBtn = radio(kFormatBox, kMaildirBtn, kMaildirBtnId, 0);
+  AddControl({.kind = L"BUTTON",
+              .text = Wide(kOKBtn.text),
+              .id = IDOK,
+              .place = PlaceOf(kOKBtn),
+              .style = WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+             font_.get());
+  AddControl({.kind = L"BUTTON",
+              .text = Wide(kCancelBtn.text),
+              .id = IDCANCEL,
+              .place = PlaceOf(kCancelBtn),
+              .style = WS_TABSTOP | BS_PUSHBUTTON},
+             font_.get());
+  // The group boxes last, under the buttons they frame.
+  for (const auto& [box, id] : {std::pair{&kEncodingBox, kEncodingBoxId},
+                                std::pair{&kFormatBox, kFormatBoxId}}) {
+    const HWND frame = AddControl({.kind = L"BUTTON",
+                                   .text = Wide(box->text),
+                                   .id = id,
+                                   .place = PlaceOf(*box),
+                                   .style = BS_GROUPBOX | WS_GROUP},
+                                  font_.get());
+    ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  ::SendMessageW(Handle(), DM_SETDEFID, IDOK, 0);
+}
+
+TOutputFormDlg::~TOutputFormDlg() {
+  if (Handle() != nullptr) ::DestroyWindow(Handle());
+}
+
+void TOutputFormDlg::ShowOutputFormDialog() {
+  flow_.FormShow();
+  CentreOver(mainWindow_);
+  ::EnableWindow(mainWindow_, FALSE);
+  ::ShowWindow(Handle(), SW_SHOW);
+  ::SetForegroundWindow(Handle());
+  while (::IsWindowVisible(Handle()) && HandleNextMessage()) {
+  }
+  ::EnableWindow(mainWindow_, TRUE);
+  ::SetForegroundWindow(mainWindow_);
+}
+
+OutputSettings TOutputFormDlg::ChosenForm() const {
+  OutputSettings chosen;
+  chosen.encoding = IsChecked(Utf8Btn) ? MailEncoding::Utf8 : MailEncoding::ShiftJis;
+  chosen.format = IsChecked(MboxBtn)      ? MailFormat::Mbox
+                  : IsChecked(MaildirBtn) ? MailFormat::Maildir
+                                          : MailFormat::Eml;
+  return chosen;
+}
+
+void TOutputFormDlg::ShowForm(const OutputSettings& form) {
+  Check(ShiftJisBtn, form.encoding == MailEncoding::ShiftJis);
+  Check(Utf8Btn, form.encoding == MailEncoding::Utf8);
+  Check(EmlBtn, form.format == MailFormat::Eml);
+  Check(MboxBtn, form.format == MailFormat::Mbox);
+  Check(MaildirBtn, form.format == MailFormat::Maildir);
+}
+
+LRESULT TOutputFormDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) flow_.OKBtnClick();
+      if (LOWORD(wParam) == IDCANCEL) flow_.CancelBtnClick();
+      return 0;
+    case WM_CLOSE:
+      flow_.CancelBtnClick();
+      return 0;
+    default:
+      return Default(message, wParam, lParam);
+  }
+}
+
+}  // namespace pelavoro::win32
