@@ -57,8 +57,8 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
               .style = WS_TABSTOP | BS_PUSHBUTTON},
              font_.get());
   // The group boxes last, under the buttons they frame.
-  for (const auto& [box, id] : {std::pair{&kEncodingBox, kEncodingBoxId},
-                                std::pair{&kFormatBox, kFormatBoxId}}) {
+  for (const auto& [box, id] :
+       {std::pair{&kEncodingBox, kEncodingBoxId}, std::pair{&kFormatBox, kFormatBoxId}}) {
     const HWND frame = AddControl({.kind = L"BUTTON",
                                    .text = Wide(box->text),
                                    .id = id,

@@ -26,7 +26,6 @@ void AddItem(HMENU menu, const MenuDesign& design, int id) {
   ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), Wide(design.text).c_str());
 }
 
-
 }  // namespace
 
 TForm1::TForm1(const ProgramServices& services, HICON icon)
@@ -76,8 +75,7 @@ void TForm1::CreateControls() {
   Button2 = button(form1::kButton2, kButton2, BS_PUSHBUTTON);
   const auto label = [this](const ControlDesign& design, int id) {
     // "&&" shows as "&", as it does in the design.
-    return AddControl({.text = Wide(design.text), .id = id, .place = PlaceOf(design)},
-                      font_.get());
+    return AddControl({.text = Wide(design.text), .id = id, .place = PlaceOf(design)}, font_.get());
   };
   Label1 = label(form1::kLabel1, kLabel1);
   Label2 = label(form1::kLabel2, kLabel2);

@@ -35,8 +35,8 @@ void RegisterWindowClass(WNDPROC procedure) {
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                           nullptr, 0);
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                         length);
@@ -48,8 +48,8 @@ std::string Utf8(std::wstring_view wide) {
   const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                        length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                        nullptr, nullptr);
   return utf8;
 }
 
@@ -106,8 +106,7 @@ HWND Window::AddControl(const ControlArgs& args, HFONT font) {
       args.extendedStyle, args.kind, args.text.c_str(), WS_CHILD | WS_VISIBLE | args.style,
       Scaled(args.place.left, dpi), Scaled(args.place.top, dpi), Scaled(args.place.width, dpi),
       Scaled(args.place.height, dpi), handle_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), ::GetModuleHandleW(nullptr),
-      nullptr);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(args.id)), ::GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) throw std::runtime_error("cannot create a control");
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
@@ -210,7 +209,7 @@ int RunMessageLoop() {
   }
   MSG quit{};
   return ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) ? static_cast<int>(quit.wParam)
-                                                                    : 1;
+                                                                     : 1;
 }
 
 std::wstring TextOf(HWND window) {

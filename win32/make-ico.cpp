@@ -59,7 +59,8 @@ std::string Image(const std::vector<std::uint32_t>& picture, int size) {
   for (int y = size - 1; y >= 0; --y) {
     std::string row(static_cast<std::size_t>(maskRow), '\0');
     for (int x = 0; x < size; ++x) {
-      if ((at(x, y) >> 24) == 0) row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+      if ((at(x, y) >> 24) == 0)
+        row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
     }
     image += row;
   }

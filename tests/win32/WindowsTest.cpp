@@ -1,0 +1,192 @@
+// The Windows front end's windows as the system sees them: captions, places
+// at 96 dpi, texts, menus, tab order, default buttons, navy labels, the
+// prefix dialog's close box and keys, and the keys reaching the flow.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "tests/support/FlowFakes.h"
+#include "tests/support/TestSupport.h"
+#include "win32/OutputFormDialog.h"
+#include "win32/Unit1.h"
+#include "win32/Unit2.h"
+
+namespace pelavoro::win32 {
+namespace {
+
+// One main window with its prefix dialog over stand-ins.
+struct Program {
+  testing::TempDir dir;
+  Settings settings{dir / "Pelavoro.ini"};
+  testing::FakeDesktop desktop{dir / "Desktop"};
+  testing::FakeOpener opener;
+  testing::FakePresenter presenter;
+  testing::FakeChooser chooser;
+  testing::FakeProgress progress;
+  TForm1 form{{settings, desktop, opener, presenter, chooser, progress}, nullptr};
+  TPrefixDlg prefixDialog{settings, presenter};
+
+  Program() { form.AttachPrefixDialog(prefixDialog); }
+};
+
+RECT ClientPlace(HWND control) {
+  RECT rect{};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring MenuText(HMENU menu, UINT position) {
+  std::wstring text(128, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetMenuStringW(menu, position, text.data(), static_cast<int>(text.size()), MF_BYPOSITION)));
+  return text;
+}
+
+// Handles the window messages that are waiting.
+void Pump() {
+  MSG message{};
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
+    HandleNextMessage();
+  }
+}
+
+// A key pressed on `window` as the keyboard would send it.
+void Press(HWND window, WPARAM key) {
+  ::PostMessageW(window, WM_KEYDOWN, key, 1);
+  ::PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  Pump();
+}
+
+TEST(Win32MainWindow, HasTheDesignedCaptionSizeControlsAndMenus) {
+  Program program;
+  TForm1& form = program.form;
+  EXPECT_EQ(TextOf(form.Handle()), L"Pelavoro ver. 1.2");
+  RECT outer{};
+  ::GetWindowRect(form.Handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, 379);
+  EXPECT_EQ(outer.bottom - outer.top, 277);
+  const RECT button = ClientPlace(form.Button1);
+  EXPECT_EQ(button.left, 70);
+  EXPECT_EQ(button.top, 122);
+  EXPECT_EQ(button.right - button.left, 230);
+  EXPECT_EQ(button.bottom - button.top, 33);
+  EXPECT_EQ(ClientPlace(form.Label1).left, 60);
+  EXPECT_EQ(ClientPlace(form.Label4).top, 88);
+  EXPECT_EQ(TextOf(form.Label3), L"その後 Outlook Express 5 にドラッグ&&");
+  EXPECT_EQ(TextOf(form.Button2), L"終了");
+
+  EXPECT_EQ(::GetMenuItemCount(form.MainMenu1), 3);
+  EXPECT_EQ(MenuText(form.MainMenu1, 0), L"ファイル(&F)");
+  EXPECT_EQ(MenuText(form.File1, 0), L"ログファイルを選択(&O)...");
+  EXPECT_EQ(::GetMenuState(form.File1, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
+  EXPECT_EQ(MenuText(form.File1, 2), L"終了(&X)");
+  EXPECT_EQ(MenuText(form.O1, 0), L"件名に発言番号付加(&P)...");
+  EXPECT_EQ(MenuText(form.About1, 0), L"バージョン情報(&A)...");
+
+  // Button1 is the default and first in tab order, then Button2.
+  EXPECT_EQ(LOWORD(::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0)), kButton1);
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle(), form.Button1, FALSE), form.Button2);
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle(), form.Button2, FALSE), form.Button1);
+}
+
+TEST(Win32MainWindow, LabelsAreNavyInTheDesignedFont) {
+  Program program;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ::SendMessageW(program.form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(program.form.Label2));
+  EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 128));
+  const auto font = reinterpret_cast<HFONT>(::SendMessageW(program.form.Label2, WM_GETFONT, 0, 0));
+  LOGFONTW designed{};
+  ::GetObjectW(font, sizeof(designed), &designed);
+  EXPECT_EQ(designed.lfHeight, -15);
+  EXPECT_EQ(designed.lfCharSet, SHIFTJIS_CHARSET);
+  ::DeleteDC(dc);
+}
+
+TEST(Win32MainWindow, EnterPressesButton1AndEscDoesNothing) {
+  Program program;
+  ::ShowWindow(program.form.Handle(), SW_SHOW);
+  ::SetFocus(program.form.Button1);
+  Press(program.form.Button1, VK_RETURN);
+  EXPECT_EQ(program.chooser.choices.size(), 1u);
+  Press(program.form.Button1, VK_ESCAPE);
+  EXPECT_TRUE(::IsWindowVisible(program.form.Handle()));
+  EXPECT_TRUE(program.presenter.messages.empty());
+}
+
+TEST(Win32PrefixDialog, IsTopmostWithACloseBoxOnlyAndItsTabOrder) {
+  Program program;
+  TPrefixDlg& dialog = program.prefixDialog;
+  EXPECT_EQ(TextOf(dialog.Handle()), L"件名の前に付ける文字列の指定");
+  const auto style = ::GetWindowLongPtrW(dialog.Handle(), GWL_STYLE);
+  const auto extended = ::GetWindowLongPtrW(dialog.Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(extended & WS_EX_TOPMOST);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  RECT client{};
+  ::GetClientRect(dialog.Handle(), &client);
+  EXPECT_EQ(client.right, 302);
+  EXPECT_EQ(client.bottom, 191);
+  EXPECT_EQ(::GetNextDlgTabItem(dialog.Handle(), dialog.OKBtn, FALSE), dialog.CancelBtn);
+  EXPECT_EQ(::GetNextDlgTabItem(dialog.Handle(), dialog.CancelBtn, FALSE), dialog.Edit1);
+  EXPECT_EQ(::GetNextDlgTabItem(dialog.Handle(), dialog.Edit1, FALSE), dialog.CheckBox1);
+  EXPECT_EQ(::GetNextDlgTabItem(dialog.Handle(), dialog.CheckBox1, FALSE), dialog.OKBtn);
+  EXPECT_EQ(LOWORD(::SendMessageW(dialog.Handle(), DM_GETDEFID, 0, 0)), IDOK);
+  EXPECT_EQ(TextOf(dialog.Edit1), L"[\\#]");
+}
+
+TEST(Win32PrefixDialog, TheCloseBoxHidesKeepingEditsAndEscRestoresTheStored) {
+  Program program;
+  TPrefixDlg& dialog = program.prefixDialog;
+  ::ShowWindow(dialog.Handle(), SW_SHOW);
+  ::SetWindowTextW(dialog.Edit1, L"★\\#");
+  ::SendMessageW(dialog.CheckBox1, BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(dialog.Handle()));
+  EXPECT_EQ(dialog.CurrentPrefix(), "★\\#");  // live, not saved
+  EXPECT_FALSE(std::filesystem::exists(program.dir / "Pelavoro.ini"));
+
+  ::ShowWindow(dialog.Handle(), SW_SHOW);
+  ::SetFocus(dialog.Edit1);
+  Press(dialog.Edit1, VK_ESCAPE);
+  EXPECT_FALSE(::IsWindowVisible(dialog.Handle()));
+  EXPECT_EQ(TextOf(dialog.Edit1), L"[\\#]");
+  EXPECT_EQ(dialog.CurrentPrefix(), "");
+}
+
+TEST(Win32PrefixDialog, EnterOnTheCheckBoxPressesOkAndStores) {
+  Program program;
+  TPrefixDlg& dialog = program.prefixDialog;
+  ::ShowWindow(dialog.Handle(), SW_SHOW);
+  ::SetWindowTextW(dialog.Edit1, L"x\\#");
+  ::SetFocus(dialog.CheckBox1);
+  Press(dialog.CheckBox1, VK_SPACE);
+  Press(dialog.CheckBox1, VK_RETURN);
+  EXPECT_FALSE(::IsWindowVisible(dialog.Handle()));
+  const PrefixSettings stored = program.settings.LoadPrefixSettings();
+  EXPECT_EQ(stored.prefixTemplate, "x\\#");
+  EXPECT_TRUE(stored.effective);
+}
+
+TEST(Win32OutputFormDialog, ShowsTheStoredFormAndOkStoresTheChosen) {
+  Program program;
+  program.settings.SaveOutputSettings({MailEncoding::Utf8, MailFormat::Mbox});
+  TOutputFormDlg dialog(program.settings, program.presenter, program.form.Handle());
+  // Taken once the dialog shows: a click on Maildir, then OK.
+  ::PostMessageW(dialog.MaildirBtn, BM_CLICK, 0, 0);
+  ::PostMessageW(dialog.Handle(), WM_COMMAND, IDOK, 0);
+  dialog.ShowOutputFormDialog();
+  EXPECT_TRUE(::SendMessageW(dialog.Utf8Btn, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  const OutputSettings stored = program.settings.LoadOutputSettings();
+  EXPECT_EQ(stored.encoding, MailEncoding::Utf8);
+  EXPECT_EQ(stored.format, MailFormat::Maildir);
+  EXPECT_TRUE(::IsWindowEnabled(program.form.Handle()));
+}
+
+}  // namespace
+}  // namespace pelavoro::win32
