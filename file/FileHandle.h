@@ -86,6 +86,10 @@ int SetModificationTime(const FileHandle& file, std::int64_t seconds);
 // part way leaves the old contents. The file keeps its permissions.
 int ReplaceFileContents(const std::filesystem::path& target, std::string_view contents);
 
+// Makes the folder `path` (one level); one that is there already counts as
+// made. 0, or the error.
+int CreateFolder(const std::filesystem::path& path);
+
 // True when the file `path` exists and no one may write it.
 bool IsReadOnlyFile(const std::filesystem::path& path);
 

@@ -100,6 +100,10 @@ int ReplaceFileContents(const std::filesystem::path& target, std::string_view co
   return error;
 }
 
+int CreateFolder(const std::filesystem::path& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
 bool IsReadOnlyFile(const std::filesystem::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0;

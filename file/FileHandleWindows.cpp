@@ -131,6 +131,12 @@ int ReplaceFileContents(const std::filesystem::path& target, std::string_view co
   return error;
 }
 
+int CreateFolder(const std::filesystem::path& path) {
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  const int error = LastError();
+  return error == ERROR_ALREADY_EXISTS ? 0 : error;
+}
+
 bool IsReadOnlyFile(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&

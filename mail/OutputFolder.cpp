@@ -1,15 +1,16 @@
 #include "mail/OutputFolder.h"
 
-#include <system_error>
-
 #include "file/FileFailure.h"
 #include "file/PathText.h"
 
 namespace pelavoro {
 
 void CreateFolderIfMissing(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::create_directory(path, ignored);
+  // Said here with its own reason (a read-only or missing parent), not later
+  // as a message file's that could not be made in a folder that is not there.
+  if (const int error = CreateFolder(path); error != 0) {
+    ThrowIoFailure(FileAction::Create, path, error);
+  }
 }
 
 void OutputFolder::RenameOwn(const std::string& from, const FileIdentity& written,

@@ -237,10 +237,11 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
             "cannot create " + (out_ / "00001.eml").string() + " " + std::to_string(kNotAFolder));
   EXPECT_EQ(ReadBytes(out_), "a file");
 
-  // The output folder's parent is missing: only one level is created.
-  EXPECT_EQ(failure(ConvertLogFile({log_, dir_ / "no" / "such", ""})),
-            "cannot create " + (dir_ / "no" / "such" / "00001.eml").string() + " " +
-                std::to_string(kNoSuchFolder));
+  // The output folder's parent is missing: only one level is created, and
+  // the folder that cannot be made is named.
+  EXPECT_EQ(
+      failure(ConvertLogFile({log_, dir_ / "no" / "such", ""})),
+      "cannot create " + (dir_ / "no" / "such").string() + " " + std::to_string(kNoSuchFolder));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
 }
 

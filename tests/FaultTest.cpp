@@ -78,13 +78,15 @@ TEST_F(FaultTest, LogMissing) {
 TEST_F(FaultTest, OutputFolderOrItsParentIsAFile) {
   WriteBytes(log_, LogOf(2, 1));
   WriteBytes(dir_ / "file", "a plain file");
-  const std::pair<std::filesystem::path, int> cases[] = {
-      {dir_ / "file", testing::kNotAFolder}, {dir_ / "file" / "out", testing::kFileOnThePath}};
-  for (const auto& [out, error] : cases) {
+  // The folder is a file: its first message cannot be made; a file on the
+  // way: the folder cannot be made.
+  const std::tuple<std::filesystem::path, std::filesystem::path, int> cases[] = {
+      {dir_ / "file", dir_ / "file" / "00001.eml", testing::kNotAFolder},
+      {dir_ / "file" / "out", dir_ / "file" / "out", testing::kFileOnThePath}};
+  for (const auto& [out, named, error] : cases) {
     const auto run = RunConverter(dir_, {log_, out.string()});
     EXPECT_EQ(run.status, 3) << out;
-    EXPECT_EQ(run.err,
-              IoFailure("cannot create " + (out / "00001.eml").string() + ": " + ErrorText(error)));
+    EXPECT_EQ(run.err, IoFailure("cannot create " + named.string() + ": " + ErrorText(error)));
     EXPECT_EQ(ReadBytes(dir_ / "file"), "a plain file");
   }
 }
@@ -97,6 +99,35 @@ void ExpectOnlyWholeFiles(const std::filesystem::path& written,
   for (const auto& name : FileNames(written)) {
     EXPECT_EQ(ReadBytes(written / name), ReadBytes(reference / name)) << name;
   }
+}
+
+// A desktop nobody may write in: the reason given is the folder's, not a
+// message file's "no such file".
+TEST_F(FaultTest, AFolderThatCannotBeMadeIsNamedWithItsReason) {
+  WriteBytes(log_, LogOf(2, 1));
+  const auto desktop = dir_ / "Desktop";
+  std::filesystem::create_directory(desktop);
+  const bool root = ::geteuid() == 0;
+  if (root) {  // root may write anywhere but in a read-only file system
+    if (::mount("tmpfs", desktop.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0) {
+      GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+    }
+  } else {
+    std::filesystem::permissions(
+        desktop, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  struct Restore {
+    std::filesystem::path path;
+    bool mounted;
+    ~Restore() {
+      if (mounted) ::umount(path.c_str());
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+  } restore{desktop, root};
+  const auto run = RunConverter(dir_, {log_, (desktop / "~EML").string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, IoFailure("cannot create " + (desktop / "~EML").string() + ": " +
+                               ErrorText(root ? EROFS : EACCES)));
 }
 
 TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
