@@ -11,6 +11,11 @@
 #include "file/PathText.h"
 
 namespace pelavoro {
+
+Language ReasonLanguage() {
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::Japanese
+                                                                      : Language::English;
+}
 namespace {
 
 // The console calls its handler on a thread of its own, with no context of

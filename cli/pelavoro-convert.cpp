@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     };
     const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
     if (watched.inputEncoding == pelavoro::InputEncoding::Auto) SayInputForm(result);
-    pelavoro::RunReport report = pelavoro::ReportOf(result);
+    pelavoro::RunReport report = pelavoro::ReportOf(result, pelavoro::ReasonLanguage());
     if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;

@@ -1,5 +1,7 @@
 #include "file/FileFailure.h"
 
+#include <utility>
+
 #include "file/FileHandle.h"
 #include "file/PathText.h"
 
@@ -35,6 +37,41 @@ std::string_view FileActionText(FileAction action) {
   return "cannot use";
 }
 
+namespace {
+
+// The same in Japanese: the words before and after the path.
+std::pair<std::string_view, std::string_view> JapaneseAction(FileAction action) {
+  switch (action) {
+    case FileAction::Open:
+      return {"", " を開けません"};
+    case FileAction::Read:
+      return {"", " を読めません"};
+    case FileAction::Create:
+      return {"", " を作れません"};
+    case FileAction::Write:
+      return {"", " に書き込めません"};
+    case FileAction::SetTime:
+      return {"", " の日時を設定できません"};
+    case FileAction::Close:
+      return {"", " を閉じられません"};
+    case FileAction::Rename:
+      return {"", " の名前を変えられません"};
+    case FileAction::Lock:
+      return {"", " をロックできません"};
+    case FileAction::OpenFolder:
+      return {"フォルダ ", " を開けません"};
+    case FileAction::FolderInUse:
+      return {"別の変換が ", " に書き込んでいます"};
+    case FileAction::PlaceTaken:
+      return {"別のファイルが ", " に置かれました"};
+    case FileAction::FindDesktop:
+      return {"デスクトップフォルダが見つかりません", ""};  // whose goes without saying
+  }
+  return {"", " を使えません"};
+}
+
+}  // namespace
+
 IoFailureError::IoFailureError(IoFailure failure)
     : std::runtime_error(IoFailureText(failure)), failure_(std::move(failure)) {}
 
@@ -42,8 +79,16 @@ void ThrowIoFailure(FileAction action, const std::filesystem::path& path, int er
   throw IoFailureError(IoFailure{action, path, error});
 }
 
-std::string IoFailureText(const IoFailure& failure) {
-  std::string text = std::string(FileActionText(failure.action)) + " " + PathText(failure.path);
+std::string IoFailureText(const IoFailure& failure, Language language) {
+  std::string text;
+  if (language == Language::Japanese) {
+    const auto [before, after] = JapaneseAction(failure.action);
+    text = failure.action == FileAction::FindDesktop
+               ? std::string(before)
+               : std::string(before) + PathText(failure.path) + std::string(after);
+  } else {
+    text = std::string(FileActionText(failure.action)) + " " + PathText(failure.path);
+  }
   // 0: the action says it all, no error of the system is behind it.
   if (failure.error != 0) text += ": " + ErrorText(failure.error);
   return text;

@@ -29,6 +29,9 @@ enum class FileAction {
 // before the path.
 std::string_view FileActionText(FileAction action);
 
+// The language a failure's reason is said in.
+enum class Language { English, Japanese };
+
 struct IoFailure {
   FileAction action = FileAction::Open;
   std::filesystem::path path;
@@ -49,6 +52,6 @@ class IoFailureError : public std::runtime_error {
 [[noreturn]] void ThrowIoFailure(FileAction action, const std::filesystem::path& path, int error);
 
 // "cannot create out/00002.eml: No space left on device"
-std::string IoFailureText(const IoFailure& failure);
+std::string IoFailureText(const IoFailure& failure, Language language = Language::English);
 
 }  // namespace pelavoro

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <locale.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -113,7 +115,15 @@ bool IsNotFound(int error) { return error == ENOENT; }
 
 bool IsAlreadyThere(int error) { return error == EEXIST; }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+  // In the language of the person's locale, with its characters (UTF-8 in
+  // today's locales), whatever locale the program itself runs in.
+  const locale_t own = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (own == static_cast<locale_t>(0)) return std::strerror(error);
+  std::string text = ::strerror_l(error, own);
+  ::freelocale(own);
+  return text;
+}
 
 std::string_view FolderSeparators() { return "/"; }
 

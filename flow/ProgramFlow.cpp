@@ -43,10 +43,31 @@ void ProgramFlow::Button1Click() {
 void ProgramFlow::ConvertGivenLog(const std::filesystem::path& logPath) {
   if (running_ != nullptr) return;
   RunHandler(services_.presenter, [this, &logPath] {
+    // Not chosen in the dialog, so it may be anything: what cannot be read
+    // as a file is said, and the program goes on.
+    std::error_code unknown;
+    if (std::filesystem::is_directory(logPath, unknown)) {
+      services_.presenter.ShowError(PathText(logPath) + " はファイルではありません");
+      return;
+    }
+    int error = 0;
+    if (!OpenForReading(logPath, error, false).IsOpen()) {
+      services_.presenter.ShowError(PathText(logPath) + " を開けません", ErrorText(error));
+      return;
+    }
     lastChosen_ = logPath;  // the next file choice starts from it
     ConvertChosenLog(logPath, CurrentPrefix());
   });
   EndIfAsked();
+}
+
+void ProgramFlow::DropFiles(const std::vector<std::filesystem::path>& paths) {
+  if (running_ != nullptr || paths.empty()) return;
+  if (paths.size() > 1) {
+    services_.presenter.ShowMessage("ログファイルは 1 つずつドロップしてください.");
+    return;
+  }
+  ConvertGivenLog(paths.front());
 }
 
 void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
@@ -54,7 +75,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   const std::filesystem::path desktop = services_.desktop.ReadDesktopPath();
   if (desktop.empty()) {
     // Never the root of the file system: nothing is created.
-    ReportRun(IoFailure{FileAction::FindDesktop, "this user", ENOENT}, {});
+    ReportRun(IoFailure{FileAction::FindDesktop, "this user", 0}, {});
     return;
   }
   // A fresh account may have no desktop folder yet: it is made, with the
@@ -103,7 +124,8 @@ ConversionResult ProgramFlow::RunOffTheWindowThread(ConversionRequest& request) 
 
 void ProgramFlow::ReportRun(const ConversionResult& result,
                             const std::filesystem::path& outputFolder) {
-  const RunReport report = ReportOf(result);
+  // Everything the desktop program says is Japanese, the reasons too.
+  const RunReport report = ReportOf(result, Language::Japanese);
   if (report.box == ReportBox::Error) {
     services_.presenter.ShowError(report.message, report.reason);
   } else {

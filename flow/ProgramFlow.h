@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "conversion/ConvertLogFile.h"
 #include "flow/FrontEnd.h"
@@ -39,8 +40,12 @@ class ProgramFlow {
   // then the run and its report.
   void Button1Click();
   // A log given otherwise than through the file chooser (dropped on the
-  // window, or named on the command line) converts as if it had been chosen.
+  // window, or named on the command line) converts as if it had been chosen;
+  // one that is no file or cannot be opened is said, and nothing is written.
   void ConvertGivenLog(const std::filesystem::path& logPath);
+  // Files dropped on the window: one log converts; several are refused with
+  // a word on why.
+  void DropFiles(const std::vector<std::filesystem::path>& paths);
   void SubjectPrefixClick();
   // The About text, which begins with the main window's caption.
   void About2Click(std::string_view caption);

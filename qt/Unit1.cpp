@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
-#include <optional>
+#include <system_error>
+#include <vector>
 
 #include "file/PathText.h"
 #include "flow/Handlers.h"
@@ -56,12 +57,18 @@ QMenu* Menu(QMenuBar* bar, const MenuDesign& design) {
   return menu;
 }
 
-// The one local file of a drop, or nothing.
-std::optional<std::filesystem::path> DroppedLog(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
-  const QUrl url = data->urls().constFirst();
-  if (!url.isLocalFile()) return std::nullopt;
-  return PathOfText(url.toLocalFile());
+// The local files of a drop; nothing when anything else (a folder, a web
+// address) is in it: the drag then shows it cannot be dropped.
+std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
+  std::vector<std::filesystem::path> files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    std::error_code unknown;
+    const std::filesystem::path path = PathOfText(url.toLocalFile());
+    if (!url.isLocalFile() || std::filesystem::is_directory(path, unknown)) return {};
+    files.push_back(path);
+  }
+  return files;
 }
 
 QWidget* ClientArea(QMainWindow* window) {
@@ -160,14 +167,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (isEnabled() && DroppedLog(event->mimeData())) event->acceptProposedAction();
+  if (isEnabled() && !DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const std::optional<std::filesystem::path> log = DroppedLog(event->mimeData());
-  if (!log) return;
+  const std::vector<std::filesystem::path> files = DroppedFiles(event->mimeData());
+  if (files.empty()) return;
   event->acceptProposedAction();
-  ConvertGivenLog(*log);
+  flow_.DropFiles(files);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

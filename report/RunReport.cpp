@@ -20,7 +20,7 @@ std::string BoxText(const std::filesystem::path& path) {
   return text;
 }
 
-RunReport Report(const MessagesWritten& written) {
+RunReport Report(const MessagesWritten& written, Language) {
   RunReport report;
   const std::string count = DecimalText(static_cast<std::int64_t>(written.count));
   report.openFolder = true;
@@ -46,34 +46,36 @@ RunReport Report(const MessagesWritten& written) {
   return report;
 }
 
-RunReport Report(const NotALog&) {
+RunReport Report(const NotALog&, Language) {
   RunReport report;
   report.message = kNotALogMessage;
   report.exitStatus = kExitNotALog;
   return report;
 }
 
-RunReport Report(const BadDate& bad) {
+RunReport Report(const BadDate& bad, Language language) {
   RunReport report;
   report.box = ReportBox::Error;
   report.message = "'" + Cp932ToUtf8(bad.dateText) + "' は日付または時刻ではありません";
-  report.reason = "message " + Cp932ToUtf8(bad.messageNumber) + " at line " +
-                  DecimalText(static_cast<std::int64_t>(bad.lineNumber)) +
-                  " of the log has no real date";
+  const std::string number = Cp932ToUtf8(bad.messageNumber);
+  const std::string line = DecimalText(static_cast<std::int64_t>(bad.lineNumber));
+  report.reason = language == Language::Japanese
+                      ? "ログの " + line + " 行目の発言 " + number + " の日付は実在しません"
+                      : "message " + number + " at line " + line + " of the log has no real date";
   report.exitStatus = kExitBadDate;
   return report;
 }
 
-RunReport Report(const IoFailure& failure) {
+RunReport Report(const IoFailure& failure, Language language) {
   RunReport report;
   report.message = kIoFailureMessage;
-  report.reason = IoFailureText(failure);
+  report.reason = IoFailureText(failure, language);
   report.endProgram = true;
   report.exitStatus = kExitIoFailure;
   return report;
 }
 
-RunReport Report(const Cancelled& cancelled) {
+RunReport Report(const Cancelled& cancelled, Language) {
   RunReport report;
   report.message = "変換を中止しました.\r\n" +
                    DecimalText(static_cast<std::int64_t>(cancelled.count)) +
@@ -84,8 +86,8 @@ RunReport Report(const Cancelled& cancelled) {
 
 }  // namespace
 
-RunReport ReportOf(const ConversionResult& result) {
-  return std::visit([](const auto& outcome) { return Report(outcome); }, result);
+RunReport ReportOf(const ConversionResult& result, Language language) {
+  return std::visit([language](const auto& outcome) { return Report(outcome, language); }, result);
 }
 
 }  // namespace pelavoro

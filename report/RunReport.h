@@ -47,6 +47,8 @@ struct RunReport {
   int exitStatus = kExitFilesWritten;
 };
 
-RunReport ReportOf(const ConversionResult& result);
+// The reason is said in `language`; the message is the program's own
+// (Japanese) text.
+RunReport ReportOf(const ConversionResult& result, Language language = Language::English);
 
 }  // namespace pelavoro

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file/FileHandle.h"
 #include "file/PathText.h"
 #include "flow/OutputFormFlow.h"
 #include "flow/PrefixDialogFlow.h"
@@ -143,13 +144,37 @@ TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
   EXPECT_TRUE(program.opener.opened.empty());
 }
 
-TEST(Flow, AnIoFailureIsToldThenTheProgramEnds) {
+TEST(Flow, AnIoFailureIsToldInJapaneseThenTheProgramEnds) {
   Program program;
-  program.flow.ConvertGivenLog(program.dir / "gone.log");
+  program.chooser.answer = program.dir / "gone.log";  // a typed name is taken as it is
+  program.flow.Button1Click();
   EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
-  ASSERT_EQ(program.presenter.details.size(), 1u);
-  EXPECT_TRUE(program.presenter.details[0].starts_with("cannot open "));
+  EXPECT_EQ(program.presenter.details,
+            std::vector<std::string>{PathText(program.dir / "gone.log") +
+                                     " を開けません: " + ErrorText(testing::kNoSuchFile)});
   EXPECT_EQ(program.end.statuses, std::vector<int>{kExitIoFailure});
+}
+
+// A log named on the command line or dropped may be anything: what is no
+// readable file is said with its reason, nothing is written, the program
+// goes on; several files at once are refused with a word on why.
+TEST(Flow, AGivenLogThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
+  Program program;
+  const auto logs = program.dir / "logs";
+  std::filesystem::create_directories(logs);
+  program.flow.ConvertGivenLog(program.dir / "gone.log");
+  program.flow.ConvertGivenLog(logs);
+  program.flow.DropFiles({program.Log("a.log", kLog), program.Log("b.log", kLog)});
+  EXPECT_EQ(program.presenter.errors,
+            (std::vector<std::string>{PathText(program.dir / "gone.log") + " を開けません",
+                                      PathText(logs) + " はファイルではありません"}));
+  EXPECT_EQ(program.presenter.details[0], ErrorText(testing::kNoSuchFile));
+  EXPECT_EQ(program.presenter.messages,
+            std::vector<std::string>{"ログファイルは 1 つずつドロップしてください."});
+  EXPECT_TRUE(program.end.statuses.empty());
+  EXPECT_FALSE(std::filesystem::exists(program.iniPath));
+  EXPECT_FALSE(std::filesystem::exists(program.output));
+  EXPECT_EQ(program.progress.waits, 0);
 }
 
 TEST(Flow, ASettingsWriteFailureIsShownAndNoConversionRuns) {

@@ -158,12 +158,7 @@ void TForm1::OnDropFiles(HDROP drop) {
     dropped.emplace_back(name);
   }
   ::DragFinish(drop);
-  std::error_code unknown;
-  if (dropped.size() == 1 && !std::filesystem::is_directory(dropped[0], unknown)) {
-    flow_.ConvertGivenLog(dropped[0]);
-  } else {
-    services_.presenter.ShowMessage("ログファイルを 1 つだけドロップしてください.");
-  }
+  flow_.DropFiles(dropped);
 }
 
 LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

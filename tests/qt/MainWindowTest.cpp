@@ -159,7 +159,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(program.presenter.errors,
              std::vector<std::string>{"'97/02/30 12:34' は日付または時刻ではありません"});
     QCOMPARE(program.presenter.details,
-             std::vector<std::string>{"message 00007 at line 2 of the log has no real date"});
+             std::vector<std::string>{"ログの 2 行目の発言 00007 の日付は実在しません"});
     QCOMPARE(endRequests.count(), 0);
   }
 
@@ -170,8 +170,8 @@ class MainWindowTest : public QObject {
     program.form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
     QCOMPARE(program.presenter.details,
-             std::vector<std::string>{"cannot open " + (program.dir / "gone.log").string() +
-                                      ": No such file or directory"});
+             std::vector<std::string>{(program.dir / "gone.log").string() +
+                                      " を開けません: No such file or directory"});
     QCOMPARE(endRequests.count(), 1);
   }
 
@@ -184,7 +184,7 @@ class MainWindowTest : public QObject {
     QSignalSpy endRequests(&form, &TForm1::programEndRequested);
     form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
-    QVERIFY(program.presenter.details[0].starts_with("cannot find the desktop folder"));
+    QCOMPARE(program.presenter.details[0], std::string("デスクトップフォルダが見つかりません"));
     QVERIFY(!std::filesystem::exists("/~EML"));
     QCOMPARE(endRequests.count(), 1);
   }
