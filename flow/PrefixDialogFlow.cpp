@@ -1,7 +1,6 @@
 #include "flow/PrefixDialogFlow.h"
 
 #include "flow/Handlers.h"
-#include "text/CodePage.h"
 
 namespace pelavoro {
 
@@ -9,13 +8,13 @@ void PrefixDialogFlow::FormCreate() { ShowStoredValues(); }
 
 void PrefixDialogFlow::ShowStoredValues() {
   const PrefixSettings stored = settings_.LoadPrefixSettings();
-  view_.ShowValues({Cp932ToUtf8(stored.prefixTemplate), stored.effective});
+  view_.ShowValues({stored.prefixTemplate, stored.effective});
 }
 
 void PrefixDialogFlow::OKBtnClick() {
   RunHandler(presenter_, [this] {
     const PrefixValues shown = view_.ShownValues();
-    settings_.SavePrefixSettings(Utf8ToCp932(shown.templateText), shown.effective);
+    settings_.SavePrefixSettings(shown.templateText, shown.effective);
     view_.HideDialog();
   });
 }

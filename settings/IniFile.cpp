@@ -4,6 +4,8 @@
 
 #include "file/FileHandle.h"
 #include "file/PathText.h"
+#include "text/CodePage.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -171,7 +173,12 @@ std::optional<std::string> IniFile::Read(std::string_view section, std::string_v
   try {
     bool missing = false;
     const std::optional<std::string> contents = ReadWholeFile(path_, missing);
-    return contents ? FindIniValue(*contents, section, key) : std::nullopt;
+    if (!contents) return std::nullopt;
+    std::optional<std::string> value = FindIniValue(*contents, section, key);
+    // One encoding per file: UTF-8 when the whole file is, else code page
+    // 932, as the Windows program wrote it.
+    if (value && !IsValidUtf8(*contents)) value = Cp932ToUtf8(*value);
+    return value;
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -188,7 +195,18 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   if (!contents && !missing) throw SettingsWriteError(path_);
   // A file nobody may write is left as it is, as the person made it so.
   if (contents && IsReadOnlyFile(target)) throw SettingsWriteError(path_);
-  const std::string updated = WithIniValue(contents.value_or(""), section, key, value);
+  // The file keeps its one encoding: a code page 932 file (a Windows
+  // user's, copied over) stays so while the value fits it; otherwise, and for
+  // a new file, UTF-8.
+  std::string updated;
+  if (contents && !IsValidUtf8(*contents)) {
+    const std::string cp932 = Utf8ToCp932(value);
+    updated = Cp932ToUtf8(cp932) == value
+                  ? WithIniValue(*contents, section, key, cp932)
+                  : WithIniValue(Cp932ToUtf8(*contents), section, key, value);
+  } else {
+    updated = WithIniValue(contents.value_or(""), section, key, value);
+  }
 
   if (missing && makeFolder_ && target.has_parent_path()) {
     std::error_code ignored;

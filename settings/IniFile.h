@@ -32,7 +32,9 @@ class SettingsWriteError : public std::runtime_error {
   explicit SettingsWriteError(const std::filesystem::path& path);
 };
 
-// One initialisation file on disk; each call opens and releases it.
+// One initialisation file on disk; each call opens and releases it. Values
+// are UTF-8; the file holds them in one encoding, UTF-8 or (a file the
+// Windows program wrote) code page 932.
 class IniFile {
  public:
   // `makeFolder`: the file's folder is made by the first write when missing.

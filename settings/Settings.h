@@ -23,7 +23,7 @@ struct OutputSettings {
 };
 
 struct PrefixSettings {
-  std::string prefixTemplate;  // code page 932 bytes
+  std::string prefixTemplate;  // UTF-8, as typed
   bool effective = false;
 };
 

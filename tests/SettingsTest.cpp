@@ -110,9 +110,33 @@ TEST(Settings, SavedValuesReadBack) {
   EXPECT_EQ(prefix.prefixTemplate, "");  // empty, not the default
   EXPECT_TRUE(prefix.effective);
 
-  settings.SavePrefixSettings("\x81\x79\\#\x81\x7a", false);
-  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "\x81\x79\\#\x81\x7a");
+  settings.SavePrefixSettings("【\\#】", false);
+  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "【\\#】");
   EXPECT_FALSE(settings.LoadPrefixSettings().effective);
+}
+
+// One encoding per file: a new file and a hand-written UTF-8 one are UTF-8;
+// a file the Windows program wrote (code page 932) reads right and stays
+// code page 932 until a value does not fit it, when all of it becomes UTF-8.
+TEST(Settings, OneEncodingPerFile) {
+  TempDir dir;
+  const auto path = dir / "Pelavoro.ini";
+  const Settings settings(path);
+  settings.SavePrefixSettings("€\\#", true);
+  EXPECT_EQ(ReadBytes(path), "[Subject Prefix]\r\nPrefix=€\\#\r\nEffective=1\r\n");
+
+  WriteBytes(path, "[Subject Prefix]\r\nPrefix=【\\#】\r\n");  // written by hand, UTF-8
+  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "【\\#】");
+
+  WriteBytes(path, "[Subject Prefix]\r\nPrefix=\x81\x79\\#\x81\x7a\r\nEffective=1\r\n");
+  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "【\\#】");
+  settings.SavePrefixSettings("★\\#", true);
+  EXPECT_EQ(ReadBytes(path), "[Subject Prefix]\r\nPrefix=\x81\x9a\\#\r\nEffective=1\r\n");
+  settings.SaveInitialDir(std::filesystem::path(u8"/home/\u00e9t\u00e9/forum.log"));
+  EXPECT_EQ(
+      ReadBytes(path),
+      "[Subject Prefix]\r\nPrefix=★\\#\r\nEffective=1\r\n[Initial Dir]\r\nDir=/home/été/\r\n");
+  EXPECT_EQ(settings.LoadInitialDir(), "/home/été/");
 }
 
 TEST(Settings, HandWrittenFileSurvivesAWrite) {

@@ -71,4 +71,14 @@ inline bool DecodeUtf8(std::string_view rest, char32_t& character, std::size_t& 
          !(character >= 0xD800 && character <= 0xDFFF);
 }
 
+// Whether all of `text` is well-formed UTF-8.
+inline bool IsValidUtf8(std::string_view text) {
+  char32_t character = 0;
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < text.size(); at += length) {
+    if (!DecodeUtf8(text.substr(at), character, length)) return false;
+  }
+  return true;
+}
+
 }  // namespace pelavoro

@@ -65,17 +65,17 @@ class PrefixDialogTest : public QObject {
     QCOMPARE(dialog.CurrentPrefix(), std::string());  // an empty prefix means none
   }
 
-  void templateIsStoredAsCodePage932() {
+  void templateIsStoredAsTyped() {
     const Settings settings(iniPath_);
     testing::FakePresenter presenter;
     TPrefixDlg dialog(settings, presenter);
     dialog.Edit1->setText(QStringLiteral("【¥#】"));
     dialog.CheckBox1->setChecked(true);
-    // The run gets it as typed; the settings file holds code page 932.
+    // The run gets it as typed, and so does the (UTF-8) settings file.
     QCOMPARE(dialog.CurrentPrefix(), std::string("【¥#】"));
     dialog.OKBtn->click();
     TPrefixDlg again(settings, presenter);
-    QCOMPARE(again.Edit1->text(), QStringLiteral("【\\#】"));
+    QCOMPARE(again.Edit1->text(), QStringLiteral("【¥#】"));
     QVERIFY(again.CheckBox1->isChecked());
   }
 
