@@ -11,6 +11,7 @@
 #include "flow/AboutInfo.h"
 #include "flow/Handlers.h"
 #include "flow/RunWatch.h"
+#include "flow/WindowDesign.h"
 #include "report/RunReport.h"
 
 namespace pelavoro {
@@ -139,6 +140,23 @@ void ProgramFlow::SubjectPrefixClick() {
   if (prefixDialog_ == nullptr || running_ != nullptr) return;
   RunHandler(services_.presenter, [this] { prefixDialog_->ShowPrefixDialog(); });
   EndIfAsked();
+}
+
+std::array<std::string_view, 4> ProgramFlow::DescriptionLines() const {
+  const OutputSettings output = services_.settings.LoadOutputSettings();
+  const auto lines = [](const std::string_view(&design)[4]) {
+    return std::array<std::string_view, 4>{design[0], design[1], design[2], design[3]};
+  };
+  switch (output.format) {
+    case MailFormat::Mbox:
+      return lines(form1::kMboxLines);
+    case MailFormat::Maildir:
+      return lines(form1::kMaildirLines);
+    case MailFormat::Eml:
+      break;
+  }
+  if (output.encoding == MailEncoding::Utf8) return lines(form1::kUtf8EmlLines);
+  return {form1::kLabel1.text, form1::kLabel2.text, form1::kLabel3.text, form1::kLabel4.text};
 }
 
 void ProgramFlow::About2Click(std::string_view caption) {

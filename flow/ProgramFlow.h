@@ -3,8 +3,10 @@
 // while the window stays alive; its report; the About text; the end.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/ConvertLogFile.h"
@@ -53,6 +55,9 @@ class ProgramFlow {
   // once, or when the prefix dialog is hidden, or when the run has stopped.
   void RequestEnd();
   bool Running() const { return running_ != nullptr; }
+  // The main window's four lines for the stored output form: the design's
+  // for the classic form, the chosen form and where it goes for the others.
+  std::array<std::string_view, 4> DescriptionLines() const;
 
  private:
   void ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix);

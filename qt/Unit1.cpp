@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <system_error>
 #include <vector>
 
@@ -92,6 +93,7 @@ TForm1::TForm1(const MainWindowServices& services) : services_(services), flow_(
   createControls();
   OutputFormDlg = new TOutputFormDlg(services.settings, services.presenter, this);
   createConnections();
+  ShowDescription();
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
 }
 
@@ -118,10 +120,6 @@ void TForm1::createControls() {
   Label4 = NavyLabel(client, form1::kLabel4);
   Button1 = Button(client, form1::kButton1);
   Button2 = Button(client, form1::kButton2);
-  // The widths fit the designed font; a substitute font may need more room.
-  for (QLabel* label : {Label1, Label2, Label3, Label4}) {
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
-  }
   Button1->setDefault(true);
   setTabOrder(Button1, Button2);
   Button1->setFocus();
@@ -144,6 +142,21 @@ void TForm1::AttachPrefixDialog(TPrefixDlg& prefixDialog) {
 
 void TForm1::OutputFormClick() {
   RunHandler(services_.presenter, [this] { OutputFormDlg->ShowOutputFormDialog(); });
+  ShowDescription();
+}
+
+void TForm1::ShowDescription() {
+  const std::array<std::string_view, 4> lines = flow_.DescriptionLines();
+  const std::array<QLabel*, 4> labels = {Label1, Label2, Label3, Label4};
+  const std::array<const ControlDesign*, 4> designs = {&form1::kLabel1, &form1::kLabel2,
+                                                       &form1::kLabel3, &form1::kLabel4};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    labels[i]->setText(LabelText(lines[i]));
+    // The design's places; a longer line, or a substitute font's wider
+    // text or taller line, gets the room it needs.
+    labels[i]->resize(std::max(designs[i]->width, labels[i]->sizeHint().width()),
+                      std::max(designs[i]->height, labels[i]->sizeHint().height()));
+  }
 }
 
 void TForm1::About2Click() { flow_.About2Click(windowTitle().toStdString()); }

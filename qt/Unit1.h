@@ -77,6 +77,8 @@ class TForm1 : public QMainWindow, private ProgramEnd {
   void createMenus();
   void createControls();
   void createConnections();
+  // The four lines for the stored output form.
+  void ShowDescription();
 
   MainWindowServices services_;
   ProgramFlow flow_;

@@ -213,6 +213,24 @@ TEST(Flow, AFailedOutputFormWriteKeepsTheDialogOpen) {
   EXPECT_EQ(program.presenter.errors.size(), 1u);
 }
 
+TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
+  const struct {
+    OutputSettings form;
+    std::string_view first;
+  } cases[] = {
+      {{MailEncoding::ShiftJis, MailFormat::Eml}, "Nifty のログファイルを *.eml に変換して"},
+      {{MailEncoding::Utf8, MailFormat::Eml}, "Nifty のログファイルを *.eml (UTF-8) に変換して"},
+      {{MailEncoding::ShiftJis, MailFormat::Mbox},
+       "Nifty のログファイルを mbox ファイルに変換して"},
+      {{MailEncoding::Utf8, MailFormat::Maildir}, "Nifty のログファイルを Maildir に変換して"},
+  };
+  for (const auto& row : cases) {
+    Program program;
+    program.settings.SaveOutputSettings(row.form);
+    EXPECT_EQ(program.flow.DescriptionLines()[0], row.first);
+  }
+}
+
 TEST(Flow, TheAboutTextBeginsWithTheCaption) {
   Program program;
   program.flow.About2Click("Pelavoro ver. 1.2");

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,7 @@ void TForm1::CreateControls() {
   Label3 = label(form1::kLabel3, kLabel3);
   Label4 = label(form1::kLabel4, kLabel4);
   ::SendMessageW(Handle(), DM_SETDEFID, kButton1, 0);
-  Layout();
+  ShowDescription();
   ::SetFocus(Button1);
 }
 
@@ -112,8 +113,20 @@ void TForm1::ConvertOnceShown(const std::filesystem::path& logPath) {
 }
 
 void TForm1::OutputFormClick() {
-  TOutputFormDlg dialog(services_.settings, services_.presenter, Handle());
-  dialog.ShowOutputFormDialog();
+  {
+    TOutputFormDlg dialog(services_.settings, services_.presenter, Handle());
+    dialog.ShowOutputFormDialog();
+  }
+  ShowDescription();
+}
+
+void TForm1::ShowDescription() {
+  const std::array<std::string_view, 4> lines = flow_.DescriptionLines();
+  const std::array<HWND, 4> labels = {Label1, Label2, Label3, Label4};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    ::SetWindowTextW(labels[i], Wide(lines[i]).c_str());
+  }
+  Layout();
 }
 
 void TForm1::EndProgram(int exitStatus) {

@@ -67,6 +67,8 @@ class TForm1 : public Window, private ProgramEnd {
   void Layout();
   void OnCommand(int id);
   void OnDropFiles(HDROP drop);
+  // The four lines for the stored output form, fitted to their font.
+  void ShowDescription();
 
   ProgramServices services_;
   ProgramFlow flow_;

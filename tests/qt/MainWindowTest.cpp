@@ -389,6 +389,31 @@ class MainWindowTest : public QObject {
     QCOMPARE(value, 100);
   }
 
+  // The four lines say the chosen form; the classic form keeps the design's.
+  // Each label is tall enough for its font's line (no descender cut).
+  void descriptionFollowsTheOutputFormAndFitsItsFont() {
+    Program program;
+    for (QLabel* label : {program.form.Label1, program.form.Label4}) {
+      QVERIFY(label->height() >= label->sizeHint().height());
+    }
+    TOutputFormDlg& dialog = *program.form.OutputFormDlg;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.MboxBtn->setChecked(true);
+      dialog.OKBtn->click();
+    });
+    program.form.OutputForm->trigger();
+    QVERIFY(program.form.Label1->text().contains(QStringLiteral("mbox")));
+    QVERIFY(program.form.Label2->text().contains(QStringLiteral(".mbox")));
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.EmlBtn->setChecked(true);
+      dialog.OKBtn->click();
+    });
+    program.form.OutputForm->trigger();
+    QCOMPARE(program.form.Label1->text(),
+             QStringLiteral("Nifty のログファイルを *.eml に変換して"));
+    QCOMPARE(program.form.Label4->text(), QStringLiteral("ドロップできます."));
+  }
+
   void chooserShowsEveryFile() {
     QFileDialog dialog;
     ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});

@@ -94,6 +94,16 @@ TEST(Win32MainWindow, HasTheDesignedCaptionSizeControlsAndMenus) {
   EXPECT_EQ(::GetNextDlgTabItem(form.Handle(), form.Button2, FALSE), form.Button1);
 }
 
+TEST(Win32MainWindow, TheLinesSayTheStoredForm) {
+  Program program;
+  program.settings.SaveOutputSettings({MailEncoding::Utf8, MailFormat::Maildir});
+  TForm1 form({program.settings, program.desktop, program.opener, program.presenter,
+               program.chooser, program.progress},
+              nullptr);
+  EXPECT_EQ(TextOf(form.Label1), L"Nifty のログファイルを Maildir に変換して");
+  EXPECT_EQ(TextOf(program.form.Label1), L"Nifty のログファイルを *.eml に変換して");
+}
+
 TEST(Win32MainWindow, LabelsAreNavyInTheDesignedFont) {
   Program program;
   HDC dc = ::CreateCompatibleDC(nullptr);
