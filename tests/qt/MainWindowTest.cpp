@@ -374,12 +374,15 @@ class MainWindowTest : public QObject {
     clock.start();
     qint64 shownAfter = -1;
     int value = -1;
+    bool centred = false;
     QTimer poll;  // runs only if the window's thread goes on meanwhile
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* dialog = program.form.findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
       if (dialog == nullptr || !dialog->isVisible() || shownAfter >= 0) return;
       shownAfter = clock.elapsed();
       value = dialog->value();
+      // Over the main window, not in a corner of the screen.
+      centred = dialog->parentWidget() == &program.form;
       dialog->findChild<QPushButton*>()->click();
     });
     poll.start(20);
@@ -387,6 +390,7 @@ class MainWindowTest : public QObject {
     QVERIFY(run.Done() && run.CancelRequested());
     QVERIFY2(shownAfter >= 500, qPrintable(QString::number(shownAfter)));
     QCOMPARE(value, 100);
+    QVERIFY(centred);
   }
 
   // The four lines say the chosen form; the classic form keeps the design's.

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -111,6 +112,28 @@ class PrefixDialogTest : public QObject {
     QCOMPARE(presenter.errors.size(), std::size_t{1});
     QCOMPARE(presenter.errors[0],
              (dir_ / "missing" / "Pelavoro.ini").string() + " に書き込めません");
+  }
+
+  // The error box opens over the dialog that asked (which stays above all
+  // windows), not behind it.
+  void failedWriteBoxIsOwnedByTheDialog() {
+    std::filesystem::create_directory(iniPath_);  // cannot become a file
+    const Settings settings(iniPath_);
+    QtMessagePresenter presenter(QStringLiteral("Pelavoro"));
+    TPrefixDlg dialog(settings, presenter);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, &dialog, [&owner] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      owner = box->parentWidget();
+      box->accept();
+    });
+    dialog.OKBtn->click();
+    std::filesystem::remove(iniPath_);
+    QCOMPARE(owner, static_cast<QWidget*>(&dialog));
   }
 
   void showKeepsMainWindowDisabledUntilHidden() {
