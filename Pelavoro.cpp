@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qtTexts);
   }
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+  pelavoro::UseDesignedTypeface();
 
   const pelavoro::Settings settings(pelavoro::FindSettingsFile());
   const std::unique_ptr<pelavoro::DesktopFolder> desktop = pelavoro::SystemDesktopFolder();

@@ -100,6 +100,8 @@ QFont DesignedFont(int pixelHeight) {
   return font;
 }
 
+void UseDesignedTypeface() { QApplication::setFont(DesignedFont(13)); }
+
 void QtRunProgress::Wait(RunWatch& run) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   struct Cursor {

@@ -48,6 +48,10 @@ QString LabelText(std::string_view text);
 // and Japanese text alike, the designed one first, then those Linux has.
 QFont DesignedFont(int pixelHeight);
 
+// Makes the designed family the program's own, so that the menus, boxes
+// and the file dialog use the windows' typeface rather than a fallback.
+void UseDesignedTypeface();
+
 // The wait cursor for the whole run, and for a run longer than half a second
 // a progress dialog with a Cancel button over the window that started it.
 // Until the dialog shows, input waits; then the dialog keeps it from the

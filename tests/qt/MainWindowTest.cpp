@@ -418,6 +418,19 @@ class MainWindowTest : public QObject {
     QCOMPARE(program.form.Label4->text(), QStringLiteral("ドロップできます."));
   }
 
+  // Menus, boxes and the file dialog take the windows' typeface.
+  void menusAndBoxesUseTheDesignedTypeface() {
+    UseDesignedTypeface();
+    Program program;
+    const QString family = DesignedFont(13).families().constFirst();
+    QCOMPARE(program.form.File1->font().families().constFirst(), family);
+    QMessageBox box;
+    QCOMPARE(box.font().families().constFirst(), family);
+    QFileDialog dialog;
+    QCOMPARE(dialog.font().families().constFirst(), family);
+    QApplication::setFont(QFont());
+  }
+
   void chooserShowsEveryFile() {
     QFileDialog dialog;
     ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});
