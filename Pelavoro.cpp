@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   const QString title = QString::fromStdString(
       pelavoro::ApplicationTitle(pelavoro::PathText(pelavoro::ProgramFilePath())));
   QApplication::setApplicationName(title);
+  // The desktop entry it belongs to (the taskbar groups by it on Wayland).
+  QGuiApplication::setDesktopFileName(QStringLiteral("pelavoro"));
   // Every text of the program is Japanese; Qt's own (the file dialog's
   // buttons, say) is made so too, whatever the locale.
   QTranslator qtTexts;

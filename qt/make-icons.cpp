@@ -1,6 +1,9 @@
-// Writes the program icon as PNG files for the desktop's icon theme:
-// make-icons FOLDER writes FOLDER/32x32/pelavoro.png and FOLDER/128x128/....
+// Writes the program icon for the desktop's icon theme: make-icons FOLDER
+// writes FOLDER/32x32/pelavoro.png, FOLDER/128x128/... and, for every other
+// size a desktop asks for, FOLDER/scalable/pelavoro.svg (one square a pixel).
+#include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <cstdio>
@@ -20,5 +23,25 @@ int main(int argc, char** argv) {
     const QImage scaled = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!scaled.save(folder + QStringLiteral("/pelavoro.png"))) return 1;
   }
-  return 0;
+  // The scalable picture: each pixel of the picture a square, drawn crisp.
+  QDir().mkpath(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/scalable"));
+  QFile svg(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/scalable/pelavoro.svg"));
+  if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+  QString text = QStringLiteral(
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" "
+                     "shape-rendering=\"crispEdges\">\n")
+                     .arg(icon.width())
+                     .arg(icon.height());
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) {
+      const QColor pixel = icon.pixelColor(x, y);
+      if (pixel.alpha() == 0) continue;
+      text += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"1\" height=\"1\" fill=\"%3\"/>\n")
+                  .arg(x)
+                  .arg(y)
+                  .arg(pixel.name());
+    }
+  }
+  text += QStringLiteral("</svg>\n");
+  return svg.write(text.toUtf8()) > 0 && svg.flush() ? 0 : 1;
 }

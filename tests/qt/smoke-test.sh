@@ -29,6 +29,9 @@ export DISPLAY=":$(cat "$work/display")"
 pid=$!
 window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
 [ -n "$window" ] || { echo "main window not found"; exit 1; }
+# Its window class is the desktop entry's StartupWMClass: the taskbar groups them.
+class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/pelavoro.desktop")
+xdotool search --class "^$class\$" | grep -qx "$window" || { echo "window class is not $class"; exit 1; }
 sleep 0.5
 # Button2 sits at 70..300 x 176..209 below the menu bar.
 xdotool mousemove --window "$window" 185 215 click 1
