@@ -32,6 +32,17 @@ constexpr std::string_view kUsage =
     "       Pelavoro --help | --version\n"
     "Converts LOGFILE, when given, once the window shows.\n";
 
+// The manual as installed beside the program's share/ folder, else (a
+// program run from its build folder) the one in the sources.
+std::filesystem::path ManualPath() {
+  const std::filesystem::path installed = pelavoro::ProgramFilePath().parent_path() / ".." /
+                                          "share" / "doc" / "pelavoro" / "manual-ja.html";
+  std::error_code unknown;
+  return std::filesystem::exists(installed, unknown)
+             ? installed.lexically_normal()
+             : std::filesystem::path(PELAVORO_SOURCE_MANUAL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +95,8 @@ int main(int argc, char** argv) {
   pelavoro::QtFileChooser fileChooser;
   pelavoro::QtRunProgress progress;
 
-  pelavoro::TForm1 Form1({settings, *desktop, *folderOpener, presenter, fileChooser, progress});
+  pelavoro::TForm1 Form1(
+      {settings, *desktop, *folderOpener, presenter, fileChooser, progress, ManualPath()});
   QObject::connect(&Form1, &pelavoro::TForm1::programEndRequested, &application,
                    [](int exitStatus) { QCoreApplication::exit(exitStatus); });
   pelavoro::TPrefixDlg PrefixDlg(settings, presenter);

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "file/PathText.h"
@@ -34,6 +35,15 @@ struct ArgumentsFree {
   void operator()(wchar_t** arguments) const { ::LocalFree(arguments); }
 };
 
+// The manual beside the program, else (a program run from its build
+// folder) the one in the sources.
+std::filesystem::path ManualPath() {
+  const std::filesystem::path beside = pelavoro::ProgramFilePath().parent_path() / "manual-ja.html";
+  std::error_code unknown;
+  return std::filesystem::exists(beside, unknown) ? beside
+                                                  : std::filesystem::path(PELAVORO_SOURCE_MANUAL);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -51,8 +61,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     win32::OpenFileChooser fileChooser(owner);
     win32::DialogRunProgress progress(title, owner);
 
-    win32::TForm1 Form1({settings, *desktop, *folderOpener, presenter, fileChooser, progress},
-                        ::LoadIconW(instance, MAKEINTRESOURCEW(1)));
+    win32::TForm1 Form1(
+        {settings, *desktop, *folderOpener, presenter, fileChooser, progress, ManualPath()},
+        ::LoadIconW(instance, MAKEINTRESOURCEW(1)));
     owner.SetMainWindow(Form1.Handle());
     win32::TPrefixDlg PrefixDlg(settings, presenter);
     Form1.AttachPrefixDialog(PrefixDlg);

@@ -47,12 +47,17 @@ void ProgramFlow::ConvertGivenLog(const std::filesystem::path& logPath) {
     // Not chosen in the dialog, so it may be anything: what cannot be read
     // as a file is said, and the program goes on.
     std::error_code unknown;
-    if (std::filesystem::is_directory(logPath, unknown)) {
+    const std::filesystem::file_type kind = std::filesystem::status(logPath, unknown).type();
+    if (kind == std::filesystem::file_type::directory) {
       services_.presenter.ShowError(PathText(logPath) + " はファイルではありません");
       return;
     }
+    // A pipe is not opened to try it: its writer could lose what it sent.
     int error = 0;
-    if (!OpenForReading(logPath, error, false).IsOpen()) {
+    if ((kind == std::filesystem::file_type::regular ||
+         kind == std::filesystem::file_type::not_found ||
+         kind == std::filesystem::file_type::none) &&
+        !OpenForReading(logPath, error, false).IsOpen()) {
       services_.presenter.ShowError(PathText(logPath) + " を開けません", ErrorText(error));
       return;
     }
@@ -157,6 +162,18 @@ std::array<std::string_view, 4> ProgramFlow::DescriptionLines() const {
   }
   if (output.encoding == MailEncoding::Utf8) return lines(form1::kUtf8EmlLines);
   return {form1::kLabel1.text, form1::kLabel2.text, form1::kLabel3.text, form1::kLabel4.text};
+}
+
+void ProgramFlow::Help1Click() {
+  RunHandler(services_.presenter, [this] {
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(services_.manual, unknown)) {
+      services_.presenter.ShowError("使い方のファイル " + PathText(services_.manual) +
+                                    " が見つかりません");
+      return;
+    }
+    services_.folderOpener.OpenFolder(services_.manual);
+  });
 }
 
 void ProgramFlow::About2Click(std::string_view caption) {

@@ -29,6 +29,8 @@ struct ProgramServices {
   MessagePresenter& presenter;
   FileChooser& fileChooser;
   RunProgress& progress;
+  // The Japanese manual (HTML) that F1 opens in the browser.
+  std::filesystem::path manual{};
 };
 
 class ProgramFlow {
@@ -49,6 +51,8 @@ class ProgramFlow {
   // a word on why.
   void DropFiles(const std::vector<std::filesystem::path>& paths);
   void SubjectPrefixClick();
+  // Opens the manual in the desktop's browser (F1).
+  void Help1Click();
   // The About text, which begins with the main window's caption.
   void About2Click(std::string_view caption);
   // The person asks to end the program (button, menu, close box). It ends at

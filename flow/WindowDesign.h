@@ -54,6 +54,7 @@ inline constexpr MenuDesign kO1{"O1", "オプション(&O)"};
 inline constexpr MenuDesign kSubjectPrefix{"SubjectPrefix", "件名に発言番号付加(&P)..."};
 inline constexpr MenuDesign kOutputForm{"OutputForm", "出力形式(&T)..."};
 inline constexpr MenuDesign kAbout1{"About1", "バージョン情報(&A)"};
+inline constexpr MenuDesign kHelp1{"Help1", "使い方(&H)..."};  // also F1
 inline constexpr MenuDesign kAbout2{"About2", "バージョン情報(&A)..."};
 }  // namespace form1
 

@@ -10,7 +10,8 @@ namespace pelavoro {
 class FolderOpener {
  public:
   virtual ~FolderOpener() = default;
-  // Starts showing the folder and returns at once; the outcome is not checked.
+  // Starts showing the folder (or a document, such as the manual) with the
+  // desktop's own program and returns at once; the outcome is not checked.
   virtual void OpenFolder(const std::filesystem::path& folder) const = 0;
 };
 

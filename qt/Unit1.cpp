@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,6 +110,8 @@ void TForm1::createMenus() {
   SubjectPrefix = Item(O1, form1::kSubjectPrefix);
   OutputForm = Item(O1, form1::kOutputForm);
   About1 = Menu(MainMenu1, form1::kAbout1);
+  Help1 = Item(About1, form1::kHelp1);
+  Help1->setShortcut(QKeySequence::HelpContents);  // F1
   About2 = Item(About1, form1::kAbout2);
 }
 
@@ -132,6 +135,7 @@ void TForm1::createConnections() {
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
   connect(SubjectPrefix, &QAction::triggered, this, &TForm1::SubjectPrefixClick);
   connect(OutputForm, &QAction::triggered, this, &TForm1::OutputFormClick);
+  connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
   connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 

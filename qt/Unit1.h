@@ -42,6 +42,7 @@ class TForm1 : public QMainWindow, private ProgramEnd {
   QAction* SubjectPrefix = nullptr;
   QAction* OutputForm = nullptr;
   QMenu* About1 = nullptr;
+  QAction* Help1 = nullptr;
   QAction* About2 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -60,6 +61,7 @@ class TForm1 : public QMainWindow, private ProgramEnd {
   // Converts a log given otherwise than through the file chooser (dropped
   // on the window, or named on the command line) as if it had been chosen.
   void ConvertGivenLog(const std::filesystem::path& logPath) { flow_.ConvertGivenLog(logPath); }
+  void Help1Click() { flow_.Help1Click(); }
   void About2Click();
 
  signals:

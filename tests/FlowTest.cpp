@@ -231,6 +231,21 @@ TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
   }
 }
 
+TEST(Flow, HelpOpensTheManualOrSaysItIsMissing) {
+  Program program;
+  program.flow.Help1Click();  // none given
+  EXPECT_EQ(program.presenter.errors.size(), 1u);
+  EXPECT_TRUE(program.opener.opened.empty());
+
+  const auto manual = program.dir / "manual-ja.html";
+  testing::WriteBytes(manual, "<html></html>");
+  ProgramFlow flow({program.settings, program.desktop, program.opener, program.presenter,
+                    program.chooser, program.progress, manual},
+                   program.end);
+  flow.Help1Click();
+  EXPECT_EQ(program.opener.opened, std::vector<std::filesystem::path>{manual});
+}
+
 TEST(Flow, TheAboutTextBeginsWithTheCaption) {
   Program program;
   program.flow.About2Click("Pelavoro ver. 1.2");

@@ -58,6 +58,7 @@ void TForm1::CreateMenus() {
   AddItem(O1, form1::kSubjectPrefix, kSubjectPrefix);
   AddItem(O1, form1::kOutputForm, kOutputForm);
   About1 = AddMenu(MainMenu1, form1::kAbout1);
+  AddItem(About1, form1::kHelp1, kHelp1);  // F1 too (WM_HELP)
   AddItem(About1, form1::kAbout2, kAbout2);
 }
 
@@ -154,6 +155,9 @@ void TForm1::OnCommand(int id) {
     case kOutputForm:
       OutputFormClick();
       break;
+    case kHelp1:
+      Help1Click();
+      break;
     case kAbout2:
       About2Click();
       break;
@@ -193,6 +197,9 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return Default(message, wParam, lParam);
     }
+    case WM_HELP:  // F1
+      Help1Click();
+      return TRUE;
     case WM_DROPFILES:
       OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;

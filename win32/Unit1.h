@@ -27,6 +27,7 @@ enum Form1Id : int {
   kExit1,
   kSubjectPrefix,
   kOutputForm,
+  kHelp1,
   kAbout2,
 };
 
@@ -56,6 +57,7 @@ class TForm1 : public Window, private ProgramEnd {
   void Exit1Click() { Button2Click(); }
   void SubjectPrefixClick() { flow_.SubjectPrefixClick(); }
   void OutputFormClick();
+  void Help1Click() { flow_.Help1Click(); }
   void About2Click() { flow_.About2Click(Utf8(TextOf(Handle()))); }
 
  private:

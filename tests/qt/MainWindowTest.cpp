@@ -431,6 +431,21 @@ class MainWindowTest : public QObject {
     QApplication::setFont(QFont());
   }
 
+  // F1 opens the manual; "使い方(H)..." sits in the About menu before the About item.
+  void f1OpensTheManual() {
+    Program program;
+    const auto manual = program.dir / "manual-ja.html";
+    testing::WriteBytes(manual, "<html></html>");
+    TForm1 form{{program.settings, program.desktop, program.opener, program.presenter,
+                 program.chooser, program.progress, manual}};
+    QCOMPARE(form.About1->actions(), (QList<QAction*>{form.Help1, form.About2}));
+    QCOMPARE(form.Help1->text(), QStringLiteral("使い方(&H)..."));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(&form, Qt::Key_F1);
+    QCOMPARE(program.opener.opened, std::vector<std::filesystem::path>{manual});
+  }
+
   void chooserShowsEveryFile() {
     QFileDialog dialog;
     ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});
