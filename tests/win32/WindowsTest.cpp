@@ -86,7 +86,8 @@ TEST(Win32MainWindow, HasTheDesignedCaptionSizeControlsAndMenus) {
   EXPECT_EQ(::GetMenuState(form.File1, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
   EXPECT_EQ(MenuText(form.File1, 2), L"終了(&X)");
   EXPECT_EQ(MenuText(form.O1, 0), L"件名に発言番号付加(&P)...");
-  EXPECT_EQ(MenuText(form.About1, 0), L"バージョン情報(&A)...");
+  EXPECT_EQ(MenuText(form.About1, 0), L"使い方(&H)...");
+  EXPECT_EQ(MenuText(form.About1, 1), L"バージョン情報(&A)...");
 
   // Button1 is the default and first in tab order, then Button2.
   EXPECT_EQ(LOWORD(::SendMessageW(form.Handle(), DM_GETDEFID, 0, 0)), kButton1);
@@ -102,6 +103,13 @@ TEST(Win32MainWindow, TheLinesSayTheStoredForm) {
               nullptr);
   EXPECT_EQ(TextOf(form.Label1), L"Nifty のログファイルを Maildir に変換して");
   EXPECT_EQ(TextOf(program.form.Label1), L"Nifty のログファイルを *.eml に変換して");
+}
+
+TEST(Win32MainWindow, F1OpensTheManual) {
+  Program program;
+  ::SendMessageW(program.form.Handle(), WM_HELP, 0, 0);
+  EXPECT_EQ(program.presenter.errors.size(), 1u);  // none given: said, not opened
+  EXPECT_TRUE(program.opener.opened.empty());
 }
 
 TEST(Win32MainWindow, LabelsAreNavyInTheDesignedFont) {
