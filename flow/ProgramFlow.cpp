@@ -90,6 +90,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   std::filesystem::create_directories(desktop, notMade);  // a failure shows as ~EML's
   const std::filesystem::path outputFolder = desktop / "~EML";
   services_.settings.SaveInitialDir(logPath);
+  services_.settings.SaveRecentLog(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
   ReportRun(RunOffTheWindowThread(request), outputFolder);
@@ -162,6 +163,14 @@ std::array<std::string_view, 4> ProgramFlow::DescriptionLines() const {
   }
   if (output.encoding == MailEncoding::Utf8) return lines(form1::kUtf8EmlLines);
   return {form1::kLabel1.text, form1::kLabel2.text, form1::kLabel3.text, form1::kLabel4.text};
+}
+
+std::vector<std::filesystem::path> ProgramFlow::RecentLogs() const {
+  std::vector<std::filesystem::path> logs;
+  for (const std::string& log : services_.settings.LoadRecentLogs()) {
+    logs.push_back(PathFromUtf8(log));
+  }
+  return logs;
 }
 
 void ProgramFlow::Help1Click() {

@@ -51,6 +51,8 @@ class ProgramFlow {
   // a word on why.
   void DropFiles(const std::vector<std::filesystem::path>& paths);
   void SubjectPrefixClick();
+  // The logs converted last, newest first, for the File menu.
+  std::vector<std::filesystem::path> RecentLogs() const;
   // Opens the manual in the desktop's browser (F1).
   void Help1Click();
   // The About text, which begins with the main window's caption.

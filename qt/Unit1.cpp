@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "file/PathText.h"
@@ -136,6 +137,7 @@ void TForm1::createConnections() {
   connect(SubjectPrefix, &QAction::triggered, this, &TForm1::SubjectPrefixClick);
   connect(OutputForm, &QAction::triggered, this, &TForm1::OutputFormClick);
   connect(Help1, &QAction::triggered, this, &TForm1::Help1Click);
+  connect(File1, &QMenu::aboutToShow, this, &TForm1::ShowRecentLogs);
   connect(About2, &QAction::triggered, this, &TForm1::About2Click);
 }
 
@@ -147,6 +149,25 @@ void TForm1::AttachPrefixDialog(TPrefixDlg& prefixDialog) {
 void TForm1::OutputFormClick() {
   RunHandler(services_.presenter, [this] { OutputFormDlg->ShowOutputFormDialog(); });
   ShowDescription();
+}
+
+void TForm1::ShowRecentLogs() {
+  for (QAction* action : std::exchange(recentLogs_, {})) {
+    File1->removeAction(action);
+    action->deleteLater();
+  }
+  const std::vector<std::filesystem::path> logs = flow_.RecentLogs();
+  if (logs.empty()) return;
+  recentLogs_.append(File1->addSeparator());
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    QString name = TextOfPath(logs[i]);
+    name.replace(u'&', QStringLiteral("&&"));
+    QAction* action = File1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+    action->setObjectName(QStringLiteral("RecentLog%1").arg(i + 1));
+    connect(action, &QAction::triggered, this,
+            [this, log = logs[i]] { flow_.ConvertGivenLog(log); });
+    recentLogs_.append(action);
+  }
 }
 
 void TForm1::ShowDescription() {

@@ -81,10 +81,13 @@ class TForm1 : public QMainWindow, private ProgramEnd {
   void createConnections();
   // The four lines for the stored output form.
   void ShowDescription();
+  // The logs converted last, after the File menu's own items.
+  void ShowRecentLogs();
 
   MainWindowServices services_;
   ProgramFlow flow_;
   bool ending_ = false;
+  QList<QAction*> recentLogs_;
 };
 
 }  // namespace pelavoro

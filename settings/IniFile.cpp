@@ -185,8 +185,15 @@ std::optional<std::string> IniFile::Read(std::string_view section, std::string_v
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {
+  Write(section, {{std::string(key), std::string(value)}});
+}
+
+void IniFile::Write(std::string_view section,
+                    const std::vector<std::pair<std::string, std::string>>& values) const {
   // A line break in a value would write lines of its own into the file.
-  if (value.find_first_of("\r\n") != std::string_view::npos) throw SettingsWriteError(path_);
+  for (const auto& [key, value] : values) {
+    if (value.find_first_of("\r\n") != std::string::npos) throw SettingsWriteError(path_);
+  }
   const std::filesystem::path target = WriteTarget(path_);
   // A file that exists but cannot be read is not replaced: its other
   // settings would be lost.
@@ -196,16 +203,16 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   // A file nobody may write is left as it is, as the person made it so.
   if (contents && IsReadOnlyFile(target)) throw SettingsWriteError(path_);
   // The file keeps its one encoding: a code page 932 file (a Windows
-  // user's, copied over) stays so while the value fits it; otherwise, and for
-  // a new file, UTF-8.
-  std::string updated;
-  if (contents && !IsValidUtf8(*contents)) {
-    const std::string cp932 = Utf8ToCp932(value);
-    updated = Cp932ToUtf8(cp932) == value
-                  ? WithIniValue(*contents, section, key, cp932)
-                  : WithIniValue(Cp932ToUtf8(*contents), section, key, value);
-  } else {
-    updated = WithIniValue(contents.value_or(""), section, key, value);
+  // user's, copied over) stays so while the values fit it; otherwise, and
+  // for a new file, UTF-8.
+  std::string updated = contents.value_or("");
+  bool cp932 = contents && !IsValidUtf8(*contents);
+  for (const auto& [key, value] : values) {
+    if (cp932 && Cp932ToUtf8(Utf8ToCp932(value)) != value) {
+      updated = Cp932ToUtf8(updated);
+      cp932 = false;
+    }
+    updated = WithIniValue(updated, section, key, cp932 ? Utf8ToCp932(value) : value);
   }
 
   if (missing && makeFolder_ && target.has_parent_path()) {

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pelavoro {
 
@@ -46,6 +48,9 @@ class IniFile {
   // Writes a new file beside the old one and renames it into place, so that
   // a failure leaves the old file whole. Throws SettingsWriteError.
   void Write(std::string_view section, std::string_view key, std::string_view value) const;
+  // Several values of one section in one write.
+  void Write(std::string_view section,
+             const std::vector<std::pair<std::string, std::string>>& values) const;
 
  private:
   std::filesystem::path path_;

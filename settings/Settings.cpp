@@ -21,6 +21,7 @@ constexpr std::string_view kInitialDirSection = "Initial Dir";
 constexpr std::string_view kDirKey = "Dir";
 constexpr std::string_view kOutputSection = "Output";
 constexpr std::string_view kEncodingKey = "Encoding";
+constexpr std::string_view kRecentSection = "Recent Logs";
 constexpr std::string_view kFormatKey = "Format";
 constexpr const char* kSettingsFileName = "Pelavoro.ini";
 
@@ -112,6 +113,30 @@ PrefixSettings Settings::LoadPrefixSettings() const {
 void Settings::SavePrefixSettings(std::string_view prefixTemplate, bool effective) const {
   file_.Write(kPrefixSection, kPrefixKey, prefixTemplate);
   file_.Write(kPrefixSection, kEffectiveKey, effective ? "1" : "0");
+}
+
+std::vector<std::string> Settings::LoadRecentLogs() const {
+  std::vector<std::string> logs;
+  for (std::size_t i = 1; i <= kRecentLogCount; ++i) {
+    std::string log = file_.Read(kRecentSection, "File" + std::to_string(i)).value_or("");
+    if (!log.empty()) logs.push_back(std::move(log));
+  }
+  return logs;
+}
+
+void Settings::SaveRecentLog(const std::filesystem::path& logPath) const {
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(logPath, error);
+  const std::string newest = PathText(error ? logPath : whole);
+  if (newest.find_first_of("\r\n") != std::string::npos) return;  // cannot be stored
+  std::vector<std::string> logs = LoadRecentLogs();
+  std::erase(logs, newest);
+  logs.insert(logs.begin(), newest);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (std::size_t i = 0; i < kRecentLogCount; ++i) {
+    values.emplace_back("File" + std::to_string(i + 1), i < logs.size() ? logs[i] : "");
+  }
+  file_.Write(kRecentSection, values);
 }
 
 OutputSettings Settings::LoadOutputSettings() const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/ConversionOptions.h"
 #include "settings/IniFile.h"
@@ -26,6 +27,9 @@ struct PrefixSettings {
   std::string prefixTemplate;  // UTF-8, as typed
   bool effective = false;
 };
+
+// How many of the logs converted last the File menu offers.
+inline constexpr std::size_t kRecentLogCount = 4;
 
 // Where the settings file is.
 struct SettingsLocation {
@@ -62,6 +66,11 @@ class Settings {
   // Writes "Prefix", then "Effective"; a failed first write stops there.
   // Throws SettingsWriteError.
   void SavePrefixSettings(std::string_view prefixTemplate, bool effective) const;
+  // The logs converted last, newest first (at most kRecentLogCount).
+  std::vector<std::string> LoadRecentLogs() const;
+  // Puts `logPath` first among them (once). Throws SettingsWriteError.
+  void SaveRecentLog(const std::filesystem::path& logPath) const;
+
   OutputSettings LoadOutputSettings() const;
   // Writes "Encoding", then "Format". Throws SettingsWriteError.
   void SaveOutputSettings(const OutputSettings& output) const;

@@ -231,6 +231,14 @@ TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
   }
 }
 
+TEST(Flow, ConvertedLogsAreOfferedAgainNewestFirst) {
+  Program program;
+  const auto a = program.Log("a.log", kLog);
+  const auto b = program.Log("b.log", kLog);
+  for (const auto& log : {a, b, a}) program.flow.ConvertGivenLog(log);
+  EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{a, b}));
+}
+
 TEST(Flow, HelpOpensTheManualOrSaysItIsMissing) {
   Program program;
   program.flow.Help1Click();  // none given

@@ -115,6 +115,18 @@ TEST(Settings, SavedValuesReadBack) {
   EXPECT_FALSE(settings.LoadPrefixSettings().effective);
 }
 
+// The logs converted last: newest first, each once, at most four.
+TEST(Settings, RecentLogsNewestFirstEachOnce) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  EXPECT_TRUE(settings.LoadRecentLogs().empty());
+  for (const char* log : {"/l/a.log", "/l/b.log", "/l/a.log", "/l/c.log", "/l/d.log", "/l/e.log"}) {
+    settings.SaveRecentLog(log);
+  }
+  EXPECT_EQ(settings.LoadRecentLogs(),
+            (std::vector<std::string>{"/l/e.log", "/l/d.log", "/l/c.log", "/l/a.log"}));
+}
+
 // One encoding per file: a new file and a hand-written UTF-8 one are UTF-8;
 // a file the Windows program wrote (code page 932) reads right and stays
 // code page 932 until a value does not fit it, when all of it becomes UTF-8.

@@ -135,7 +135,28 @@ void TForm1::EndProgram(int exitStatus) {
   ::PostQuitMessage(exitStatus);
 }
 
+void TForm1::ShowRecentLogs() {
+  // The File menu's own three items stay; what follows them is made anew.
+  while (::GetMenuItemCount(File1) > 3) ::DeleteMenu(File1, 3, MF_BYPOSITION);
+  recentLogs_ = flow_.RecentLogs();
+  if (recentLogs_.empty()) return;
+  ::AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);
+  for (std::size_t i = 0; i < recentLogs_.size(); ++i) {
+    std::wstring name = recentLogs_[i].wstring();
+    for (std::size_t at = 0; (at = name.find(L'&', at)) != std::wstring::npos; at += 2) {
+      name.insert(at, 1, L'&');
+    }
+    const std::wstring item = L"&" + std::to_wstring(i + 1) + L" " + name;
+    ::AppendMenuW(File1, MF_STRING, static_cast<UINT_PTR>(kRecentLog1 + static_cast<int>(i)),
+                  item.c_str());
+  }
+}
+
 void TForm1::OnCommand(int id) {
+  if (id >= kRecentLog1 && id < kRecentLog1 + static_cast<int>(recentLogs_.size())) {
+    flow_.ConvertGivenLog(recentLogs_[static_cast<std::size_t>(id - kRecentLog1)]);
+    return;
+  }
   switch (id) {
     case kButton1:
       Button1Click();
@@ -197,6 +218,9 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return Default(message, wParam, lParam);
     }
+    case WM_INITMENUPOPUP:
+      if (reinterpret_cast<HMENU>(wParam) == File1) ShowRecentLogs();
+      return Default(message, wParam, lParam);
     case WM_HELP:  // F1
       Help1Click();
       return TRUE;

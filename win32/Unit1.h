@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "flow/ProgramFlow.h"
 #include "win32/Window.h"
@@ -29,6 +30,7 @@ enum Form1Id : int {
   kOutputForm,
   kHelp1,
   kAbout2,
+  kRecentLog1 = 231,  // up to kRecentLogCount of them
 };
 
 class TForm1 : public Window, private ProgramEnd {
@@ -69,6 +71,8 @@ class TForm1 : public Window, private ProgramEnd {
   void Layout();
   void OnCommand(int id);
   void OnDropFiles(HDROP drop);
+  // The logs converted last, after the File menu's own items.
+  void ShowRecentLogs();
   // The four lines for the stored output form, fitted to their font.
   void ShowDescription();
 
@@ -76,6 +80,7 @@ class TForm1 : public Window, private ProgramEnd {
   ProgramFlow flow_;
   FontHandle font_;
   std::optional<std::filesystem::path> logOnceShown_;
+  std::vector<std::filesystem::path> recentLogs_;  // as the menu shows them
 };
 
 }  // namespace pelavoro::win32

@@ -446,6 +446,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(program.opener.opened, std::vector<std::filesystem::path>{manual});
   }
 
+  // The logs converted last follow the File menu's own items and convert again.
+  void recentLogsFollowTheFileMenusItems() {
+    Program program;
+    const auto log = program.Log("forum.log", kLog);
+    program.form.ConvertGivenLog(log);
+    emit program.form.File1->aboutToShow();
+    const QList<QAction*> items = program.form.File1->actions();
+    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.mid(0, 3),
+             (QList<QAction*>{program.form.Open1, program.form.N1, program.form.Exit1}));
+    QVERIFY(items[3]->isSeparator());
+    QCOMPARE(items[4]->text(), QStringLiteral("&1 ") + TextOfPath(log));
+    std::filesystem::remove_all(program.output);
+    items[4]->trigger();
+    QVERIFY(std::filesystem::exists(program.output / "00007.eml"));
+  }
+
   void chooserShowsEveryFile() {
     QFileDialog dialog;
     ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});

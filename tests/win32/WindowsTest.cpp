@@ -105,6 +105,17 @@ TEST(Win32MainWindow, TheLinesSayTheStoredForm) {
   EXPECT_EQ(TextOf(program.form.Label1), L"Nifty のログファイルを *.eml に変換して");
 }
 
+TEST(Win32MainWindow, RecentLogsFollowTheFileMenusItems) {
+  Program program;
+  program.settings.SaveRecentLog(program.dir / "gone.log");
+  ::SendMessageW(program.form.Handle(), WM_INITMENUPOPUP,
+                 reinterpret_cast<WPARAM>(program.form.File1), 0);
+  ASSERT_EQ(::GetMenuItemCount(program.form.File1), 5);
+  EXPECT_EQ(MenuText(program.form.File1, 4), L"&1 " + (program.dir / "gone.log").wstring());
+  ::SendMessageW(program.form.Handle(), WM_COMMAND, kRecentLog1, 0);
+  EXPECT_EQ(program.presenter.errors.size(), 1u);  // it is tried: missing, it is said
+}
+
 TEST(Win32MainWindow, F1OpensTheManual) {
   Program program;
   ::SendMessageW(program.form.Handle(), WM_HELP, 0, 0);
