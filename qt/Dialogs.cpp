@@ -7,10 +7,12 @@
 #include <QFileSystemModel>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -80,6 +82,16 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   // without a dot too.
   if (auto* model = dialog.findChild<QFileSystemModel*>()) {
     model->setNameFilters({FromUtf8(kAllFilesPattern)});
+  }
+  // Names, sizes and dates readable at the first size: the detail view, the
+  // name taking the room the others leave, they as wide as their text.
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(760, 460);
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 
@@ -470,6 +472,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
     QCOMPARE(dialog.findChild<QFileSystemModel*>()->nameFilters(), QStringList{"*"});
     QCOMPARE(dialog.directory().absolutePath(), QStringLiteral("/tmp"));
+    // Names, sizes and dates readable at the first size.
+    QCOMPARE(dialog.viewMode(), QFileDialog::Detail);
+    QVERIFY(dialog.width() >= 760);
+    const QHeaderView* header = dialog.findChild<QTreeView*>("treeView")->header();
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+    QCOMPARE(header->sectionResizeMode(3), QHeaderView::ResizeToContents);
   }
 };
 
