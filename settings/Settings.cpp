@@ -14,6 +14,15 @@
 namespace pelavoro {
 namespace {
 
+// A path relative to the current folder made whole; one from the file
+// system's root is kept as it is (on Windows one without a drive too).
+std::filesystem::path WholePath(const std::filesystem::path& path) {
+  if (path.has_root_directory()) return path;
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(path, error);
+  return error ? path : whole;
+}
+
 constexpr std::string_view kPrefixSection = "Subject Prefix";
 constexpr std::string_view kPrefixKey = "Prefix";
 constexpr std::string_view kEffectiveKey = "Effective";
@@ -91,11 +100,7 @@ std::string Settings::LoadInitialDir() const {
 void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
   // A log named relative to the folder the program started in is
   // remembered by its whole folder: the open dialog starts elsewhere.
-  // (A path from the file system's root is kept as it is.)
-  std::error_code error;
-  const std::filesystem::path whole =
-      logPath.has_root_directory() ? logPath : std::filesystem::absolute(logPath, error);
-  const std::string folder = FolderOfPath(PathText(error ? logPath : whole));
+  const std::string folder = FolderOfPath(PathText(WholePath(logPath)));
   // A folder whose name holds a line break cannot be stored; it is simply
   // not remembered.
   if (folder.find_first_of("\r\n") != std::string::npos) return;
@@ -125,9 +130,7 @@ std::vector<std::string> Settings::LoadRecentLogs() const {
 }
 
 void Settings::SaveRecentLog(const std::filesystem::path& logPath) const {
-  std::error_code error;
-  const std::filesystem::path whole = std::filesystem::absolute(logPath, error);
-  const std::string newest = PathText(error ? logPath : whole);
+  const std::string newest = PathText(WholePath(logPath));
   if (newest.find_first_of("\r\n") != std::string::npos) return;  // cannot be stored
   std::vector<std::string> logs = LoadRecentLogs();
   std::erase(logs, newest);
