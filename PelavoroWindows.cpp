@@ -51,7 +51,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
   const ComApartment com;  // the open dialog and the shell need it
-  const std::wstring title = win32::Wide(ApplicationTitle(PathText(ProgramFilePath())));
+  const std::wstring title = WideOfUtf8(ApplicationTitle(PathText(ProgramFilePath())));
   try {
     const Settings settings(FindSettingsFile());
     const std::unique_ptr<DesktopFolder> desktop = SystemDesktopFolder();
@@ -76,8 +76,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     if (arguments && count > 1) Form1.ConvertOnceShown(arguments.get()[1]);
     return win32::RunMessageLoop();
   } catch (const std::exception& failure) {
-    ::MessageBoxW(nullptr, win32::Wide(failure.what()).c_str(), title.c_str(),
-                  MB_OK | MB_ICONERROR);
+    ::MessageBoxW(nullptr, WideOfUtf8(failure.what()).c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     return kExitInternalError;
   }
 }

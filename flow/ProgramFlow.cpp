@@ -1,6 +1,5 @@
 #include "flow/ProgramFlow.h"
 
-#include <cerrno>
 #include <exception>
 #include <optional>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "flow/Handlers.h"
 #include "flow/RunWatch.h"
 #include "flow/WindowDesign.h"
+#include "report/MessageText.h"
 #include "report/RunReport.h"
 
 namespace pelavoro {
@@ -150,18 +150,15 @@ void ProgramFlow::SubjectPrefixClick() {
 
 std::array<std::string_view, 4> ProgramFlow::DescriptionLines() const {
   const OutputSettings output = services_.settings.LoadOutputSettings();
-  const auto lines = [](const std::string_view(&design)[4]) {
-    return std::array<std::string_view, 4>{design[0], design[1], design[2], design[3]};
-  };
   switch (output.format) {
     case MailFormat::Mbox:
-      return lines(form1::kMboxLines);
+      return form1::kMboxLines;
     case MailFormat::Maildir:
-      return lines(form1::kMaildirLines);
+      return form1::kMaildirLines;
     case MailFormat::Eml:
       break;
   }
-  if (output.encoding == MailEncoding::Utf8) return lines(form1::kUtf8EmlLines);
+  if (output.encoding == MailEncoding::Utf8) return form1::kUtf8EmlLines;
   return {form1::kLabel1.text, form1::kLabel2.text, form1::kLabel3.text, form1::kLabel4.text};
 }
 
@@ -171,6 +168,10 @@ std::vector<std::filesystem::path> ProgramFlow::RecentLogs() const {
     logs.push_back(PathFromUtf8(log));
   }
   return logs;
+}
+
+std::string ProgramFlow::RecentLogItem(std::size_t index, const std::filesystem::path& log) {
+  return "&" + std::to_string(index + 1) + " " + MarkedText(PathText(log));
 }
 
 void ProgramFlow::Help1Click() {

@@ -53,6 +53,8 @@ class ProgramFlow {
   void SubjectPrefixClick();
   // The logs converted last, newest first, for the File menu.
   std::vector<std::filesystem::path> RecentLogs() const;
+  // The File menu's item for the recent log at `index` (from 0): "&1 path".
+  static std::string RecentLogItem(std::size_t index, const std::filesystem::path& log);
   // Opens the manual in the desktop's browser (F1).
   void Help1Click();
   // The About text, which begins with the main window's caption.

@@ -1,5 +1,6 @@
 #include "flow/RunWatch.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelavoro {
@@ -16,6 +17,14 @@ void RunWatch::Finish() {
   const std::lock_guard lock(mutex_);
   done_ = true;
   if (wake_) std::exchange(wake_, nullptr)();
+}
+
+int RunWatch::Share(int steps) const {
+  const std::uint64_t read = BytesRead();
+  const std::uint64_t size = LogSize();
+  const auto whole = static_cast<std::uint64_t>(steps);
+  return static_cast<int>(size > 0 ? std::min(read, size) * whole / size
+                                   : read / (1 << 20) % whole);
 }
 
 bool RunWatch::Done() const {

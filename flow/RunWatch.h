@@ -22,6 +22,9 @@ class RunWatch {
   bool CancelRequested() const { return cancel_.load(); }
   std::uint64_t BytesRead() const { return read_.load(std::memory_order_relaxed); }
   std::uint64_t LogSize() const { return size_.load(std::memory_order_relaxed); }
+  // How far the run has read, in `steps` (for a progress bar); an endless
+  // log (a pipe) has no size, so the bar then only moves.
+  int Share(int steps) const;
   // `wake` is called once when the run ends (from the run's thread, or at
   // once when it has ended already); it must only post to the window's
   // thread. Done() is not true before `wake` has returned.

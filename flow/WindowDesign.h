@@ -3,6 +3,7 @@
 // "&&" shows as "&".
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace pelavoro {
@@ -38,13 +39,13 @@ inline constexpr ControlDesign kButton1{"Button1", "ログファイルを選択"
 inline constexpr ControlDesign kButton2{"Button2", "終了", 70, 176, 230, 33};
 // The four lines for the forms other than the classic one (Shift_JIS .eml
 // files, which the labels above describe): the chosen form and where it goes.
-inline constexpr std::string_view kUtf8EmlLines[4] = {
+inline constexpr std::array<std::string_view, 4> kUtf8EmlLines = {
     "Nifty のログファイルを *.eml (UTF-8) に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
     "その後 今のメールソフトに取り込めます.", ""};
-inline constexpr std::string_view kMboxLines[4] = {
+inline constexpr std::array<std::string_view, 4> kMboxLines = {
     "Nifty のログファイルを mbox ファイルに変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml/ログ名.mbox に書き出します.",
     "その後 メールソフトの mbox の取り込みで", "読み込めます."};
-inline constexpr std::string_view kMaildirLines[4] = {
+inline constexpr std::array<std::string_view, 4> kMaildirLines = {
     "Nifty のログファイルを Maildir に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
     "その後 Maildir を読むメールソフトで", "開けます."};
 inline constexpr MenuDesign kFile1{"File1", "ファイル(&F)"};

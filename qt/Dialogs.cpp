@@ -135,14 +135,7 @@ void QtRunProgress::Wait(RunWatch& run) {
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);
   QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&run] { run.RequestCancel(); });
-  const auto showProgress = [&run, &dialog] {
-    // An endless log (a pipe) has no size: the bar then only moves.
-    const std::uint64_t read = run.BytesRead();
-    const std::uint64_t size = run.LogSize();
-    const std::uint64_t share =
-        size > 0 ? std::min(read, size) * kSteps / size : read / (1 << 20) % kSteps;
-    dialog.setValue(static_cast<int>(share));
-  };
+  const auto showProgress = [&run, &dialog] { dialog.setValue(run.Share(kSteps)); };
   QTimer ticks;
   QObject::connect(&ticks, &QTimer::timeout, &dialog, showProgress);
   ticks.start(100);

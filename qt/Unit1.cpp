@@ -160,9 +160,8 @@ void TForm1::ShowRecentLogs() {
   if (logs.empty()) return;
   recentLogs_.append(File1->addSeparator());
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    QString name = TextOfPath(logs[i]);
-    name.replace(u'&', QStringLiteral("&&"));
-    QAction* action = File1->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+    QAction* action =
+        File1->addAction(QString::fromStdString(ProgramFlow::RecentLogItem(i, logs[i])));
     action->setObjectName(QStringLiteral("RecentLog%1").arg(i + 1));
     connect(action, &QAction::triggered, this,
             [this, log = logs[i]] { flow_.ConvertGivenLog(log); });

@@ -19,6 +19,16 @@ std::string DisplayedMessage(std::string_view message) {
   return shown;
 }
 
+std::string MarkedText(std::string_view literal) {
+  std::string text;
+  text.reserve(literal.size());
+  for (const char c : literal) {
+    text += c;
+    if (c == '&') text += '&';
+  }
+  return text;
+}
+
 std::string ErrorBoxMessage(std::string_view message) {
   std::string shown(message);
   if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') shown.push_back('.');

@@ -4,6 +4,7 @@
 
 #include "file/FileFailure.h"
 #include "file/PathText.h"
+#include "report/MessageText.h"
 #include "text/ByteString.h"
 #include "text/CodePage.h"
 
@@ -11,14 +12,7 @@ namespace pelavoro {
 namespace {
 
 // A path in the message-box dialect, where "&&" stands for "&".
-std::string BoxText(const std::filesystem::path& path) {
-  std::string text;
-  for (char c : PathText(path)) {
-    text += c;
-    if (c == '&') text += '&';
-  }
-  return text;
-}
+std::string BoxText(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
 
 RunReport Report(const MessagesWritten& written, Language) {
   RunReport report;

@@ -169,19 +169,28 @@ SettingsWriteError::SettingsWriteError(const std::filesystem::path& path)
     : std::runtime_error(PathText(path) + " に書き込めません") {}
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
+  return Read(section, std::vector<std::string>{std::string(key)}).front();
+}
+
+std::vector<std::optional<std::string>> IniFile::Read(std::string_view section,
+                                                      const std::vector<std::string>& keys) const {
+  std::vector<std::optional<std::string>> values(keys.size());
   // Reading never fails: whatever goes wrong gives the defaults.
   try {
     bool missing = false;
     const std::optional<std::string> contents = ReadWholeFile(path_, missing);
-    if (!contents) return std::nullopt;
-    std::optional<std::string> value = FindIniValue(*contents, section, key);
+    if (!contents) return values;
     // One encoding per file: UTF-8 when the whole file is, else code page
     // 932, as the Windows program wrote it.
-    if (value && !IsValidUtf8(*contents)) value = Cp932ToUtf8(*value);
-    return value;
+    const bool cp932 = !IsValidUtf8(*contents);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      values[i] = FindIniValue(*contents, section, keys[i]);
+      if (values[i] && cp932) values[i] = Cp932ToUtf8(*values[i]);
+    }
   } catch (const std::exception&) {
-    return std::nullopt;
+    values.assign(keys.size(), std::nullopt);
   }
+  return values;
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) const {

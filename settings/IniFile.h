@@ -45,6 +45,9 @@ class IniFile {
 
   // A missing or unreadable file reads as empty: reading never fails.
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  // Several keys of one section from one reading of the file.
+  std::vector<std::optional<std::string>> Read(std::string_view section,
+                                               const std::vector<std::string>& keys) const;
   // Writes a new file beside the old one and renames it into place, so that
   // a failure leaves the old file whole. Throws SettingsWriteError.
   void Write(std::string_view section, std::string_view key, std::string_view value) const;

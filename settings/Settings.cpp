@@ -121,10 +121,11 @@ void Settings::SavePrefixSettings(std::string_view prefixTemplate, bool effectiv
 }
 
 std::vector<std::string> Settings::LoadRecentLogs() const {
+  std::vector<std::string> keys;
+  for (std::size_t i = 1; i <= kRecentLogCount; ++i) keys.push_back("File" + std::to_string(i));
   std::vector<std::string> logs;
-  for (std::size_t i = 1; i <= kRecentLogCount; ++i) {
-    std::string log = file_.Read(kRecentSection, "File" + std::to_string(i)).value_or("");
-    if (!log.empty()) logs.push_back(std::move(log));
+  for (std::optional<std::string>& log : file_.Read(kRecentSection, keys)) {
+    if (log && !log->empty()) logs.push_back(std::move(*log));
   }
   return logs;
 }

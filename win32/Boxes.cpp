@@ -32,13 +32,13 @@ class ProgressDlg : public Window {
     const SIZE outer = OuterSize(320, 112);
     ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
     font_ = DesignedFont(12, Dpi());
-    AddControl({.text = Wide(kRunningText), .id = kProgressText, .place = {16, 14, 288, 18}},
+    AddControl({.text = WideOfUtf8(kRunningText), .id = kProgressText, .place = {16, 14, 288, 18}},
                font_.get());
     bar_ = AddControl({.kind = PROGRESS_CLASSW, .id = kProgressBar, .place = {16, 40, 288, 18}},
                       font_.get());
     ::SendMessageW(bar_, PBM_SETRANGE32, 0, kSteps);
     cancel_ = AddControl({.kind = L"BUTTON",
-                          .text = Wide(kCancelText),
+                          .text = WideOfUtf8(kCancelText),
                           .id = IDCANCEL,
                           .place = {122, 74, 75, 25},
                           .style = WS_TABSTOP | BS_DEFPUSHBUTTON},
@@ -70,12 +70,7 @@ class ProgressDlg : public Window {
       ::ShowWindow(Handle(), SW_SHOW);
       ::SetFocus(cancel_);
     }
-    // An endless log (a pipe) has no size: the bar then only moves.
-    const std::uint64_t read = run_.BytesRead();
-    const std::uint64_t size = run_.LogSize();
-    const std::uint64_t share =
-        size > 0 ? std::min(read, size) * kSteps / size : read / (1 << 20) % kSteps;
-    ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(share), 0);
+    ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(run_.Share(kSteps)), 0);
   }
 
   void Cancel() {
@@ -104,18 +99,9 @@ namespace {
 // dialect does: "&&" stays, CR LF becomes a new line; a reason is shown as
 // it is.
 std::wstring BoxText(std::string_view message) {
-  std::wstring text = Wide(message);
+  std::wstring text = WideOfUtf8(message);
   for (std::size_t at = 0; (at = text.find(L"\r\n", at)) != std::wstring::npos;) {
     text.erase(at, 1);
-  }
-  return text;
-}
-
-std::wstring LiteralText(std::string_view reason) {
-  std::wstring text;
-  for (const wchar_t c : Wide(reason)) {
-    text.push_back(c);
-    if (c == L'&') text.push_back(L'&');
   }
   return text;
 }
@@ -132,7 +118,7 @@ void TaskDialogPresenter::ShowError(std::string_view message, std::string_view d
 
 void TaskDialogPresenter::Show(std::string_view message, std::string_view detail, bool error) {
   const std::wstring content = BoxText(message);
-  const std::wstring details = LiteralText(detail);
+  const std::wstring details = WideOfUtf8(MarkedText(detail));
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner_.Window();
@@ -159,7 +145,7 @@ std::optional<std::filesystem::path> OpenFileChooser::ChooseLogFile(const FileCh
   if (preselected.size() < file.size()) preselected.copy(file.data(), preselected.size());
   const std::wstring startFolder = choice.startFolder.wstring();
   // One entry; on Windows "*.*" matches names without a dot too.
-  std::wstring filter = Wide(kAllFilesFilterText);
+  std::wstring filter = WideOfUtf8(kAllFilesFilterText);
   filter.append(1, L'\0').append(L"*.*").append(2, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);

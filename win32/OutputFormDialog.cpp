@@ -22,7 +22,7 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
                                HWND mainWindow)
     : flow_(settings, presenter, *this), mainWindow_(mainWindow) {
   using namespace outputformdlg;
-  Create({.caption = Wide(kCaption),
+  Create({.caption = WideOfUtf8(kCaption),
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
           .extendedStyle = WS_EX_DLGMODALFRAME,
           .owner = mainWindow});
@@ -32,7 +32,7 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   const auto radio = [this](const ControlDesign& box, const ControlDesign& design, int id,
                             DWORD first) {
     return AddControl({.kind = L"BUTTON",
-                       .text = Wide(design.text),
+                       .text = WideOfUtf8(design.text),
                        .id = id,
                        .place = InBox(box, design),
                        .style = BS_AUTORADIOBUTTON | first},
@@ -45,13 +45,13 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   MboxBtn = radio(kFormatBox, kMboxBtn, kMboxBtnId, 0);
   MaildirBtn = radio(kFormatBox, kMaildirBtn, kMaildirBtnId, 0);
   AddControl({.kind = L"BUTTON",
-              .text = Wide(kOKBtn.text),
+              .text = WideOfUtf8(kOKBtn.text),
               .id = IDOK,
               .place = PlaceOf(kOKBtn),
               .style = WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
              font_.get());
   AddControl({.kind = L"BUTTON",
-              .text = Wide(kCancelBtn.text),
+              .text = WideOfUtf8(kCancelBtn.text),
               .id = IDCANCEL,
               .place = PlaceOf(kCancelBtn),
               .style = WS_TABSTOP | BS_PUSHBUTTON},
@@ -60,7 +60,7 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   for (const auto& [box, id] :
        {std::pair{&kEncodingBox, kEncodingBoxId}, std::pair{&kFormatBox, kFormatBoxId}}) {
     const HWND frame = AddControl({.kind = L"BUTTON",
-                                   .text = Wide(box->text),
+                                   .text = WideOfUtf8(box->text),
                                    .id = id,
                                    .place = PlaceOf(*box),
                                    .style = BS_GROUPBOX | WS_GROUP},

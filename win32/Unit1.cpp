@@ -19,12 +19,12 @@ constexpr COLORREF kNavy = RGB(0, 0, 128);
 HMENU AddMenu(HMENU bar, const MenuDesign& design) {
   HMENU menu = ::CreatePopupMenu();
   ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu),
-                Wide(design.text).c_str());
+                WideOfUtf8(design.text).c_str());
   return menu;
 }
 
 void AddItem(HMENU menu, const MenuDesign& design, int id) {
-  ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), Wide(design.text).c_str());
+  ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), WideOfUtf8(design.text).c_str());
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void AddItem(HMENU menu, const MenuDesign& design, int id) {
 TForm1::TForm1(const ProgramServices& services, HICON icon)
     : services_(services), flow_(services, *this) {
   CreateMenus();
-  Create({.caption = Wide(form1::kCaption),
+  Create({.caption = WideOfUtf8(form1::kCaption),
           .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
           .menu = MainMenu1,
           .icon = icon});
@@ -67,7 +67,7 @@ void TForm1::CreateControls() {
   // Made in tab order: Button1 first, then Button2.
   const auto button = [this](const ControlDesign& design, int id, DWORD kind) {
     return AddControl({.kind = L"BUTTON",
-                       .text = Wide(design.text),
+                       .text = WideOfUtf8(design.text),
                        .id = id,
                        .place = PlaceOf(design),
                        .style = WS_TABSTOP | kind},
@@ -77,7 +77,8 @@ void TForm1::CreateControls() {
   Button2 = button(form1::kButton2, kButton2, BS_PUSHBUTTON);
   const auto label = [this](const ControlDesign& design, int id) {
     // "&&" shows as "&", as it does in the design.
-    return AddControl({.text = Wide(design.text), .id = id, .place = PlaceOf(design)}, font_.get());
+    return AddControl({.text = WideOfUtf8(design.text), .id = id, .place = PlaceOf(design)},
+                      font_.get());
   };
   Label1 = label(form1::kLabel1, kLabel1);
   Label2 = label(form1::kLabel2, kLabel2);
@@ -125,7 +126,7 @@ void TForm1::ShowDescription() {
   const std::array<std::string_view, 4> lines = flow_.DescriptionLines();
   const std::array<HWND, 4> labels = {Label1, Label2, Label3, Label4};
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    ::SetWindowTextW(labels[i], Wide(lines[i]).c_str());
+    ::SetWindowTextW(labels[i], WideOfUtf8(lines[i]).c_str());
   }
   Layout();
 }
@@ -142,11 +143,7 @@ void TForm1::ShowRecentLogs() {
   if (recentLogs_.empty()) return;
   ::AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);
   for (std::size_t i = 0; i < recentLogs_.size(); ++i) {
-    std::wstring name = recentLogs_[i].wstring();
-    for (std::size_t at = 0; (at = name.find(L'&', at)) != std::wstring::npos; at += 2) {
-      name.insert(at, 1, L'&');
-    }
-    const std::wstring item = L"&" + std::to_wstring(i + 1) + L" " + name;
+    const std::wstring item = WideOfUtf8(ProgramFlow::RecentLogItem(i, recentLogs_[i]));
     ::AppendMenuW(File1, MF_STRING, static_cast<UINT_PTR>(kRecentLog1 + static_cast<int>(i)),
                   item.c_str());
   }

@@ -60,7 +60,7 @@ class TForm1 : public Window, private ProgramEnd {
   void SubjectPrefixClick() { flow_.SubjectPrefixClick(); }
   void OutputFormClick();
   void Help1Click() { flow_.Help1Click(); }
-  void About2Click() { flow_.About2Click(Utf8(TextOf(Handle()))); }
+  void About2Click() { flow_.About2Click(Utf8OfWide(TextOf(Handle()))); }
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

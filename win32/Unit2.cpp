@@ -7,7 +7,7 @@ namespace pelavoro::win32 {
 TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
     : flow_(settings, presenter, *this) {
   // A close box only: no caption icon, no minimise or maximise box.
-  Create({.caption = Wide(prefixdlg::kCaption),
+  Create({.caption = WideOfUtf8(prefixdlg::kCaption),
           .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
           .extendedStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST});
   const SIZE outer = OuterSize(prefixdlg::kClientWidth, prefixdlg::kClientHeight);
@@ -16,13 +16,13 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
   font_ = DesignedFont(prefixdlg::kFontHeight, Dpi());
   // Made in tab order: OK, Cancel, Edit1, CheckBox1.
   OKBtn = AddControl({.kind = L"BUTTON",
-                      .text = Wide(prefixdlg::kOKBtn.text),
+                      .text = WideOfUtf8(prefixdlg::kOKBtn.text),
                       .id = kOKBtn,
                       .place = PlaceOf(prefixdlg::kOKBtn),
                       .style = WS_TABSTOP | BS_DEFPUSHBUTTON},
                      buttonFont_.get());
   CancelBtn = AddControl({.kind = L"BUTTON",
-                          .text = Wide(prefixdlg::kCancelBtn.text),
+                          .text = WideOfUtf8(prefixdlg::kCancelBtn.text),
                           .id = kCancelBtn,
                           .place = PlaceOf(prefixdlg::kCancelBtn),
                           .style = WS_TABSTOP | BS_PUSHBUTTON},
@@ -35,18 +35,18 @@ TPrefixDlg::TPrefixDlg(const Settings& settings, MessagePresenter& presenter)
                      font_.get());
   ::SendMessageW(Edit1, EM_SETLIMITTEXT, 0, 0);  // no length limit
   CheckBox1 = AddControl({.kind = L"BUTTON",
-                          .text = Wide(prefixdlg::kCheckBox1.text),
+                          .text = WideOfUtf8(prefixdlg::kCheckBox1.text),
                           .id = kCheckBox1,
                           .place = PlaceOf(prefixdlg::kCheckBox1),
                           .style = WS_TABSTOP | BS_AUTOCHECKBOX},
                          font_.get());
   // Byte 92 of "\#" reads as a yen sign in a Japanese font, as designed.
-  Label1 = AddControl({.text = Wide(prefixdlg::kLabel1.text),
+  Label1 = AddControl({.text = WideOfUtf8(prefixdlg::kLabel1.text),
                        .id = kPrefixLabel1,
                        .place = PlaceOf(prefixdlg::kLabel1),
                        .style = SS_NOPREFIX},
                       font_.get());
-  Label2 = AddControl({.text = Wide(prefixdlg::kLabel2.text),
+  Label2 = AddControl({.text = WideOfUtf8(prefixdlg::kLabel2.text),
                        .id = kPrefixLabel2,
                        .place = PlaceOf(prefixdlg::kLabel2),
                        .style = SS_NOPREFIX},
@@ -70,11 +70,11 @@ void TPrefixDlg::SetMainWindow(HWND mainWindow) {
 }
 
 PrefixValues TPrefixDlg::ShownValues() const {
-  return {Utf8(TextOf(Edit1)), ::SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED};
+  return {Utf8OfWide(TextOf(Edit1)), ::SendMessageW(CheckBox1, BM_GETCHECK, 0, 0) == BST_CHECKED};
 }
 
 void TPrefixDlg::ShowValues(const PrefixValues& values) {
-  ::SetWindowTextW(Edit1, Wide(values.templateText).c_str());
+  ::SetWindowTextW(Edit1, WideOfUtf8(values.templateText).c_str());
   ::SendMessageW(CheckBox1, BM_SETCHECK, values.effective ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 

@@ -10,13 +10,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "file/PathText.h"
 #include "flow/WindowDesign.h"
 
 namespace pelavoro::win32 {
-
-// UTF-8 text as the wide (W) functions take it, and back.
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
 
 struct GdiObjectFree {
   void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
