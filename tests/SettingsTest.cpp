@@ -120,9 +120,9 @@ TEST(Settings, RecentLogsNewestFirstEachOnce) {
   TempDir dir;
   const Settings settings(dir / "Pelavoro.ini");
   EXPECT_TRUE(settings.LoadRecentLogs().empty());
-  for (const char* log : {"/l/a.log", "/l/b.log", "/l/a.log", "/l/c.log", "/l/d.log", "/l/e.log"}) {
-    settings.SaveRecentLog(log);
-  }
+  for (const char* log : {"/l/a.log", "/l/b.log", "/l/a.log"}) settings.SaveRecentLog(log);
+  EXPECT_EQ(settings.LoadRecentLogs(), (std::vector<std::string>{"/l/a.log", "/l/b.log"}));
+  for (const char* log : {"/l/c.log", "/l/d.log", "/l/e.log"}) settings.SaveRecentLog(log);
   EXPECT_EQ(settings.LoadRecentLogs(),
             (std::vector<std::string>{"/l/e.log", "/l/d.log", "/l/c.log", "/l/a.log"}));
 }
