@@ -9,5 +9,8 @@ namespace pelavoro {
 inline constexpr std::string_view kAllFilesFilterText = "すべてのファイル (*.*)";
 // The pattern it matches with: "*.*" would hide every file without a dot.
 inline constexpr std::string_view kAllFilesPattern = "*";
+// The entry in a desktop's own file dialog, which matches the written
+// pattern itself.
+inline constexpr std::string_view kDesktopAllFilesFilterText = "すべてのファイル (*)";
 
 }  // namespace pelavoro

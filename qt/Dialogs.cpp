@@ -48,14 +48,22 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
 
 }  // namespace
 
-QWidget* OwnerWindow() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  // Not yet active (a run started from the command line): the main window.
+namespace {
+
+QWidget* ShownMainWindow() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && qobject_cast<QMainWindow*>(window) != nullptr) return window;
   }
   return nullptr;
+}
+
+}  // namespace
+
+QWidget* OwnerWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // Not yet active (a run started from the command line): the main window.
+  return ShownMainWindow();
 }
 
 void QtMessagePresenter::ShowMessage(std::string_view message, std::string_view detail) {
@@ -67,22 +75,28 @@ void QtMessagePresenter::ShowError(std::string_view message, std::string_view de
 }
 
 void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
-  // Qt's own dialog, so that the "all files" entry below can be honoured.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(FromUtf8(kAllFilesFilterText));
+  // The open dialog's usual title; a desktop's own dialog would show none.
+  dialog.setWindowTitle(QFileDialog::tr("Open"));
   if (!choice.startFolder.empty()) {
     dialog.setDirectory(TextOfPath(choice.startFolder));
   }
   if (!choice.preselected.empty()) {
     dialog.selectFile(TextOfPath(choice.preselected));
   }
-  // The entry reads "(*.*)" as people know it, but must match files
-  // without a dot too.
-  if (auto* model = dialog.findChild<QFileSystemModel*>()) {
-    model->setNameFilters({FromUtf8(kAllFilesPattern)});
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (model == nullptr) {
+    // The desktop's own dialog (its platform theme or the portal) matches
+    // the entry's pattern as written, so the entry names the one that
+    // matches every file.
+    dialog.setNameFilter(FromUtf8(kDesktopAllFilesFilterText));
+    return;
   }
+  // Qt's own dialog: the entry reads "(*.*)" as people know it, but must
+  // match files without a dot too.
+  dialog.setNameFilter(FromUtf8(kAllFilesFilterText));
+  model->setNameFilters({FromUtf8(kAllFilesPattern)});
   // Names, sizes and dates readable at the first size: the detail view, the
   // name taking the room the others leave, they as wide as their text.
   dialog.setViewMode(QFileDialog::Detail);
@@ -142,6 +156,11 @@ void QtRunProgress::Wait(RunWatch& run) {
   showProgress();
   dialog.show();
   while (!run.Done()) loop.exec();
+  // A long run that ends while the person works elsewhere: the taskbar
+  // asks for their attention until they come back to the window.
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
+    QApplication::alert(ShownMainWindow());
+  }
 }
 
 }  // namespace pelavoro

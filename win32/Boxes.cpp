@@ -86,6 +86,12 @@ class ProgressDlg : public Window {
   HWND cancel_ = nullptr;
 };
 
+bool OwnsForegroundWindow() {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(::GetForegroundWindow(), &process);
+  return process == ::GetCurrentProcessId();
+}
+
 }  // namespace
 
 HWND Owner::Window() const {
@@ -165,6 +171,7 @@ std::optional<std::filesystem::path> OpenFileChooser::ChooseLogFile(const FileCh
 
 void DialogRunProgress::Wait(RunWatch& run) {
   HWND mainWindow = owner_.MainWindow();
+  const ULONGLONG started = ::GetTickCount64();
   // Input waits until the run ends; the progress dialog alone takes it.
   const bool wasDisabled = mainWindow != nullptr && ::EnableWindow(mainWindow, FALSE);
   {
@@ -180,6 +187,13 @@ void DialogRunProgress::Wait(RunWatch& run) {
       }
     }
     ::SetCursor(before);
+  }
+  if (mainWindow != nullptr && ::GetTickCount64() - started >= kShowAfterMilliseconds &&
+      !OwnsForegroundWindow()) {
+    // A long run that ends while the person works elsewhere: the taskbar
+    // button flashes until they come back to the window.
+    FLASHWINFO flash{sizeof(FLASHWINFO), mainWindow, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    ::FlashWindowEx(&flash);
   }
   if (mainWindow != nullptr && !wasDisabled) {
     ::EnableWindow(mainWindow, TRUE);

@@ -69,3 +69,81 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
 echo "a log named on the command line was converted and its folder shown"
+
+# Where the desktop offers its own file dialog (here GTK's, through Qt's
+# platform theme), "開く..." shows that one, titled as the open dialog, over
+# the main window; cancelling it writes nothing and leaves the window open.
+rm -rf "$work/home/Desktop/~EML" "$work/home/.config"
+(cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= QT_QPA_PLATFORMTHEME=gtk3 \
+  exec ./Pelavoro 2>/dev/null) &
+pid=$!
+window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
+sleep 0.5
+xdotool windowfocus --sync "$window" key Return
+chooser=""
+for _ in $(seq 100); do
+  for candidate in $(xdotool search --onlyvisible --class '^Pelavoro$' 2>/dev/null); do
+    xprop -id "$candidate" WM_WINDOW_ROLE 2>/dev/null | grep -q '"GtkFileChooserDialog"' &&
+      chooser=$candidate
+  done
+  [ -n "$chooser" ] && break
+  sleep 0.1
+done
+[ -n "$chooser" ] || { echo "the desktop's own file dialog did not open"; exit 1; }
+[ "$(xdotool getwindowname "$chooser")" = "開く" ] ||
+  { echo "its title: $(xdotool getwindowname "$chooser")"; exit 1; }
+xprop -id "$chooser" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$window")" ||
+  { echo "it is not over the main window"; exit 1; }
+xdotool windowfocus --sync "$chooser" key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --class '^Pelavoro$' 2>/dev/null |
+  grep -qx "$chooser" || break; sleep 0.1; done
+kill -0 "$pid" || { echo "Pelavoro ended after the dialog was cancelled"; exit 1; }
+[ ! -e "$work/home/Desktop/~EML" ] || { echo "something was written"; exit 1; }
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+echo "the desktop's own file dialog opened, titled 開く, and its cancel wrote nothing"
+
+# A long run that ends while the person works in another window asks for
+# their attention (the taskbar entry flashes) until they come back. Under a
+# window manager, which keeps that state; the log comes through a pipe so
+# that the run lasts until the other window has the focus.
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; cleanup' EXIT
+sleep 0.5
+rm -rf "$work/home/Desktop/~EML"
+mkfifo "$work/slow.log"
+(cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= PATH="$work/bin:$PATH" \
+  exec ./Pelavoro "$work/slow.log" 2>/dev/null) &
+pid=$!
+exec 4>"$work/slow.log"
+head -c 100 "$sample" >&4
+window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
+progress=""
+for _ in $(seq 100); do
+  progress=$(xdotool search --onlyvisible --class '^Pelavoro$' | grep -vx "$window" | head -1 || true)
+  [ -n "$progress" ] && break
+  sleep 0.1
+done
+[ -n "$progress" ] || { echo "no progress dialog"; exit 1; }
+xmessage -name other "another program" 4>&- &
+other_program=$!
+other=$(timeout 30 xdotool search --sync --onlyvisible --classname '^other$' | head -1)
+xdotool windowactivate --sync "$other"
+! xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION ||
+  { echo "attention asked for before the run ended"; exit 1; }
+tail -c +101 "$sample" >&4
+exec 4>&-
+asked=""
+for _ in $(seq 100); do
+  xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION && asked=yes && break
+  sleep 0.1
+done
+kill "$other_program"
+[ -n "$asked" ] || { echo "the main window did not ask for attention"; exit 1; }
+[ "$(ls "$work/home/Desktop/~EML" | wc -l)" = 3 ] || { echo "the slow log was not converted"; exit 1; }
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+echo "a long run ending in the background asked for attention"
