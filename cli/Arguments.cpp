@@ -67,7 +67,7 @@ std::string UsageText() {
          "                        [--input-encoding " +
          OptionList<InputEncoding>(kInputEncodings) +
          "]\n"
-         "                        LOGFILE OUTDIR";
+         "                        LOG|FOLDER... OUTDIR";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
@@ -110,11 +110,13 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     }
   }
   if (positional.size() < 2) {
-    return WrongUsage(positional.empty() ? "LOGFILE and OUTDIR are missing" : "OUTDIR is missing");
+    return WrongUsage(positional.empty() ? "LOG and OUTDIR are missing" : "OUTDIR is missing");
   }
-  if (positional.size() > 2) return WrongUsage("one argument too many: " + Quoted(positional[2]));
-  parsed.request.logPath = PathFromUtf8(positional[0]);
-  parsed.request.outputFolder = PathFromUtf8(positional[1]);
+  for (std::size_t i = 0; i + 1 < positional.size(); ++i) {
+    parsed.inputs.push_back(PathFromUtf8(positional[i]));
+  }
+  parsed.request.logPath = parsed.inputs.front();
+  parsed.request.outputFolder = PathFromUtf8(positional.back());
   return parsed;
 }
 

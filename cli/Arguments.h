@@ -1,6 +1,7 @@
 // pelavoro-convert's command line read into a run's request.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@ namespace pelavoro {
 struct Arguments {
   enum class Outcome { Run, Help, WrongUsage } outcome = Outcome::Run;
   ConversionRequest request;
+  // The logs and folders of logs named; one log alone is also `request`'s.
+  std::vector<std::filesystem::path> inputs;
   // For WrongUsage: what is wrong, naming the argument at fault.
   std::string problem;
 };

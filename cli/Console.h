@@ -24,6 +24,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // to a file or pipe; false when it could not be written.
 bool WriteText(std::FILE* stream, std::string_view text);
 
+// Whether `stream` is a terminal (a console on Windows) that a person
+// watches, rather than a file or pipe.
+bool IsTerminal(std::FILE* stream);
+
 enum class StopRequest { None, Interrupt, Terminate, Hangup, Alarm };
 
 // While it lives, a stop request (Ctrl-C; kill, the terminal or console

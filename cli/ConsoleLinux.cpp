@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -24,6 +26,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 bool WriteText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 // The stop signals are blocked, so they stay pending until asked about.
 StopRequests::StopRequests() {

@@ -66,6 +66,12 @@ bool WriteText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
+bool IsTerminal(std::FILE* stream) {
+  const HANDLE console = ::GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return console != INVALID_HANDLE_VALUE && ::GetConsoleMode(console, &mode);
+}
+
 StopRequests::StopRequests() { ::SetConsoleCtrlHandler(HoldStopRequest, TRUE); }
 
 StopRequests::~StopRequests() { ::SetConsoleCtrlHandler(HoldStopRequest, FALSE); }

@@ -1,5 +1,7 @@
 // pelavoro-convert: splits a log into message files from the command line,
 // for scripts and batch work. Shows the same messages as the desktop program.
+// Given several logs or folders of logs, converts them all in one run and
+// sums the run up.
 //
 // Exit status: 0 files written, 1 not a log, 2 a date that does not convert,
 // 3 an I/O failure, 64 wrong usage, 70 a failure of the program itself,
@@ -7,6 +9,7 @@
 // Windows: 130 for Ctrl-C or Ctrl-Break, 143 for the console closing).
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +22,10 @@
 
 #include "cli/Arguments.h"
 #include "cli/Console.h"
+#include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
+#include "file/PathText.h"
+#include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 #include "text/CodePage.h"
@@ -74,6 +80,86 @@ bool PrintReport(const pelavoro::RunReport& report) {
          !std::ferror(stderr) && written;
 }
 
+// The run's progress on one line of the terminal, redrawn a few times a
+// second: logs done of all, messages, MB/s. Nothing when not a terminal.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool shown) : shown_(shown) {}
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void Show(const pelavoro::ArchiveProgress& progress) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - lastDrawn_ < std::chrono::milliseconds(200)) return;
+    lastDrawn_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(progress.bytesRead) / 1e6 / seconds : 0;
+    char line[128];
+    std::snprintf(line, sizeof line, "\r%zu/%zu logs, %zu messages, %.1f MB/s\x1b[K",
+                  progress.logsDone, progress.logs, progress.messages, rate);
+    pelavoro::WriteText(stderr, line);
+    drawn_ = true;
+  }
+  // Makes room for a line of text.
+  void Clear() {
+    if (!drawn_) return;
+    pelavoro::WriteText(stderr, "\r\x1b[K");
+    drawn_ = false;
+  }
+
+ private:
+  const bool shown_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastDrawn_{};
+  bool drawn_ = false;
+};
+
+// Several logs, or folders of them: each log is tried even after one fails,
+// each failure said as it comes, the summary at the end.
+int ConvertArchive(const pelavoro::Arguments& arguments,
+                   const pelavoro::StopRequests& stopRequests) {
+  const pelavoro::Language language = pelavoro::ReasonLanguage();
+  ProgressLine progressLine(pelavoro::IsTerminal(stderr));
+  pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;
+  bool written = true;
+  pelavoro::ArchiveRequest request{.inputs = arguments.inputs, .each = arguments.request};
+  request.progress = [&](const pelavoro::ArchiveProgress& progress) {
+    stoppedBy = stopRequests.Pending();
+    progressLine.Show(progress);
+    return stoppedBy == pelavoro::StopRequest::None;
+  };
+  request.logDone = [&](const pelavoro::LogOutcome& outcome) {
+    if (std::holds_alternative<pelavoro::MessagesWritten>(outcome.result) ||
+        std::holds_alternative<pelavoro::Cancelled>(outcome.result)) {
+      return;
+    }
+    progressLine.Clear();
+    written =
+        pelavoro::WriteText(
+            stderr, "pelavoro-convert: " + pelavoro::LogFailureLine(outcome, language) + "\n") &&
+        written;
+  };
+  const pelavoro::ArchiveSummary summary = pelavoro::ConvertArchive(request);
+  progressLine.Clear();
+  pelavoro::RunReport report = pelavoro::ArchiveReportOf(summary, language);
+  if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
+  std::FILE* stream = report.exitStatus == pelavoro::kExitFilesWritten ? stdout : stderr;
+  std::string text = pelavoro::DisplayedMessage(report.message) + "\n";
+  for (const std::filesystem::path& skipped : summary.skipped) {
+    text += (language == pelavoro::Language::Japanese ? "ログではないので飛ばしました: "
+                                                      : "skipped, not a log: ") +
+            pelavoro::PathText(skipped) + "\n";
+  }
+  written = pelavoro::WriteText(stream, text) && written;
+  if (std::fflush(stdout) != 0 || std::fflush(stderr) != 0 || std::ferror(stdout) ||
+      std::ferror(stderr) || !written) {
+    return pelavoro::kExitIoFailure;
+  }
+  return report.exitStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +179,7 @@ int main(int argc, char** argv) {
       pelavoro::WriteText(stderr, pelavoro::UsageText() + "\n");
       return pelavoro::kExitUsage;
     }
+    if (!pelavoro::IsSingleLog(arguments.inputs)) return ConvertArchive(arguments, stopRequests);
     // Ctrl-C, kill and a closed terminal stop the run between two reads of
     // the log, so that the file being written is removed rather than left
     // half written.

@@ -56,8 +56,10 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
                        .encoding = request.encoding,
                        .format = request.format,
                        .logId = request.logId,
-                       .keep = file.Identity()});
-    LogSplitter splitter(reader, output, request.heldLineLength);
+                       .keep = file.Identity(),
+                       .mboxStem = request.mboxStem,
+                       .syncToDisk = request.syncToDisk});
+    LogSplitter splitter(reader, output, request.heldLineLength, request.naming);
     try {
       const InputForm form = source.Form();
       SplitOutcome outcome = splitter.Run();

@@ -10,6 +10,7 @@
 
 #include "file/FileFailure.h"
 #include "messages/Message.h"
+#include "messages/MessageNames.h"
 #include "options/ConversionOptions.h"
 
 namespace pelavoro {
@@ -35,6 +36,13 @@ struct ConversionRequest {
   std::size_t heldLineLength = 64 * 1024;
   // Auto: found from the log's start.
   InputEncoding inputEncoding = InputEncoding::Auto;
+  // Names the messages across the logs of one log id; null: this log alone.
+  MessageNaming* naming = nullptr;
+  // Names the mbox file; empty: the log's file name.
+  std::filesystem::path mboxStem{};
+  // Whether the run puts what it wrote on the disk before it says so; a run
+  // over many logs does it once at its end.
+  bool syncToDisk = true;
 };
 
 // The run wrote messages (at least one).

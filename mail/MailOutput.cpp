@@ -201,11 +201,14 @@ void AppendWithLineFeeds(std::string& out, std::string_view lines, bool quoteFro
 
 MailOutput::MailOutput(const MailRequest& request)
     : encoding_(request.encoding),
+      syncToDisk_(request.syncToDisk),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
       classicPrefix_(Utf8ToCp932(request.prefix)),
       folder_(request.outputFolder, request.keep),
       lock_(folder_),
-      store_(MakeMailStore(request.format, folder_, request.logPath.stem(), logId_)),
+      store_(MakeMailStore(request.format, folder_,
+                           request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
+                           logId_)),
       lineEnd_(store_->LineEnd()),
       quoteFromLines_(store_->SplitsAtFromLines()),
       standardHeader_(PrefixText(request.prefix), logId_, lineEnd_),
@@ -376,13 +379,13 @@ void MailOutput::Finish() {
   if (inMessage_) End();
   store_->Finish(writer_);
   // Once the run says the messages are written, they are on the disk.
-  folder_.SyncToDisk();
+  if (syncToDisk_) folder_.SyncToDisk();
 }
 
 void MailOutput::StopAtWholeMessage() {
   inMessage_ = false;
   store_->Stop(writer_);
-  folder_.SyncToDisk();
+  if (syncToDisk_) folder_.SyncToDisk();
 }
 
 }  // namespace pelavoro

@@ -32,6 +32,10 @@ struct MailRequest {
   std::string logId;
   // A file never written (the log), whatever its name.
   std::optional<FileIdentity> keep;
+  // Names the mbox instead of the log's name, when not empty.
+  std::filesystem::path mboxStem{};
+  // Puts the messages on the disk once written.
+  bool syncToDisk = true;
 };
 
 class MailOutput : public MessageSink {
@@ -61,6 +65,7 @@ class MailOutput : public MessageSink {
   void EmitSpool();
 
   const MailEncoding encoding_;
+  const bool syncToDisk_;
   const std::string logId_;
   // The prefix as the classic form writes it: code page 932.
   const std::string classicPrefix_;

@@ -23,24 +23,12 @@ constexpr std::size_t kLongestHeaderLine = 64 * 1024;
 
 }  // namespace
 
-std::string MessageNames::Next(std::string_view number) {
-  std::size_t index = 0;
-  for (char digit : number) index = index * 10 + static_cast<std::size_t>(digit - '0');
-  std::string stem(number);
-  if (!seen_[index]) {
-    seen_[index] = true;
-    return stem;
-  }
-  // The second message with the number is its "-2".
-  std::uint32_t& use = uses_.try_emplace(index, 1).first->second;
-  stem += "-" + DecimalText(++use);
-  return stem;
-}
-
-LogSplitter::LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength)
+LogSplitter::LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength,
+                         MessageNaming* naming)
     : reader_(reader),
       output_(sink),
-      heldLineLength_(std::max(heldLineLength, kShortestHeldLine)) {}
+      heldLineLength_(std::max(heldLineLength, kShortestHeldLine)),
+      names_(naming != nullptr ? *naming : ownNames_) {}
 
 SplitOutcome LogSplitter::Run() {
   if (!FindFirstHeader()) return {};
@@ -150,7 +138,7 @@ std::optional<BadDate> LogSplitter::HandleHeaderLine(std::string_view line) {
   values.formattedDate = MailDate(*date);
   values.replyNumber = ReplyNumber(next);
   SkipRest(nextLine);  // after its values are taken: the pieces reuse its bytes
-  values.messageStem = names_.Next(values.header.number);
+  values.messageStem = names_.Next(values);
   output_.Begin(std::move(head));
   ++count_;
   // The date line itself is never copied.

@@ -7,11 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "log/LogReader.h"
 #include "messages/Message.h"
+#include "messages/MessageNames.h"
 
 namespace pelavoro {
 
@@ -37,20 +36,6 @@ class MessageSink {
   virtual void StopAtWholeMessage() = 0;
 };
 
-// Names of the run's messages (file and Message-Id). A number seen again in
-// the same run gets "-2", "-3", ... so that no message of the log is lost.
-class MessageNames {
- public:
-  MessageNames() : seen_(100000, false) {}
-  std::string Next(std::string_view number);
-
- private:
-  // Most numbers come once: a bit each, and a count only for those that
-  // come again (a small start for a small log).
-  std::vector<bool> seen_;
-  std::unordered_map<std::size_t, std::uint32_t> uses_;
-};
-
 // What splitting a log came to: `count` messages, the last whole ones
 // before `badDate` when a date stopped it. No message and no bad date: the
 // input is no log.
@@ -61,8 +46,10 @@ struct SplitOutcome {
 
 class LogSplitter {
  public:
-  // `heldLineLength`: the longest part of a line held in memory.
-  LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength);
+  // `heldLineLength`: the longest part of a line held in memory. `naming`
+  // names the messages; by default they are named within this log alone.
+  LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength,
+              MessageNaming* naming = nullptr);
 
   SplitOutcome Run();
   // Stops the run part way: the message being written goes, the ones before
@@ -89,7 +76,8 @@ class LogSplitter {
   MessageSink& output_;
   const std::size_t heldLineLength_;
   const int currentYear_ = CurrentLocalYear();
-  MessageNames names_;
+  MessageNames ownNames_;
+  MessageNaming& names_;
   std::size_t count_ = 0;
   bool shortNumbering_ = false;
   std::optional<std::string_view> foundHeader_;

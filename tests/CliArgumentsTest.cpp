@@ -16,9 +16,8 @@ TEST(CliArguments, WrongUsageNamesTheArgumentAtFault) {
     std::string problem;
   };
   const Case cases[] = {
-      {{}, "LOGFILE and OUTDIR are missing"},
+      {{}, "LOG and OUTDIR are missing"},
       {{"only-one"}, "OUTDIR is missing"},
-      {{"a", "b", "c"}, "one argument too many: \"c\""},
       {{"a", "--prefix"}, "--prefix needs a value"},
       {{"--bogus", "a", "b"}, "unknown option \"--bogus\""},
       {{"--bogus=1", "a", "b"}, "unknown option \"--bogus\""},

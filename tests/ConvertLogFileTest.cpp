@@ -368,7 +368,7 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
       "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
       "                        [--format eml|mbox|maildir] [--log-id TEXT]\n"
       "                        [--input-encoding auto|shift_jis|euc-jp|utf-8|iso-2022-jp]\n"
-      "                        LOGFILE OUTDIR\n";
+      "                        LOG|FOLDER... OUTDIR\n";
   // Wrong usage: what is wrong, then the usage (each case in CliArguments).
   run = RunConverter(dir, {"--format=maildirs", "a", "b"});
   EXPECT_EQ(run.status, 64);

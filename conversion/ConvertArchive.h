@@ -1,0 +1,66 @@
+// A run over many logs: logs and folders of logs converted one after the
+// other into one output folder, each log's messages in a place of their own
+// (eml: a folder per log; mbox: a file per log; Maildir: one for all).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "conversion/ConvertLogFile.h"
+
+namespace pelavoro {
+
+struct ArchiveProgress {
+  std::size_t logsDone = 0;
+  std::size_t logs = 0;
+  std::size_t messages = 0;  // written by the logs done
+  std::uint64_t bytesRead = 0;
+  std::uint64_t bytes = 0;  // of all logs
+};
+
+// One log's outcome.
+struct LogOutcome {
+  std::filesystem::path log;
+  ConversionResult result;
+};
+
+struct ArchiveRequest {
+  // Logs, and folders whose every file (in name order) is taken for one.
+  std::vector<std::filesystem::path> inputs;
+  // The output folder, prefix, forms, log id and input encoding of every
+  // log; its log path and progress are not used.
+  ConversionRequest each;
+  // Asked between reads; false stops the run, leaving whole files only.
+  std::function<bool(const ArchiveProgress&)> progress{};
+  // Told of each log's outcome as it comes (not of files skipped).
+  std::function<void(const LogOutcome&)> logDone{};
+};
+
+struct ArchiveSummary {
+  std::size_t logs = 0;  // logs tried: named, or found and not skipped
+  std::size_t converted = 0;
+  std::size_t messages = 0;
+  // Messages named "-k" because another log of their log id had their
+  // number for another message, and messages another log had whole.
+  std::size_t ownIds = 0;
+  std::size_t repeated = 0;
+  // Files found in a folder that are no log; not a failure.
+  std::vector<std::filesystem::path> skipped;
+  // The logs that failed, with why; a folder that cannot be read too.
+  std::vector<LogOutcome> failed;
+  bool cancelled = false;
+  std::filesystem::path outputFolder;
+  MailFormat format = MailFormat::Eml;
+  MailEncoding encoding = MailEncoding::ShiftJis;
+};
+
+// Whether `inputs` is a single log named on its own, which is converted as
+// one run always was: its messages straight into the output folder.
+bool IsSingleLog(const std::vector<std::filesystem::path>& inputs);
+
+ArchiveSummary ConvertArchive(const ArchiveRequest& request);
+
+}  // namespace pelavoro

@@ -1,0 +1,129 @@
+#include "report/ArchiveReport.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "file/PathText.h"
+#include "report/MessageText.h"
+#include "text/ByteString.h"
+
+namespace pelavoro {
+namespace {
+
+std::string Count(std::size_t n) { return DecimalText(static_cast<std::int64_t>(n)); }
+
+// "1 log", "2 logs"
+std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
+  return Count(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// Messages written: in a Maildir, one that another log had too is one file.
+std::size_t Written(const ArchiveSummary& summary) {
+  return summary.format == MailFormat::Maildir ? summary.messages - summary.repeated
+                                               : summary.messages;
+}
+
+std::string BoxPath(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
+
+// Where the messages went, as the summary's first line says it.
+std::string Place(const ArchiveSummary& summary, Language language) {
+  const std::string folder = BoxPath(summary.outputFolder);
+  const bool japanese = language == Language::Japanese;
+  switch (summary.format) {
+    case MailFormat::Eml:
+      return japanese ? folder + " のログごとのフォルダ" : "a folder per log in " + folder;
+    case MailFormat::Mbox:
+      return japanese ? folder + " のログごとの mbox ファイル"
+                      : "an mbox file per log in " + folder;
+    case MailFormat::Maildir:
+      return japanese ? "Maildir " + folder : "the Maildir " + folder;
+  }
+  return folder;
+}
+
+std::string JapaneseSummary(const ArchiveSummary& summary) {
+  std::string text;
+  if (summary.cancelled) text += "変換を中止しました.\r\n";
+  text += Count(summary.logs) + "個のログのうち " + Count(summary.converted) + "個を変換し, " +
+          Count(Written(summary)) + "個のメッセージを " + Place(summary, Language::Japanese) +
+          " に書き出しました.";
+  if (!summary.failed.empty()) {
+    text += "\r\n" + Count(summary.failed.size()) + "個は変換できませんでした (詳細を参照).";
+  }
+  if (!summary.skipped.empty()) {
+    text += "\r\nログではない " + Count(summary.skipped.size()) + "個のファイルは飛ばしました.";
+  }
+  if (summary.ownIds > 0) {
+    text += "\r\n" + Count(summary.ownIds) +
+            "個のメッセージは, 同じログ ID の別のログにその番号があったため, 別の ID にしました.";
+  }
+  if (summary.repeated > 0 && summary.format == MailFormat::Maildir) {
+    text += "\r\n" + Count(summary.repeated) +
+            "個のメッセージは別のログにもあったため, 1 度だけ書き出しました.";
+  }
+  return text;
+}
+
+std::string EnglishSummary(const ArchiveSummary& summary) {
+  std::string text;
+  if (summary.cancelled) text += "Stopped.\r\n";
+  text += "Converted " + Count(summary.converted) + " of " + Counted(summary.logs, "log", "logs") +
+          ": " + Counted(Written(summary), "message", "messages") + " written into " +
+          Place(summary, Language::English) + ".";
+  if (!summary.failed.empty()) {
+    text += "\r\n" + Count(summary.failed.size()) + " failed (see the reasons).";
+  }
+  if (!summary.skipped.empty()) {
+    text += "\r\n" + Counted(summary.skipped.size(), "file", "files") + " skipped as no log.";
+  }
+  if (summary.ownIds > 0) {
+    text += "\r\n" + Counted(summary.ownIds, "message", "messages") +
+            " given an id of their own: another log of their log id had their number.";
+  }
+  if (summary.repeated > 0 && summary.format == MailFormat::Maildir) {
+    text += "\r\n" + Counted(summary.repeated, "message", "messages") +
+            " also in another log, written once.";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string LogFailureLine(const LogOutcome& outcome, Language language) {
+  const RunReport report = ReportOf(outcome.result, language);
+  std::string why = report.reason;
+  if (why.empty()) {
+    why = std::holds_alternative<NotALog>(outcome.result)
+              ? (language == Language::Japanese ? "ログファイルではありません" : "not a log")
+              : DisplayedMessage(report.message);
+  }
+  // An I/O failure names its own file; other reasons are the log's.
+  if (std::holds_alternative<IoFailure>(outcome.result)) return why;
+  return PathText(outcome.log) + ": " + why;
+}
+
+RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
+  RunReport report;
+  report.message =
+      language == Language::Japanese ? JapaneseSummary(summary) : EnglishSummary(summary);
+  for (const LogOutcome& failed : summary.failed) {
+    if (!report.reason.empty()) report.reason += "\n";
+    report.reason += LogFailureLine(failed, language);
+  }
+  for (const std::filesystem::path& skipped : summary.skipped) {
+    if (!report.reason.empty()) report.reason += "\n";
+    report.reason +=
+        PathText(skipped) + (language == Language::Japanese ? ": ログではないので飛ばしました"
+                                                            : ": skipped, not a log");
+  }
+  if (summary.cancelled) {
+    report.exitStatus = kExitInterrupted;
+  } else if (!summary.failed.empty()) {
+    report.exitStatus = ReportOf(summary.failed.front().result, language).exitStatus;
+  }
+  report.box = summary.failed.empty() ? ReportBox::Message : ReportBox::Error;
+  report.openFolder = summary.messages > 0;
+  return report;
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,20 @@
+// What a run over many logs says: the summary the desktop program's box
+// shows and pelavoro-convert prints, each failed log's line, the exit status.
+#pragma once
+
+#include <string>
+
+#include "conversion/ConvertArchive.h"
+#include "report/RunReport.h"
+
+namespace pelavoro {
+
+// "logs/a.log: cannot open ...: Permission denied", in `language`.
+std::string LogFailureLine(const LogOutcome& outcome, Language language);
+
+// The summary in `language` (the desktop program's: Japanese) as `message`;
+// the failed logs, one line each, then the skipped files, as `reason`. The
+// exit status is 0 when every log tried converted, else the first failure's.
+RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language);
+
+}  // namespace pelavoro
