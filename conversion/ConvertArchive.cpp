@@ -147,7 +147,6 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   }
 
   PlaceNames places;
-  bool wroteAny = false;
   for (std::size_t i = 0; i < logs.size() && !summary.cancelled; ++i) {
     const FoundLog& log = logs[i];
     ConversionRequest one = each;
@@ -178,27 +177,27 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     progress.bytesRead = before + log.size;
     ++progress.logsDone;
 
-    if (const auto* written = std::get_if<MessagesWritten>(&outcome.result)) {
+    const auto* written = std::get_if<MessagesWritten>(&outcome.result);
+    if (written == nullptr && each.format == MailFormat::Eml) {
+      // A log that wrote nothing leaves no folder behind.
+      std::error_code ignored;  // only an empty folder goes
+      std::filesystem::remove(one.outputFolder, ignored);
+    }
+    if (written != nullptr) {
       ++summary.logs;
       ++summary.converted;
       summary.messages += written->count;
-      wroteAny = true;
     } else if (std::holds_alternative<NotALog>(outcome.result) && log.inFolder) {
-      // Something else kept beside the logs: no folder is left for it.
-      if (each.format == MailFormat::Eml) {
-        std::error_code ignored;  // only an empty folder goes
-        std::filesystem::remove(one.outputFolder, ignored);
-      }
+      // Something else kept beside the logs.
       if (!place.empty()) places.Give(place);
       summary.skipped.push_back(log.path);
       continue;
     } else if (const auto* cancelled = std::get_if<Cancelled>(&outcome.result)) {
       summary.messages += cancelled->count;
       summary.cancelled = true;
-      wroteAny = wroteAny || cancelled->count > 0;
     } else {
       ++summary.logs;
-      if (std::holds_alternative<BadDate>(outcome.result)) wroteAny = true;
+      if (const auto* bad = std::get_if<BadDate>(&outcome.result)) summary.messages += bad->written;
       summary.failed.push_back(outcome);
     }
     progress.messages = summary.messages;
@@ -217,7 +216,7 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   }
 
   // Once the run says the messages are written, they are on the disk.
-  if (wroteAny) {
+  if (summary.messages > 0) {
     try {
       OutputFolder(each.outputFolder).SyncToDisk();
     } catch (const IoFailureError& failure) {

@@ -32,7 +32,7 @@ struct ArchiveRequest {
   std::vector<std::filesystem::path> inputs;
   // The output folder, prefix, forms, log id and input encoding of every
   // log; its log path and progress are not used.
-  ConversionRequest each;
+  ConversionRequest each{};
   // Asked between reads; false stops the run, leaving whole files only.
   std::function<bool(const ArchiveProgress&)> progress{};
   // Told of each log's outcome as it comes (not of files skipped).

@@ -65,6 +65,7 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
       SplitOutcome outcome = splitter.Run();
       if (outcome.badDate) {
         outcome.badDate->inputForm = form;
+        outcome.badDate->written = outcome.count;
         return *outcome.badDate;
       }
       // Header lines that were never followed by a date line make no message.

@@ -2,6 +2,7 @@
 // lines, and the name it goes by in the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,7 @@ struct BadDate {
   std::string messageNumber;
   std::uint64_t lineNumber = 0;  // of the date line in the log, from 1
   InputForm inputForm{};         // the form the log was found in
+  std::size_t written = 0;       // whole messages written before it
 };
 
 struct MessageHead {

@@ -78,7 +78,10 @@ std::string EnglishSummary(const ArchiveSummary& summary) {
   }
   if (summary.ownIds > 0) {
     text += "\r\n" + Counted(summary.ownIds, "message", "messages") +
-            " given an id of their own: another log of their log id had their number.";
+            (summary.ownIds == 1 ? " given an id of its own: another log of its log id had its"
+                                 : " given ids of their own: another log of their log id had"
+                                   " their") +
+            " number.";
   }
   if (summary.repeated > 0 && summary.format == MailFormat::Maildir) {
     text += "\r\n" + Counted(summary.repeated, "message", "messages") +

@@ -52,6 +52,13 @@ TEST(CliArguments, OptionsReachTheRequest) {
   EXPECT_EQ(request.logPath, "-log");  // after "--" nothing is an option
   EXPECT_EQ(request.outputFolder, "out");
 
+  // Several logs and folders, then the output folder.
+  const Arguments several = ParseArguments({"a.log", "--format=mbox", "logs", "out"});
+  ASSERT_EQ(several.outcome, Outcome::Run);
+  EXPECT_EQ(several.inputs, (std::vector<std::filesystem::path>{"a.log", "logs"}));
+  EXPECT_EQ(several.request.outputFolder, "out");
+  EXPECT_EQ(several.request.format, MailFormat::Mbox);
+
   const Arguments defaults = ParseArguments({"-", "out"});
   ASSERT_EQ(defaults.outcome, Outcome::Run);
   EXPECT_EQ(defaults.request.encoding, MailEncoding::ShiftJis);

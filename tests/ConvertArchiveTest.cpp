@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/ConvertArchive.h"
+#include "report/ArchiveReport.h"
+#include "tests/support/ConverterRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+using testing::CrLfLines;
+using testing::FileNames;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Names = std::vector<std::string>;
+
+std::string Header(const std::string& number, const std::string& member,
+                   const std::string& subject) {
+  std::string name = "Author " + member;
+  name.resize(17, ' ');
+  return number + "/00001 " + member + name + subject;
+}
+const std::string kDate = "(  8)  97/03/14 12:34";
+
+// An archive as people keep one: a forum saved each year under one name
+// (the two overlap by one message, and reuse one number for another
+// message), something else beside the logs, a log with a bad date.
+class ConvertArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "logs" / "2019");
+    std::filesystem::create_directories(dir_ / "logs" / "2020");
+    WriteBytes(dir_ / "logs" / "2019" / "forum.log",
+               CrLfLines({Header("00001", "ID00000001", "first"), kDate, "a",
+                          Header("00002", "ID00000002", "second"), kDate, "b"}));
+    WriteBytes(dir_ / "logs" / "2020" / "forum.log",
+               CrLfLines({Header("00002", "ID00000002", "second"), kDate, "b",
+                          Header("00003", "ID00000003", "third"), kDate + "  00002", "c",
+                          Header("00001", "ID00000009", "another first"), kDate, "z"}));
+    WriteBytes(dir_ / "logs" / "2020" / "readme.txt", "what these are\r\n");
+    WriteBytes(dir_ / "logs" / "2020" / "bad.log",
+               CrLfLines({Header("00001", "ID00000001", "fine"), kDate, "x",
+                          Header("00002", "ID00000002", "bad"), "(  8)  97/02/30 12:34", "y"}));
+    WriteBytes(dir_ / "other.log", CrLfLines({Header("00001", "ID00000001", "other"), kDate}));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
+  struct Case {
+    std::vector<std::string> options;
+    // Each place and its files, in name order.
+    std::vector<std::pair<std::string, Names>> places;
+  };
+  const Case cases[] = {
+      {{},
+       {{"bad", {"00001.eml"}},
+        {"forum", {"00001.eml", "00002.eml"}},
+        {"forum-2", {"00001-2.eml", "00002.eml", "00003.eml"}},
+        {"other", {"00001.eml"}}}},
+      {{"--format", "mbox"},
+       {{".", {"bad.mbox", "forum-2.mbox", "forum.mbox", "other.mbox"}}}},
+      // One Maildir: the message both years have is one file.
+      {{"--format=maildir", "--encoding=utf-8"},
+       {{"cur",
+         {"858310440.bad.00001.pelavoro:2,S", "858310440.forum.00001-2.pelavoro:2,S",
+          "858310440.forum.00001.pelavoro:2,S", "858310440.forum.00002.pelavoro:2,S",
+          "858310440.forum.00003.pelavoro:2,S", "858310440.other.00001.pelavoro:2,S"}},
+        {"new", {}},
+        {"tmp", {}}}},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path out = dir_ / "out";
+    std::filesystem::remove_all(out);
+    std::vector<std::string> args = c.options;
+    for (const char* input : {"logs", "missing.log", "other.log", "out"}) {
+      args.push_back((dir_ / input).string());
+    }
+    const testing::ConverterRun run = testing::RunConverter(dir_, args);
+    SCOPED_TRACE(c.options.empty() ? "eml" : c.options.front());
+    // Every log tried; the first failure's status (the bad date's).
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string bad = (dir_ / "logs" / "2020" / "bad.log").string();
+    const std::string missing = (dir_ / "missing.log").string();
+    EXPECT_NE(run.err.find("pelavoro-convert: " + bad +
+                           ": message 00002 at line 5 of the log has no real date\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("pelavoro-convert: cannot open " + missing + ": "), std::string::npos);
+    EXPECT_NE(run.err.find("Converted 3 of 5 logs: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2 failed"), std::string::npos);
+    EXPECT_NE(run.err.find("1 file skipped as no log."), std::string::npos);
+    EXPECT_NE(run.err.find("skipped, not a log: " +
+                           (dir_ / "logs" / "2020" / "readme.txt").string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("1 message given an id of its own: another log of its log id had its "
+                           "number."),
+              std::string::npos);
+    Names places;
+    for (const auto& [place, files] : c.places) {
+      if (place != ".") places.push_back(place);
+      EXPECT_EQ(FileNames(out / place), files) << place;
+    }
+    if (!places.empty()) {
+      EXPECT_EQ(FileNames(out), places);
+    }
+  }
+}
+
+TEST_F(ConvertArchiveTest, IdsAcrossLogsAndTheSummarysCounts) {
+  ArchiveRequest request{.inputs = {dir_ / "logs" / "2019", dir_ / "logs" / "2020"}};
+  request.each.outputFolder = dir_ / "out";
+  request.each.format = MailFormat::Maildir;
+  request.each.encoding = MailEncoding::Utf8;
+  const ArchiveSummary summary = ConvertArchive(request);
+  EXPECT_EQ(summary.logs, 3u);
+  EXPECT_EQ(summary.converted, 2u);
+  EXPECT_EQ(summary.ownIds, 1u);    // the 2020 log's other 00001
+  EXPECT_EQ(summary.repeated, 1u);  // 00002, in both
+  const std::string reused = ReadBytes(dir_ / "out" / "cur" /
+                                       "858310440.forum.00001-2.pelavoro:2,S");
+  EXPECT_NE(reused.find("Message-Id: <00001-2.forum@"), std::string::npos) << reused;
+  const std::string reply = ReadBytes(dir_ / "out" / "cur" / "858310440.forum.00003.pelavoro:2,S");
+  EXPECT_NE(reply.find("In-Reply-To: <00002.forum@"), std::string::npos) << reply;
+
+  const RunReport report = ArchiveReportOf(summary, Language::Japanese);
+  EXPECT_EQ(report.message,
+            "3個のログのうち 2個を変換し, 5個のメッセージを Maildir " +
+                (dir_ / "out").string() +
+                " に書き出しました.\r\n"
+                "1個は変換できませんでした (詳細を参照).\r\n"
+                "ログではない 1個のファイルは飛ばしました.\r\n"
+                "1個のメッセージは, 同じログ ID の別のログにその番号があったため, 別の ID "
+                "にしました.\r\n"
+                "1個のメッセージは別のログにもあったため, 1 度だけ書き出しました.");
+  EXPECT_EQ(report.exitStatus, 2);
+  EXPECT_TRUE(report.openFolder);
+}
+
+TEST_F(ConvertArchiveTest, CancelKeepsTheWholeLogsAndTheOutputInsideIsNoInput) {
+  // The output folder inside the folder converted is not read back as logs.
+  const std::filesystem::path out = dir_ / "logs" / "out";
+  ArchiveRequest request{.inputs = {dir_ / "logs"}};
+  request.each.outputFolder = out;
+  for (int run = 0; run < 2; ++run) {
+    const ArchiveSummary summary = ConvertArchive(request);
+    EXPECT_EQ(summary.converted, 2u);
+    EXPECT_EQ(summary.skipped.size(), 1u);
+  }
+  std::filesystem::remove_all(out);
+  request.progress = [](const ArchiveProgress& progress) { return progress.logsDone < 2; };
+  const ArchiveSummary stopped = ConvertArchive(request);
+  EXPECT_TRUE(stopped.cancelled);
+  EXPECT_EQ(ArchiveReportOf(stopped, Language::English).exitStatus, 130);
+  // bad.log's message before its bad date and 2019's forum.log stay whole.
+  EXPECT_EQ(FileNames(out), (Names{"bad", "forum"}));
+  EXPECT_EQ(FileNames(out / "forum"), (Names{"00001.eml", "00002.eml"}));
+}
+
+}  // namespace
+}  // namespace pelavoro
