@@ -28,9 +28,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: Pelavoro [LOGFILE]\n"
+    "usage: Pelavoro [LOG|FOLDER...]\n"
     "       Pelavoro --help | --version\n"
-    "Converts LOGFILE, when given, once the window shows.\n";
+    "Converts the logs and folders of logs, when given, once the window shows.\n";
 
 // The manual as installed beside the program's share/ folder, else (a
 // program run from its build folder) the one in the sources.
@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
 
   Form1.show();
   if (!arguments.isEmpty()) {
-    const std::filesystem::path log = pelavoro::PathOfText(arguments.first());
-    QTimer::singleShot(0, &Form1, [&Form1, log] { Form1.ConvertGivenLog(log); });
+    std::vector<std::filesystem::path> logs;
+    for (const QString& argument : arguments) logs.push_back(pelavoro::PathOfText(argument));
+    QTimer::singleShot(0, &Form1, [&Form1, logs] { Form1.ConvertGivenLogs(logs); });
   }
   return QApplication::exec();
 }

@@ -73,7 +73,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     int count = 0;
     const std::unique_ptr<wchar_t*, ArgumentsFree> arguments(
         ::CommandLineToArgvW(::GetCommandLineW(), &count));
-    if (arguments && count > 1) Form1.ConvertOnceShown(arguments.get()[1]);
+    std::vector<std::filesystem::path> logs;
+    for (int i = 1; arguments && i < count; ++i) logs.emplace_back(arguments.get()[i]);
+    if (!logs.empty()) Form1.ConvertOnceShown(std::move(logs));
     return win32::RunMessageLoop();
   } catch (const std::exception& failure) {
     ::MessageBoxW(nullptr, WideOfUtf8(failure.what()).c_str(), title.c_str(), MB_OK | MB_ICONERROR);

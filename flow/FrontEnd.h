@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pelavoro {
 
@@ -30,8 +31,9 @@ struct FileChoice {
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
-  // The chosen file's full path, or nullopt when the person cancels.
-  virtual std::optional<std::filesystem::path> ChooseLogFile(const FileChoice& choice) = 0;
+  // The chosen files' full paths (one or more), or none when the person
+  // cancels.
+  virtual std::vector<std::filesystem::path> ChooseLogFiles(const FileChoice& choice) = 0;
 };
 
 // What the person sees while a conversion runs on its own thread.

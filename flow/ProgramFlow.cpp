@@ -11,6 +11,7 @@
 #include "flow/Handlers.h"
 #include "flow/RunWatch.h"
 #include "flow/WindowDesign.h"
+#include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 
@@ -32,11 +33,15 @@ void ProgramFlow::Button1Click() {
         initialDir[initialDir.size() - 2] != ':') {
       initialDir.pop_back();
     }
-    const std::optional<std::filesystem::path> chosen =
-        services_.fileChooser.ChooseLogFile({PathFromUtf8(initialDir), lastChosen_});
-    if (!chosen) return;
-    lastChosen_ = *chosen;
-    ConvertChosenLog(*chosen, prefix);
+    const std::vector<std::filesystem::path> chosen =
+        services_.fileChooser.ChooseLogFiles({PathFromUtf8(initialDir), lastChosen_});
+    if (chosen.empty()) return;
+    lastChosen_ = chosen.front();
+    if (chosen.size() == 1) {
+      ConvertChosenLog(chosen.front(), prefix);
+    } else {
+      ConvertChosenLogs(chosen, prefix);
+    }
   });
   EndIfAsked();
 }
@@ -67,41 +72,71 @@ void ProgramFlow::ConvertGivenLog(const std::filesystem::path& logPath) {
   EndIfAsked();
 }
 
-void ProgramFlow::DropFiles(const std::vector<std::filesystem::path>& paths) {
+void ProgramFlow::ConvertGivenLogs(const std::vector<std::filesystem::path>& paths) {
   if (running_ != nullptr || paths.empty()) return;
-  if (paths.size() > 1) {
-    services_.presenter.ShowMessage("ログファイルは 1 つずつドロップしてください.");
+  if (IsSingleLog(paths)) {
+    ConvertGivenLog(paths.front());
     return;
   }
-  ConvertGivenLog(paths.front());
+  RunHandler(services_.presenter, [this, &paths] {
+    lastChosen_ = paths.front();
+    ConvertChosenLogs(paths, CurrentPrefix());
+  });
+  EndIfAsked();
 }
 
-void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
-                                   const std::string& prefix) {
+std::filesystem::path ProgramFlow::OutputFolder() {
   const std::filesystem::path desktop = services_.desktop.ReadDesktopPath();
   if (desktop.empty()) {
     // Never the root of the file system: nothing is created.
     ReportRun(IoFailure{FileAction::FindDesktop, "this user", 0}, {});
-    return;
+    return {};
   }
   // A fresh account may have no desktop folder yet: it is made, with the
   // folders above it, as the desktop's user-dirs tool would make it.
   std::error_code notMade;
   std::filesystem::create_directories(desktop, notMade);  // a failure shows as ~EML's
-  const std::filesystem::path outputFolder = desktop / "~EML";
+  return desktop / "~EML";
+}
+
+void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
+                                   const std::string& prefix) {
+  const std::filesystem::path outputFolder = OutputFolder();
+  if (outputFolder.empty()) return;
   services_.settings.SaveInitialDir(logPath);
   services_.settings.SaveRecentLog(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
-  ReportRun(RunOffTheWindowThread(request), outputFolder);
-}
-
-ConversionResult ProgramFlow::RunOffTheWindowThread(ConversionRequest& request) {
   RunWatch watch;
   request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
     return watch.Report(read, size);
   };
-  std::optional<ConversionResult> result;
+  ReportRun(RunOffTheWindowThread<ConversionResult>(watch,
+                                                    [&request] { return ConvertLogFile(request); }),
+            outputFolder);
+}
+
+void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& paths,
+                                    const std::string& prefix) {
+  const std::filesystem::path outputFolder = OutputFolder();
+  if (outputFolder.empty()) return;
+  services_.settings.SaveInitialDir(paths.front());
+  const OutputSettings output = services_.settings.LoadOutputSettings();
+  ArchiveRequest request{.inputs = paths,
+                         .each = {{}, outputFolder, prefix, output.encoding, output.format}};
+  RunWatch watch;
+  request.progress = [&watch](const ArchiveProgress& progress) {
+    return watch.Report(progress.bytesRead, progress.bytes);
+  };
+  const ArchiveSummary summary =
+      RunOffTheWindowThread<ArchiveSummary>(watch, [&request] { return ConvertArchive(request); });
+  // One box for the whole run; the logs that failed are its details.
+  Report(ArchiveReportOf(summary, Language::Japanese), outputFolder);
+}
+
+template <typename Result>
+Result ProgramFlow::RunOffTheWindowThread(RunWatch& watch, const std::function<Result()>& convert) {
+  std::optional<Result> result;
   std::exception_ptr failure;
   {
     running_ = &watch;
@@ -116,7 +151,7 @@ ConversionResult ProgramFlow::RunOffTheWindowThread(ConversionRequest& request) 
     };
     std::jthread run([&] {
       try {
-        result.emplace(ConvertLogFile(request));
+        result.emplace(convert());
       } catch (...) {
         failure = std::current_exception();
       }
@@ -132,7 +167,10 @@ ConversionResult ProgramFlow::RunOffTheWindowThread(ConversionRequest& request) 
 void ProgramFlow::ReportRun(const ConversionResult& result,
                             const std::filesystem::path& outputFolder) {
   // Everything the desktop program says is Japanese, the reasons too.
-  const RunReport report = ReportOf(result, Language::Japanese);
+  Report(ReportOf(result, Language::Japanese), outputFolder);
+}
+
+void ProgramFlow::Report(const RunReport& report, const std::filesystem::path& outputFolder) {
   if (report.box == ReportBox::Error) {
     services_.presenter.ShowError(report.message, report.reason);
   } else {

@@ -5,15 +5,18 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
 #include "flow/FrontEnd.h"
 #include "flow/PrefixDialogFlow.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
+#include "report/RunReport.h"
 #include "settings/Settings.h"
 
 namespace pelavoro {
@@ -47,9 +50,12 @@ class ProgramFlow {
   // window, or named on the command line) converts as if it had been chosen;
   // one that is no file or cannot be opened is said, and nothing is written.
   void ConvertGivenLog(const std::filesystem::path& logPath);
-  // Files dropped on the window: one log converts; several are refused with
-  // a word on why.
-  void DropFiles(const std::vector<std::filesystem::path>& paths);
+  // Several logs or folders of logs given at once (dropped, or named on the
+  // command line): one run over all of them. One log alone converts as
+  // ConvertGivenLog does.
+  void ConvertGivenLogs(const std::vector<std::filesystem::path>& paths);
+  // Files and folders dropped on the window.
+  void DropFiles(const std::vector<std::filesystem::path>& paths) { ConvertGivenLogs(paths); }
   void SubjectPrefixClick();
   // The logs converted last, newest first, for the File menu.
   std::vector<std::filesystem::path> RecentLogs() const;
@@ -69,8 +75,16 @@ class ProgramFlow {
 
  private:
   void ConvertChosenLog(const std::filesystem::path& logPath, const std::string& prefix);
-  ConversionResult RunOffTheWindowThread(ConversionRequest& request);
+  void ConvertChosenLogs(const std::vector<std::filesystem::path>& paths,
+                         const std::string& prefix);
+  // ~EML on the desktop, the desktop folder made when missing; empty (and
+  // said) when the desktop is not known.
+  std::filesystem::path OutputFolder();
+  // Runs `convert` on a thread of its own while the window waits on `watch`.
+  template <typename Result>
+  Result RunOffTheWindowThread(RunWatch& watch, const std::function<Result()>& convert);
   void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
+  void Report(const RunReport& report, const std::filesystem::path& outputFolder);
   std::string CurrentPrefix() const;
   void EndIfAsked();
 

@@ -76,7 +76,8 @@ void QtMessagePresenter::ShowError(std::string_view message, std::string_view de
 
 void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  // Several logs may be chosen at once.
+  dialog.setFileMode(QFileDialog::ExistingFiles);
   // The open dialog's usual title; a desktop's own dialog would show none.
   dialog.setWindowTitle(QFileDialog::tr("Open"));
   if (!choice.startFolder.empty()) {
@@ -109,11 +110,13 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   }
 }
 
-std::optional<std::filesystem::path> QtFileChooser::ChooseLogFile(const FileChoice& choice) {
+std::vector<std::filesystem::path> QtFileChooser::ChooseLogFiles(const FileChoice& choice) {
   QFileDialog dialog(OwnerWindow());
   ConfigureLogFileDialog(dialog, choice);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return PathOfText(dialog.selectedFiles().constFirst());
+  std::vector<std::filesystem::path> chosen;
+  if (dialog.exec() != QDialog::Accepted) return chosen;
+  for (const QString& file : dialog.selectedFiles()) chosen.push_back(PathOfText(file));
+  return chosen;
 }
 
 QString LabelText(std::string_view text) { return FromUtf8(DisplayedMessage(text)); }

@@ -34,11 +34,11 @@ class QtMessagePresenter : public MessagePresenter {
 
 class QtFileChooser : public FileChooser {
  public:
-  std::optional<std::filesystem::path> ChooseLogFile(const FileChoice& choice) override;
+  std::vector<std::filesystem::path> ChooseLogFiles(const FileChoice& choice) override;
 };
 
-// Sets up a file dialog as the log chooser: single selection, a typed name
-// of a missing file accepted, and one "all files" entry that shows every file.
+// Sets up a file dialog as the log chooser: one file or several, and one
+// "all files" entry that shows every file.
 void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice);
 
 // Text for a label: "&&" shows as "&".

@@ -65,11 +65,10 @@ QMenu* Menu(QMenuBar* bar, const MenuDesign& design) {
 std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
   std::vector<std::filesystem::path> files;
   if (data == nullptr || !data->hasUrls()) return files;
+  // Logs and folders of logs, all on this machine.
   for (const QUrl& url : data->urls()) {
-    std::error_code unknown;
-    const std::filesystem::path path = PathOfText(url.toLocalFile());
-    if (!url.isLocalFile() || std::filesystem::is_directory(path, unknown)) return {};
-    files.push_back(path);
+    if (!url.isLocalFile()) return {};
+    files.push_back(PathOfText(url.toLocalFile()));
   }
   return files;
 }

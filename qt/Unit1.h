@@ -61,6 +61,9 @@ class TForm1 : public QMainWindow, private ProgramEnd {
   // Converts a log given otherwise than through the file chooser (dropped
   // on the window, or named on the command line) as if it had been chosen.
   void ConvertGivenLog(const std::filesystem::path& logPath) { flow_.ConvertGivenLog(logPath); }
+  void ConvertGivenLogs(const std::vector<std::filesystem::path>& paths) {
+    flow_.ConvertGivenLogs(paths);
+  }
   void Help1Click() { flow_.Help1Click(); }
   void About2Click();
 

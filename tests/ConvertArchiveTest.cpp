@@ -63,8 +63,7 @@ TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
         {"forum", {"00001.eml", "00002.eml"}},
         {"forum-2", {"00001-2.eml", "00002.eml", "00003.eml"}},
         {"other", {"00001.eml"}}}},
-      {{"--format", "mbox"},
-       {{".", {"bad.mbox", "forum-2.mbox", "forum.mbox", "other.mbox"}}}},
+      {{"--format", "mbox"}, {{".", {"bad.mbox", "forum-2.mbox", "forum.mbox", "other.mbox"}}}},
       // One Maildir: the message both years have is one file.
       {{"--format=maildir", "--encoding=utf-8"},
        {{"cur",
@@ -96,8 +95,8 @@ TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
     EXPECT_NE(run.err.find("Converted 3 of 5 logs: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("2 failed"), std::string::npos);
     EXPECT_NE(run.err.find("1 file skipped as no log."), std::string::npos);
-    EXPECT_NE(run.err.find("skipped, not a log: " +
-                           (dir_ / "logs" / "2020" / "readme.txt").string() + "\n"),
+    EXPECT_NE(run.err.find(
+                  "skipped, not a log: " + (dir_ / "logs" / "2020" / "readme.txt").string() + "\n"),
               std::string::npos);
     EXPECT_NE(run.err.find("1 message given an id of its own: another log of its log id had its "
                            "number."),
@@ -123,16 +122,15 @@ TEST_F(ConvertArchiveTest, IdsAcrossLogsAndTheSummarysCounts) {
   EXPECT_EQ(summary.converted, 2u);
   EXPECT_EQ(summary.ownIds, 1u);    // the 2020 log's other 00001
   EXPECT_EQ(summary.repeated, 1u);  // 00002, in both
-  const std::string reused = ReadBytes(dir_ / "out" / "cur" /
-                                       "858310440.forum.00001-2.pelavoro:2,S");
+  const std::string reused =
+      ReadBytes(dir_ / "out" / "cur" / "858310440.forum.00001-2.pelavoro:2,S");
   EXPECT_NE(reused.find("Message-Id: <00001-2.forum@"), std::string::npos) << reused;
   const std::string reply = ReadBytes(dir_ / "out" / "cur" / "858310440.forum.00003.pelavoro:2,S");
   EXPECT_NE(reply.find("In-Reply-To: <00002.forum@"), std::string::npos) << reply;
 
   const RunReport report = ArchiveReportOf(summary, Language::Japanese);
   EXPECT_EQ(report.message,
-            "3個のログのうち 2個を変換し, 5個のメッセージを Maildir " +
-                (dir_ / "out").string() +
+            "3個のログのうち 2個を変換し, 5個のメッセージを Maildir " + (dir_ / "out").string() +
                 " に書き出しました.\r\n"
                 "1個は変換できませんでした (詳細を参照).\r\n"
                 "ログではない 1個のファイルは飛ばしました.\r\n"

@@ -91,7 +91,7 @@ TEST(Flow, AChosenLogConvertsWithTheDialogsPrefixAndIsRemembered) {
   Program program;
   program.prefixView.values = {"[¥#]", true};  // typed, not saved: the controls count
   const auto log = program.Log("forum.log", kLog);
-  program.chooser.answer = log;
+  program.chooser.answer = {log};
   program.flow.Button1Click();
   EXPECT_EQ(program.presenter.messages,
             std::vector<std::string>{"1" + std::string(kFilesWrittenMessage)});
@@ -102,7 +102,7 @@ TEST(Flow, AChosenLogConvertsWithTheDialogsPrefixAndIsRemembered) {
   EXPECT_TRUE(program.end.statuses.empty());
 
   // The next choice starts in the remembered folder, with the last path.
-  program.chooser.answer.reset();
+  program.chooser.answer.clear();
   program.flow.Button1Click();
   ASSERT_EQ(program.chooser.choices.size(), 2u);
   EXPECT_EQ(program.chooser.choices[1].startFolder, program.dir / "logs");
@@ -131,7 +131,7 @@ TEST(Flow, ARememberedFolderLosesOneFinalSeparatorUnlessADriveEndsBeforeIt) {
 
 TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
   Program program;
-  program.chooser.answer = program.Log("notes.txt", "no log here\r\n");
+  program.chooser.answer = {program.Log("notes.txt", "no log here\r\n")};
   bool readyBeforeMessage = false;
   program.presenter.onMessage = [&] {
     readyBeforeMessage =
@@ -146,7 +146,7 @@ TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
 
 TEST(Flow, AnIoFailureIsToldInJapaneseThenTheProgramEnds) {
   Program program;
-  program.chooser.answer = program.dir / "gone.log";  // a typed name is taken as it is
+  program.chooser.answer = {program.dir / "gone.log"};  // a typed name is taken as it is
   program.flow.Button1Click();
   EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
   EXPECT_EQ(program.presenter.details,
@@ -157,30 +157,59 @@ TEST(Flow, AnIoFailureIsToldInJapaneseThenTheProgramEnds) {
 
 // A log named on the command line or dropped may be anything: what is no
 // readable file is said with its reason, nothing is written, the program
-// goes on; several files at once are refused with a word on why.
+// goes on.
 TEST(Flow, AGivenLogThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
   Program program;
   const auto logs = program.dir / "logs";
   std::filesystem::create_directories(logs);
   program.flow.ConvertGivenLog(program.dir / "gone.log");
   program.flow.ConvertGivenLog(logs);
-  program.flow.DropFiles({program.Log("a.log", kLog), program.Log("b.log", kLog)});
   EXPECT_EQ(program.presenter.errors,
             (std::vector<std::string>{PathText(program.dir / "gone.log") + " を開けません",
                                       PathText(logs) + " はファイルではありません"}));
   EXPECT_EQ(program.presenter.details[0], ErrorText(testing::kNoSuchFile));
-  EXPECT_EQ(program.presenter.messages,
-            std::vector<std::string>{"ログファイルは 1 つずつドロップしてください."});
+  EXPECT_TRUE(program.presenter.messages.empty());
   EXPECT_TRUE(program.end.statuses.empty());
   EXPECT_FALSE(std::filesystem::exists(program.iniPath));
   EXPECT_FALSE(std::filesystem::exists(program.output));
   EXPECT_EQ(program.progress.waits, 0);
 }
 
+// Several logs chosen together, or a folder dropped: one run, a folder per
+// log in ~EML, one box that sums it up with the failed logs as its details;
+// the program goes on.
+TEST(Flow, SeveralLogsOrAFolderConvertInOneRunWithOneBox) {
+  Program program;
+  const auto notes = program.Log("notes.txt", "no log here\r\n");
+  program.chooser.answer = {program.Log("a.log", kLog), notes};
+  program.flow.Button1Click();
+  ASSERT_EQ(program.presenter.errors.size(), 1u);
+  EXPECT_EQ(program.presenter.errors[0], "2個のログのうち 1個を変換し, 1個のメッセージを " +
+                                             PathText(program.output) +
+                                             " のログごとのフォルダ に書き出しました.\r\n"
+                                             "1個は変換できませんでした (詳細を参照).");
+  EXPECT_EQ(program.presenter.details[0], PathText(notes) + ": ログファイルではありません");
+  EXPECT_EQ(testing::FileNames(program.output / "a"), std::vector<std::string>{"00007.eml"});
+  EXPECT_EQ(program.progress.waits, 1);
+
+  const auto folder = program.dir / "forum";
+  std::filesystem::create_directories(folder / "1997");
+  testing::WriteBytes(folder / "1997" / "x.log", kLog);
+  testing::WriteBytes(folder / "y.log", kLog);
+  program.flow.DropFiles({folder});
+  ASSERT_EQ(program.presenter.messages.size(), 1u);
+  EXPECT_EQ(program.presenter.messages[0], "2個のログのうち 2個を変換し, 2個のメッセージを " +
+                                               PathText(program.output) +
+                                               " のログごとのフォルダ に書き出しました.");
+  EXPECT_EQ(testing::FileNames(program.output), (std::vector<std::string>{"a", "x", "y"}));
+  EXPECT_EQ(program.opener.opened.size(), 2u);
+  EXPECT_TRUE(program.end.statuses.empty());
+}
+
 TEST(Flow, ASettingsWriteFailureIsShownAndNoConversionRuns) {
   Program program;
   std::filesystem::create_directory(program.iniPath);  // cannot become a file
-  program.chooser.answer = program.Log("forum.log", kLog);
+  program.chooser.answer = {program.Log("forum.log", kLog)};
   program.flow.Button1Click();
   EXPECT_EQ(program.presenter.errors,
             std::vector<std::string>{PathText(program.iniPath) + " に書き込めません"});

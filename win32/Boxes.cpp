@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <array>
+#include <cwchar>
 #include <stdexcept>
 
 #include "flow/FileChooserFilter.h"
@@ -145,10 +146,11 @@ void TaskDialogPresenter::Show(std::string_view message, std::string_view detail
                 MB_OK | (error ? MB_ICONERROR : 0));
 }
 
-std::optional<std::filesystem::path> OpenFileChooser::ChooseLogFile(const FileChoice& choice) {
-  std::array<wchar_t, MAX_PATH> file{};  // a path of up to 259 characters
+std::vector<std::filesystem::path> OpenFileChooser::ChooseLogFiles(const FileChoice& choice) {
+  // Room for many names chosen at once: the folder, then each name.
+  std::vector<wchar_t> file(32 * 1024, L'\0');
   const std::wstring preselected = choice.preselected.wstring();
-  if (preselected.size() < file.size()) preselected.copy(file.data(), preselected.size());
+  if (preselected.size() < MAX_PATH) preselected.copy(file.data(), preselected.size());
   const std::wstring startFolder = choice.startFolder.wstring();
   // One entry; on Windows "*.*" matches names without a dot too.
   std::wstring filter = WideOfUtf8(kAllFilesFilterText);
@@ -161,10 +163,22 @@ std::optional<std::filesystem::path> OpenFileChooser::ChooseLogFile(const FileCh
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
   // A typed name of a missing file is taken; choosing sets the current folder.
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (::GetOpenFileNameW(&dialog)) return std::filesystem::path(file.data());
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_ALLOWMULTISELECT;
+  if (::GetOpenFileNameW(&dialog)) {
+    // One file: its whole path. Several: the folder, then each name.
+    if (dialog.nFileOffset == 0 || file[dialog.nFileOffset - 1] != L'\0') {
+      return {std::filesystem::path(file.data())};
+    }
+    const std::filesystem::path folder(file.data());
+    std::vector<std::filesystem::path> chosen;
+    for (const wchar_t* name = file.data() + dialog.nFileOffset; *name != L'\0';
+         name += std::wcslen(name) + 1) {
+      chosen.push_back(folder / name);
+    }
+    return chosen;
+  }
   const DWORD failure = ::CommDlgExtendedError();
-  if (failure == 0) return std::nullopt;  // cancelled
+  if (failure == 0) return {};  // cancelled
   throw std::runtime_error("ファイルを選ぶダイアログを開けません (エラー " +
                            std::to_string(failure) + ")");
 }

@@ -42,7 +42,7 @@ class TaskDialogPresenter : public MessagePresenter {
 class OpenFileChooser : public FileChooser {
  public:
   explicit OpenFileChooser(const Owner& owner) : owner_(owner) {}
-  std::optional<std::filesystem::path> ChooseLogFile(const FileChoice& choice) override;
+  std::vector<std::filesystem::path> ChooseLogFiles(const FileChoice& choice) override;
 
  private:
   const Owner& owner_;

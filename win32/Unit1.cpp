@@ -109,8 +109,8 @@ void TForm1::AttachPrefixDialog(TPrefixDlg& prefixDialog) {
   flow_.AttachPrefixDialog(prefixDialog.Flow());
 }
 
-void TForm1::ConvertOnceShown(const std::filesystem::path& logPath) {
-  logOnceShown_ = logPath;
+void TForm1::ConvertOnceShown(std::vector<std::filesystem::path> logs) {
+  logsOnceShown_ = std::move(logs);
   ::PostMessageW(Handle(), kConvertOnceShown, 0, 0);
 }
 
@@ -240,7 +240,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kConvertOnceShown:
-      if (logOnceShown_) flow_.ConvertGivenLog(*std::exchange(logOnceShown_, std::nullopt));
+      flow_.ConvertGivenLogs(std::exchange(logsOnceShown_, {}));
       return 0;
     default:
       return Default(message, wParam, lParam);

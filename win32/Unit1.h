@@ -39,8 +39,8 @@ class TForm1 : public Window, private ProgramEnd {
   ~TForm1() override;
   // The prefix dialog is created after the main window, as at start-up.
   void AttachPrefixDialog(TPrefixDlg& prefixDialog);
-  // Converts `logPath` once the window shows (a log named on the command line).
-  void ConvertOnceShown(const std::filesystem::path& logPath);
+  // Converts `logs` once the window shows (logs named on the command line).
+  void ConvertOnceShown(std::vector<std::filesystem::path> logs);
 
   HMENU MainMenu1 = nullptr;
   HMENU File1 = nullptr;
@@ -79,7 +79,7 @@ class TForm1 : public Window, private ProgramEnd {
   ProgramServices services_;
   ProgramFlow flow_;
   FontHandle font_;
-  std::optional<std::filesystem::path> logOnceShown_;
+  std::vector<std::filesystem::path> logsOnceShown_;
   std::vector<std::filesystem::path> recentLogs_;  // as the menu shows them
 };
 

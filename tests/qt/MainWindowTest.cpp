@@ -94,7 +94,7 @@ class MainWindowTest : public QObject {
 
   void fileThatIsNoLogStillSavesFolderAndCreatesOutput() {
     Program program;
-    program.chooser.answer = program.Log("notes.txt", "no log here\r\n");
+    program.chooser.answer = {program.Log("notes.txt", "no log here\r\n")};
     bool readyBeforeMessage = false;
     program.presenter.onMessage = [&] {
       readyBeforeMessage = std::filesystem::is_directory(program.output) &&
@@ -111,7 +111,7 @@ class MainWindowTest : public QObject {
     program.prefixDialog.Edit1->setText(QStringLiteral("[¥#]"));
     program.prefixDialog.CheckBox1->setChecked(true);  // not saved: the controls count
     const auto log = program.Log("forum.log", kLog);
-    program.chooser.answer = log;
+    program.chooser.answer = {log};
     program.form.Open1->trigger();
     QCOMPARE(program.presenter.messages.size(), std::size_t{1});
     QCOMPARE(program.presenter.messages[0], "1" + std::string(kFilesWrittenMessage));
@@ -120,7 +120,7 @@ class MainWindowTest : public QObject {
     QVERIFY(message.find("\r\nSubject: [00007] A subject\r\n") != std::string::npos);
 
     // The next choice starts in the remembered folder with the last path.
-    program.chooser.answer.reset();
+    program.chooser.answer.clear();
     QTest::keyClick(&program.form, Qt::Key_Return);
     QCOMPARE(program.chooser.choices.size(), std::size_t{2});
     QCOMPARE(program.chooser.choices[1].startFolder, program.dir / "logs");
@@ -145,7 +145,7 @@ class MainWindowTest : public QObject {
   void settingsWriteFailureIsShownAndNoConversionRuns() {
     Program program;
     std::filesystem::create_directory(program.iniPath);  // cannot be replaced by a file
-    program.chooser.answer = program.Log("forum.log", kLog);
+    program.chooser.answer = {program.Log("forum.log", kLog)};
     program.form.Button1->click();
     QCOMPARE(program.presenter.errors,
              std::vector<std::string>{program.iniPath.string() + " に書き込めません"});
@@ -155,7 +155,8 @@ class MainWindowTest : public QObject {
 
   void badDateShowsErrorBoxAndProgramGoesOn() {
     Program program;
-    program.chooser.answer = program.Log("bad.log", "00007/00001 ID\r\n(  8)  97/02/30 12:34\r\n");
+    program.chooser.answer = {
+        program.Log("bad.log", "00007/00001 ID\r\n(  8)  97/02/30 12:34\r\n")};
     QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
     program.form.Button1->click();
     QCOMPARE(program.presenter.errors,
@@ -167,7 +168,7 @@ class MainWindowTest : public QObject {
 
   void ioFailureShowsMessageThenEndsProgram() {
     Program program;
-    program.chooser.answer = program.dir / "gone.log";
+    program.chooser.answer = {program.dir / "gone.log"};
     QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
     program.form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
@@ -182,7 +183,7 @@ class MainWindowTest : public QObject {
     testing::FakeDesktop none{""};
     TForm1 form{{program.settings, none, program.opener, program.presenter, program.chooser,
                  program.progress}};
-    program.chooser.answer = program.Log("forum.log", kLog);
+    program.chooser.answer = {program.Log("forum.log", kLog)};
     QSignalSpy endRequests(&form, &TForm1::programEndRequested);
     form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
@@ -469,7 +470,7 @@ class MainWindowTest : public QObject {
     QFileDialog dialog;
     ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});
     QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("すべてのファイル (*.*)")});
-    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFiles);
     QCOMPARE(dialog.findChild<QFileSystemModel*>()->nameFilters(), QStringList{"*"});
     QCOMPARE(dialog.directory().absolutePath(), QStringLiteral("/tmp"));
     // Names, sizes and dates readable at the first size.

@@ -36,11 +36,11 @@ class FakePresenter : public MessagePresenter {
 
 class FakeChooser : public FileChooser {
  public:
-  std::optional<std::filesystem::path> ChooseLogFile(const FileChoice& choice) override {
+  std::vector<std::filesystem::path> ChooseLogFiles(const FileChoice& choice) override {
     choices.push_back(choice);
     return answer;
   }
-  std::optional<std::filesystem::path> answer;
+  std::vector<std::filesystem::path> answer;
   std::vector<FileChoice> choices;
 };
 
