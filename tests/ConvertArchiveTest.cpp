@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "conversion/ConvertArchive.h"
+#include "mail/MailStores.h"
 #include "report/ArchiveReport.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,8 @@ std::string Header(const std::string& number, const std::string& member,
   return number + "/00001 " + member + name + subject;
 }
 const std::string kDate = "(  8)  97/03/14 12:34";
+// A Maildir file's name: the message's, then its flags (seen).
+std::string Seen(const std::string& name) { return name + kMaildirInfoSeparator + "2,S"; }
 
 // An archive as people keep one: a forum saved each year under one name
 // (the two overlap by one message, and reuse one number for another
@@ -67,9 +70,9 @@ TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
       // One Maildir: the message both years have is one file.
       {{"--format=maildir", "--encoding=utf-8"},
        {{"cur",
-         {"858310440.bad.00001.pelavoro:2,S", "858310440.forum.00001-2.pelavoro:2,S",
-          "858310440.forum.00001.pelavoro:2,S", "858310440.forum.00002.pelavoro:2,S",
-          "858310440.forum.00003.pelavoro:2,S", "858310440.other.00001.pelavoro:2,S"}},
+         {Seen("858310440.bad.00001.pelavoro"), Seen("858310440.forum.00001-2.pelavoro"),
+          Seen("858310440.forum.00001.pelavoro"), Seen("858310440.forum.00002.pelavoro"),
+          Seen("858310440.forum.00003.pelavoro"), Seen("858310440.other.00001.pelavoro")}},
         {"new", {}},
         {"tmp", {}}}},
   };
@@ -123,9 +126,10 @@ TEST_F(ConvertArchiveTest, IdsAcrossLogsAndTheSummarysCounts) {
   EXPECT_EQ(summary.ownIds, 1u);    // the 2020 log's other 00001
   EXPECT_EQ(summary.repeated, 1u);  // 00002, in both
   const std::string reused =
-      ReadBytes(dir_ / "out" / "cur" / "858310440.forum.00001-2.pelavoro:2,S");
+      ReadBytes(dir_ / "out" / "cur" / Seen("858310440.forum.00001-2.pelavoro"));
   EXPECT_NE(reused.find("Message-Id: <00001-2.forum@"), std::string::npos) << reused;
-  const std::string reply = ReadBytes(dir_ / "out" / "cur" / "858310440.forum.00003.pelavoro:2,S");
+  const std::string reply =
+      ReadBytes(dir_ / "out" / "cur" / Seen("858310440.forum.00003.pelavoro"));
   EXPECT_NE(reply.find("In-Reply-To: <00002.forum@"), std::string::npos) << reply;
 
   const RunReport report = ArchiveReportOf(summary, Language::Japanese);
