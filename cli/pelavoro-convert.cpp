@@ -25,6 +25,7 @@
 #include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
 #include "file/PathText.h"
+#include "platform/Cores.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
@@ -124,7 +125,8 @@ int ConvertArchive(const pelavoro::Arguments& arguments,
   ProgressLine progressLine(pelavoro::IsTerminal(stderr));
   pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;
   bool written = true;
-  pelavoro::ArchiveRequest request{.inputs = arguments.inputs, .each = arguments.request};
+  pelavoro::ArchiveRequest request{
+      .inputs = arguments.inputs, .each = arguments.request, .workers = pelavoro::UsableCores()};
   request.progress = [&](const pelavoro::ArchiveProgress& progress) {
     stoppedBy = stopRequests.Pending();
     progressLine.Show(progress);

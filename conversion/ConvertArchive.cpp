@@ -1,11 +1,15 @@
 #include "conversion/ConvertArchive.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -76,7 +80,6 @@ class PlaceNames {
     taken_.insert(Key(name));
     return name;
   }
-  void Give(const std::string& name) { taken_.erase(Key(name)); }
 
  private:
   // Windows tells no names apart by case.
@@ -106,6 +109,142 @@ bool IsSingleLog(const std::vector<std::filesystem::path>& inputs) {
   return inputs.size() == 1 && !IsFolder(inputs.front());
 }
 
+namespace {
+
+// Work one worker takes at a time: a log, or every log of a log id that
+// several logs share, in their order (their names depend on it).
+struct Unit {
+  std::vector<std::size_t> logs;
+  bool sharesId = false;
+};
+
+// The logs of a run shared out among its workers; each log's outcome kept
+// in its place, and told in the logs' order.
+class ArchiveRun {
+ public:
+  ArchiveRun(const ArchiveRequest& request, const std::vector<FoundLog>& logs,
+             std::vector<std::string> places)
+      : request_(request), logs_(logs), places_(std::move(places)), outcomes_(logs.size()) {
+    progress_.logs = logs.size();
+    for (const FoundLog& log : logs) progress_.bytes += log.size;
+  }
+
+  void Run(const std::vector<Unit>& units, std::size_t workers) {
+    units_ = &units;
+    workers = std::max<std::size_t>(1, std::min(workers, units.size()));
+    {
+      std::vector<std::jthread> others;
+      for (std::size_t i = 1; i < workers; ++i) others.emplace_back([this] { WorkCatching(); });
+      WorkCatching();
+    }
+    // What no log's outcome can hold (memory exhausted, say) goes on up.
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+  std::vector<std::optional<LogOutcome>>& Outcomes() { return outcomes_; }
+  std::size_t OwnIds() const { return ownIds_; }
+  std::size_t Repeated() const { return repeated_; }
+
+ private:
+  void WorkCatching() {
+    try {
+      Work();
+    } catch (...) {
+      const std::scoped_lock lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      stopped_.store(true);
+    }
+  }
+
+  void Work() {
+    while (!stopped_.load()) {
+      const std::size_t next = nextUnit_.fetch_add(1);
+      if (next >= units_->size()) return;
+      const Unit& unit = (*units_)[next];
+      std::optional<SharedMessageNames> shared;
+      if (unit.sharesId) shared.emplace();
+      for (std::size_t index : unit.logs) {
+        if (stopped_.load()) break;
+        std::optional<SharedMessageNames::ForLog> naming;
+        if (shared) naming.emplace(*shared);
+        Convert(index, naming ? &*naming : nullptr);
+      }
+      if (shared) {
+        const std::scoped_lock lock(mutex_);
+        ownIds_ += shared->OwnIds();
+        repeated_ += shared->Repeated();
+      }
+    }
+  }
+
+  void Convert(std::size_t index, MessageNaming* naming) {
+    const ConversionRequest& each = request_.each;
+    const FoundLog& log = logs_[index];
+    ConversionRequest one = each;
+    one.logPath = log.path;
+    one.syncToDisk = false;
+    one.naming = naming;
+    if (each.format == MailFormat::Eml) {
+      one.outputFolder = each.outputFolder / PathFromUtf8(places_[index]);
+    } else {
+      one.lockFolder = false;  // the run holds the output folder's lock
+      if (each.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(places_[index]);
+    }
+    std::uint64_t read = 0;
+    one.progress = [this, &read](std::uint64_t now, std::uint64_t) {
+      const std::scoped_lock lock(mutex_);
+      progress_.bytesRead += now - std::min(now, read);
+      read = std::max(read, now);
+      return TellProgress();
+    };
+    LogOutcome outcome{log.path, ConvertLogFile(one)};
+    if (!std::holds_alternative<MessagesWritten>(outcome.result) &&
+        each.format == MailFormat::Eml) {
+      // A log that wrote nothing leaves no folder behind.
+      std::error_code ignored;  // only an empty folder goes
+      std::filesystem::remove(one.outputFolder, ignored);
+    }
+
+    const std::scoped_lock lock(mutex_);
+    progress_.bytesRead += log.size - std::min(log.size, read);
+    ++progress_.logsDone;
+    if (const auto* written = std::get_if<MessagesWritten>(&outcome.result)) {
+      progress_.messages += written->count;
+    }
+    outcomes_[index] = std::move(outcome);
+    // Each outcome is told once those before it are.
+    while (told_ < outcomes_.size() && outcomes_[told_]) {
+      const LogOutcome& done = *outcomes_[told_++];
+      const bool skipped =
+          std::holds_alternative<NotALog>(done.result) && logs_[told_ - 1].inFolder;
+      if (!skipped && request_.logDone) request_.logDone(done);
+    }
+  }
+
+  // Under the lock. Once one log is stopped, every other stops too.
+  bool TellProgress() {
+    if (stopped_.load()) return false;
+    if (request_.progress && !request_.progress(progress_)) stopped_.store(true);
+    return !stopped_.load();
+  }
+
+  const ArchiveRequest& request_;
+  const std::vector<FoundLog>& logs_;
+  const std::vector<std::string> places_;
+  const std::vector<Unit>* units_ = nullptr;
+  std::atomic<std::size_t> nextUnit_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  ArchiveProgress progress_;
+  std::vector<std::optional<LogOutcome>> outcomes_;
+  std::size_t told_ = 0;
+  std::exception_ptr failure_;
+  std::size_t ownIds_ = 0;
+  std::size_t repeated_ = 0;
+};
+
+}  // namespace
+
 ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   const ConversionRequest& each = request.each;
   ArchiveSummary summary;
@@ -124,104 +263,58 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     }
   }
 
-  // Logs of one log id share their message names; a log id's names are
-  // kept only while a log of it is still to come.
-  std::unordered_map<std::string, std::size_t> lastLogOfId;
+  // Each log's place, decided before any is converted so that it is the
+  // same however the work is shared out; and the units of work.
+  PlaceNames placeNames;
+  std::vector<std::string> places;
+  std::vector<Unit> units;
+  std::unordered_map<std::string, std::size_t> unitOfId;
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    const std::string id = LogIdOf(each, logs[i].path);
-    auto [entry, first] = lastLogOfId.try_emplace(id, i);
-    if (!first) entry->second = i;
+    places.push_back(each.format == MailFormat::Maildir ? "" : placeNames.Take(logs[i].path));
+    auto [entry, first] = unitOfId.try_emplace(LogIdOf(each, logs[i].path), units.size());
+    if (first) {
+      units.push_back({{i}, false});
+    } else {
+      units[entry->second].logs.push_back(i);
+      units[entry->second].sharesId = true;
+    }
   }
-  std::unordered_map<std::string, std::unique_ptr<SharedMessageNames>> shared;
-
-  ArchiveProgress progress;
-  progress.logs = logs.size();
-  for (const FoundLog& log : logs) progress.bytes += log.size;
+  unitOfId.clear();
 
   try {
     CreateFolderIfMissing(each.outputFolder);
+    // One run at a time in the output folder; its logs share it.
+    const OutputFolder output(each.outputFolder);
+    const FolderLock lock(output);
+    ArchiveRun run(request, logs, std::move(places));
+    run.Run(units, request.workers);
+    summary.ownIds = run.OwnIds();
+    summary.repeated = run.Repeated();
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      std::optional<LogOutcome>& outcome = run.Outcomes()[i];
+      if (!outcome) continue;  // never started: the run was stopped
+      if (const auto* written = std::get_if<MessagesWritten>(&outcome->result)) {
+        ++summary.logs;
+        ++summary.converted;
+        summary.messages += written->count;
+      } else if (std::holds_alternative<NotALog>(outcome->result) && logs[i].inFolder) {
+        summary.skipped.push_back(logs[i].path);  // something else kept beside the logs
+      } else if (const auto* cancelled = std::get_if<Cancelled>(&outcome->result)) {
+        summary.messages += cancelled->count;
+        summary.cancelled = true;
+      } else {
+        ++summary.logs;
+        if (const auto* bad = std::get_if<BadDate>(&outcome->result)) {
+          summary.messages += bad->written;
+        }
+        summary.failed.push_back(std::move(*outcome));
+      }
+    }
+    // Once the run says the messages are written, they are on the disk.
+    if (summary.messages > 0) output.SyncToDisk();
   } catch (const IoFailureError& failure) {
-    summary.logs = logs.size();
+    if (summary.logs == 0) summary.logs = logs.size();
     summary.failed.push_back({each.outputFolder, failure.Failure()});
-    return summary;
-  }
-
-  PlaceNames places;
-  for (std::size_t i = 0; i < logs.size() && !summary.cancelled; ++i) {
-    const FoundLog& log = logs[i];
-    ConversionRequest one = each;
-    one.logPath = log.path;
-    one.syncToDisk = false;
-    const std::string place = each.format == MailFormat::Maildir ? "" : places.Take(log.path);
-    if (each.format == MailFormat::Eml) one.outputFolder = each.outputFolder / PathFromUtf8(place);
-    if (each.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(place);
-
-    const std::string id = LogIdOf(each, log.path);
-    const bool sharesId = lastLogOfId[id] != i || shared.contains(id);
-    std::optional<SharedMessageNames::ForLog> naming;
-    if (sharesId) {
-      auto& names = shared[id];
-      if (!names) names = std::make_unique<SharedMessageNames>();
-      naming.emplace(*names);
-      one.naming = &*naming;
-    }
-
-    const std::uint64_t before = progress.bytesRead;
-    if (request.progress) {
-      one.progress = [&request, &progress, before](std::uint64_t read, std::uint64_t) {
-        progress.bytesRead = before + read;
-        return request.progress(progress);
-      };
-    }
-    LogOutcome outcome{log.path, ConvertLogFile(one)};
-    progress.bytesRead = before + log.size;
-    ++progress.logsDone;
-
-    const auto* written = std::get_if<MessagesWritten>(&outcome.result);
-    if (written == nullptr && each.format == MailFormat::Eml) {
-      // A log that wrote nothing leaves no folder behind.
-      std::error_code ignored;  // only an empty folder goes
-      std::filesystem::remove(one.outputFolder, ignored);
-    }
-    if (written != nullptr) {
-      ++summary.logs;
-      ++summary.converted;
-      summary.messages += written->count;
-    } else if (std::holds_alternative<NotALog>(outcome.result) && log.inFolder) {
-      // Something else kept beside the logs.
-      if (!place.empty()) places.Give(place);
-      summary.skipped.push_back(log.path);
-      continue;
-    } else if (const auto* cancelled = std::get_if<Cancelled>(&outcome.result)) {
-      summary.messages += cancelled->count;
-      summary.cancelled = true;
-    } else {
-      ++summary.logs;
-      if (const auto* bad = std::get_if<BadDate>(&outcome.result)) summary.messages += bad->written;
-      summary.failed.push_back(outcome);
-    }
-    progress.messages = summary.messages;
-    if (request.logDone) request.logDone(outcome);
-
-    if (sharesId && lastLogOfId[id] == i) {
-      summary.ownIds += shared[id]->OwnIds();
-      summary.repeated += shared[id]->Repeated();
-      shared.erase(id);
-    }
-  }
-  // A run that stops early still counts the names it gave.
-  for (const auto& [id, names] : shared) {
-    summary.ownIds += names->OwnIds();
-    summary.repeated += names->Repeated();
-  }
-
-  // Once the run says the messages are written, they are on the disk.
-  if (summary.messages > 0) {
-    try {
-      OutputFolder(each.outputFolder).SyncToDisk();
-    } catch (const IoFailureError& failure) {
-      summary.failed.push_back({each.outputFolder, failure.Failure()});
-    }
   }
   return summary;
 }

@@ -35,8 +35,11 @@ struct ArchiveRequest {
   ConversionRequest each{};
   // Asked between reads; false stops the run, leaving whole files only.
   std::function<bool(const ArchiveProgress&)> progress{};
-  // Told of each log's outcome as it comes (not of files skipped).
+  // Told of each log's outcome, in the logs' order (not of files skipped).
   std::function<void(const LogOutcome&)> logDone{};
+  // Logs converted at once (the cores to use); what is written is the same
+  // with any number. The callbacks are called one at a time.
+  std::size_t workers = 1;
 };
 
 struct ArchiveSummary {

@@ -58,7 +58,8 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
                        .logId = request.logId,
                        .keep = file.Identity(),
                        .mboxStem = request.mboxStem,
-                       .syncToDisk = request.syncToDisk});
+                       .syncToDisk = request.syncToDisk,
+                       .lockFolder = request.lockFolder});
     LogSplitter splitter(reader, output, request.heldLineLength, request.naming);
     try {
       const InputForm form = source.Form();

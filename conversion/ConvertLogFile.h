@@ -43,6 +43,9 @@ struct ConversionRequest {
   // Whether the run puts what it wrote on the disk before it says so; a run
   // over many logs does it once at its end.
   bool syncToDisk = true;
+  // Whether the run holds the output folder's lock; a run over many logs
+  // that holds it already does not.
+  bool lockFolder = true;
 };
 
 // The run wrote messages (at least one).

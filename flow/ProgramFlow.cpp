@@ -11,6 +11,7 @@
 #include "flow/Handlers.h"
 #include "flow/RunWatch.h"
 #include "flow/WindowDesign.h"
+#include "platform/Cores.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
@@ -123,7 +124,8 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
   services_.settings.SaveInitialDir(paths.front());
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ArchiveRequest request{.inputs = paths,
-                         .each = {{}, outputFolder, prefix, output.encoding, output.format}};
+                         .each = {{}, outputFolder, prefix, output.encoding, output.format},
+                         .workers = UsableCores()};
   RunWatch watch;
   request.progress = [&watch](const ArchiveProgress& progress) {
     return watch.Report(progress.bytesRead, progress.bytes);

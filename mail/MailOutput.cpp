@@ -61,6 +61,11 @@ void ForEachLine(std::string_view lines, Handler&& handle) {
   }
 }
 
+std::optional<FolderLock> LockIf(bool lock, const OutputFolder& folder) {
+  if (!lock) return std::nullopt;
+  return std::optional<FolderLock>(std::in_place, folder);
+}
+
 }  // namespace
 
 // One text line in quoted-printable, fed in one piece or more, cut into
@@ -205,7 +210,7 @@ MailOutput::MailOutput(const MailRequest& request)
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
       classicPrefix_(Utf8ToCp932(request.prefix)),
       folder_(request.outputFolder, request.keep),
-      lock_(folder_),
+      lock_(LockIf(request.lockFolder, folder_)),
       store_(MakeMailStore(request.format, folder_,
                            request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
                            logId_)),

@@ -36,6 +36,9 @@ struct MailRequest {
   std::filesystem::path mboxStem{};
   // Puts the messages on the disk once written.
   bool syncToDisk = true;
+  // Keeps other runs out of the output folder; false when the caller holds
+  // its lock already (a run over many logs).
+  bool lockFolder = true;
 };
 
 class MailOutput : public MessageSink {
@@ -70,7 +73,7 @@ class MailOutput : public MessageSink {
   // The prefix as the classic form writes it: code page 932.
   const std::string classicPrefix_;
   OutputFolder folder_;
-  FolderLock lock_;
+  std::optional<FolderLock> lock_;
   std::unique_ptr<MailStore> store_;
   const std::string_view lineEnd_;
   const bool quoteFromLines_;

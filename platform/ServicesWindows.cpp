@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/Cores.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/ProgramFile.h"
@@ -66,6 +67,11 @@ std::filesystem::path ProgramFilePath() {
     }
     path.resize(path.size() * 2);  // cut short: try a larger buffer
   }
+}
+
+std::size_t UsableCores() {
+  const DWORD cores = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return cores > 0 ? cores : 1;
 }
 
 }  // namespace pelavoro

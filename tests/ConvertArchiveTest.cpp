@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,9 +162,58 @@ TEST_F(ConvertArchiveTest, CancelKeepsTheWholeLogsAndTheOutputInsideIsNoInput) {
   const ArchiveSummary stopped = ConvertArchive(request);
   EXPECT_TRUE(stopped.cancelled);
   EXPECT_EQ(ArchiveReportOf(stopped, Language::English).exitStatus, 130);
-  // bad.log's message before its bad date and 2019's forum.log stay whole.
-  EXPECT_EQ(FileNames(out), (Names{"bad", "forum"}));
+  // The two logs of the forum (converted together, one after the other)
+  // stay whole; the log stopped leaves nothing.
+  EXPECT_EQ(FileNames(out), (Names{"forum", "forum-2"}));
   EXPECT_EQ(FileNames(out / "forum"), (Names{"00001.eml", "00002.eml"}));
+}
+
+// Every file under `folder` with its bytes, by its path there.
+std::map<std::string, std::string> Tree(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(folder).generic_string()] = ReadBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+// The logs are shared out among workers; what is written is the same as
+// with one, in every form, logs of a shared name included.
+TEST_F(ConvertArchiveTest, SeveralWorkersWriteWhatOneWrites) {
+  for (int i = 0; i < 24; ++i) {
+    const auto folder = dir_ / "logs" / ("part" + std::to_string(i % 3));
+    std::filesystem::create_directories(folder);
+    WriteBytes(folder / ("log" + std::to_string(i % 8) + ".log"),
+               CrLfLines({Header("0000" + std::to_string(i % 10),
+                                 "ID0000000" + std::to_string(i % 4), "s" + std::to_string(i)),
+                          kDate, "t"}));
+  }
+  for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox, MailFormat::Maildir}) {
+    std::map<std::string, std::string> trees[2];
+    std::size_t ownIds[2] = {};
+    for (int w = 0; w < 2; ++w) {
+      ArchiveRequest request{.inputs = {dir_ / "logs", dir_ / "other.log"},
+                             .workers = w == 0 ? 1u : 4u};
+      request.each.outputFolder = dir_ / ("out" + std::to_string(w));
+      request.each.format = format;
+      request.each.encoding = MailEncoding::Utf8;
+      std::vector<std::string> told;
+      request.logDone = [&told](const LogOutcome& outcome) {
+        told.push_back(outcome.log.string());
+      };
+      const ArchiveSummary summary = ConvertArchive(request);
+      ownIds[w] = summary.ownIds;
+      trees[w] = Tree(request.each.outputFolder);
+      // Told in the logs' order whatever the order they ended in.
+      EXPECT_TRUE(std::is_sorted(told.begin(), told.end() - 1)) << told.size();
+      std::filesystem::remove_all(request.each.outputFolder);
+    }
+    EXPECT_GT(trees[0].size(), 20u);
+    EXPECT_EQ(trees[0], trees[1]) << static_cast<int>(format);
+    EXPECT_EQ(ownIds[0], ownIds[1]);
+  }
 }
 
 }  // namespace
