@@ -276,6 +276,27 @@ class MainWindowTest : public QObject {
     QVERIFY(program.chooser.choices.empty());
   }
 
+  // A folder of logs (and a log beside it) dropped together: taken at the
+  // drag, one run, a folder per log in ~EML.
+  void droppedFolderAndLogConvertInOneRun() {
+    Program program;
+    const auto log = program.Log("a.log", kLog);
+    const auto folder = program.dir / "forum";
+    std::filesystem::create_directories(folder);
+    testing::WriteBytes(folder / "b.log", kLog);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(TextOfPath(log)), QUrl::fromLocalFile(TextOfPath(folder))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program.form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program.form, &drop);
+    QVERIFY(std::filesystem::exists(program.output / "a" / "00007.eml"));
+    QVERIFY(std::filesystem::exists(program.output / "b" / "00007.eml"));
+    QCOMPARE(program.presenter.messages.size(), std::size_t{1});
+    QCOMPARE(program.progress.waits, 1);
+  }
+
   void logGivenAtStartConverts() {
     Program program;
     program.form.ConvertGivenLog(program.Log("given.log", kLog));
