@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,8 +22,11 @@
 namespace pelavoro {
 namespace {
 
+// A path is kept as its bare text: a std::filesystem::path holds a list of
+// its parts besides, several times the size, which 10,000 logs would feel.
 struct FoundLog {
-  std::filesystem::path path;
+  std::filesystem::path::string_type text;
+  std::filesystem::path Path() const { return text; }
   bool inFolder = false;  // found in a folder: one that is no log is skipped
   std::uint64_t size = 0;
 };
@@ -55,16 +59,17 @@ void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path
     if (!entry.is_regular_file(typeError)) continue;
     std::error_code sizeError;
     const std::uintmax_t size = entry.file_size(sizeError);
-    found.push_back({entry.path(), true, sizeError ? 0 : static_cast<std::uint64_t>(size)});
+    found.push_back(
+        {entry.path().native(), true, sizeError ? 0 : static_cast<std::uint64_t>(size)});
   }
   if (error) {
     const std::filesystem::path where = walk == end ? folder : walk->path();
     failed.push_back({folder, IoFailure{FileAction::OpenFolder, where, error.value()}});
   }
-  std::sort(found.begin(), found.end(), [](const FoundLog& a, const FoundLog& b) {
-    return a.path.generic_u8string() < b.path.generic_u8string();
-  });
-  logs.insert(logs.end(), found.begin(), found.end());
+  std::sort(found.begin(), found.end(),
+            [](const FoundLog& a, const FoundLog& b) { return a.text < b.text; });
+  logs.insert(logs.end(), std::make_move_iterator(found.begin()),
+              std::make_move_iterator(found.end()));
 }
 
 // Names of the places the logs' messages go, one per log: the log's name,
@@ -124,7 +129,11 @@ class ArchiveRun {
  public:
   ArchiveRun(const ArchiveRequest& request, const std::vector<FoundLog>& logs,
              std::vector<std::string> places)
-      : request_(request), logs_(logs), places_(std::move(places)), outcomes_(logs.size()) {
+      : request_(request),
+        logs_(logs),
+        places_(std::move(places)),
+        ended_(logs.size(), Ended::No),
+        written_(logs.size(), 0) {
     progress_.logs = logs.size();
     for (const FoundLog& log : logs) progress_.bytes += log.size;
   }
@@ -141,7 +150,12 @@ class ArchiveRun {
     if (failure_) std::rethrow_exception(failure_);
   }
 
-  std::vector<std::optional<LogOutcome>>& Outcomes() { return outcomes_; }
+  enum class Ended : std::uint8_t { No, Written, Otherwise };
+  // How each log ended: not (the run stopped first), with its messages
+  // written, or otherwise (then its outcome is in Others()).
+  Ended EndOf(std::size_t index) const { return ended_[index]; }
+  std::size_t WrittenBy(std::size_t index) const { return written_[index]; }
+  std::map<std::size_t, LogOutcome>& Others() { return others_; }
   std::size_t OwnIds() const { return ownIds_; }
   std::size_t Repeated() const { return repeated_; }
 
@@ -181,7 +195,7 @@ class ArchiveRun {
     const ConversionRequest& each = request_.each;
     const FoundLog& log = logs_[index];
     ConversionRequest one = each;
-    one.logPath = log.path;
+    one.logPath = log.Path();
     one.syncToDisk = false;
     one.naming = naming;
     if (each.format == MailFormat::Eml) {
@@ -197,7 +211,7 @@ class ArchiveRun {
       read = std::max(read, now);
       return TellProgress();
     };
-    LogOutcome outcome{log.path, ConvertLogFile(one)};
+    LogOutcome outcome{one.logPath, ConvertLogFile(one)};
     if (!std::holds_alternative<MessagesWritten>(outcome.result) &&
         each.format == MailFormat::Eml) {
       // A log that wrote nothing leaves no folder behind.
@@ -211,13 +225,21 @@ class ArchiveRun {
     if (const auto* written = std::get_if<MessagesWritten>(&outcome.result)) {
       progress_.messages += written->count;
     }
-    outcomes_[index] = std::move(outcome);
-    // Each outcome is told once those before it are.
-    while (told_ < outcomes_.size() && outcomes_[told_]) {
-      const LogOutcome& done = *outcomes_[told_++];
-      const bool skipped =
-          std::holds_alternative<NotALog>(done.result) && logs_[told_ - 1].inFolder;
+    untold_.emplace(index, std::move(outcome));
+    // Each outcome is told once those before it are; then only what the
+    // summary needs of it is kept.
+    for (auto next = untold_.begin(); next != untold_.end() && next->first == told_;
+         next = untold_.erase(next), ++told_) {
+      LogOutcome& done = next->second;
+      const bool skipped = std::holds_alternative<NotALog>(done.result) && logs_[told_].inFolder;
       if (!skipped && request_.logDone) request_.logDone(done);
+      if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
+        ended_[told_] = Ended::Written;
+        written_[told_] = static_cast<std::uint32_t>(written->count);
+      } else {
+        ended_[told_] = Ended::Otherwise;
+        others_.emplace(told_, std::move(done));
+      }
     }
   }
 
@@ -236,7 +258,10 @@ class ArchiveRun {
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
   ArchiveProgress progress_;
-  std::vector<std::optional<LogOutcome>> outcomes_;
+  std::map<std::size_t, LogOutcome> untold_;  // ended, waiting for those before
+  std::vector<Ended> ended_;
+  std::vector<std::uint32_t> written_;
+  std::map<std::size_t, LogOutcome> others_;
   std::size_t told_ = 0;
   std::exception_ptr failure_;
   std::size_t ownIds_ = 0;
@@ -259,7 +284,7 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     } else {
       std::error_code error;
       const std::uintmax_t size = std::filesystem::file_size(input, error);
-      logs.push_back({input, false, error ? 0 : static_cast<std::uint64_t>(size)});
+      logs.push_back({input.native(), false, error ? 0 : static_cast<std::uint64_t>(size)});
     }
   }
 
@@ -270,8 +295,9 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   std::vector<Unit> units;
   std::unordered_map<std::string, std::size_t> unitOfId;
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    places.push_back(each.format == MailFormat::Maildir ? "" : placeNames.Take(logs[i].path));
-    auto [entry, first] = unitOfId.try_emplace(LogIdOf(each, logs[i].path), units.size());
+    const std::filesystem::path path = logs[i].Path();
+    places.push_back(each.format == MailFormat::Maildir ? "" : placeNames.Take(path));
+    auto [entry, first] = unitOfId.try_emplace(LogIdOf(each, path), units.size());
     if (first) {
       units.push_back({{i}, false});
     } else {
@@ -291,23 +317,25 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     summary.ownIds = run.OwnIds();
     summary.repeated = run.Repeated();
     for (std::size_t i = 0; i < logs.size(); ++i) {
-      std::optional<LogOutcome>& outcome = run.Outcomes()[i];
-      if (!outcome) continue;  // never started: the run was stopped
-      if (const auto* written = std::get_if<MessagesWritten>(&outcome->result)) {
+      if (run.EndOf(i) == ArchiveRun::Ended::No) continue;  // the run was stopped first
+      if (run.EndOf(i) == ArchiveRun::Ended::Written) {
         ++summary.logs;
         ++summary.converted;
-        summary.messages += written->count;
-      } else if (std::holds_alternative<NotALog>(outcome->result) && logs[i].inFolder) {
-        summary.skipped.push_back(logs[i].path);  // something else kept beside the logs
-      } else if (const auto* cancelled = std::get_if<Cancelled>(&outcome->result)) {
+        summary.messages += run.WrittenBy(i);
+        continue;
+      }
+      LogOutcome& outcome = run.Others().at(i);
+      if (std::holds_alternative<NotALog>(outcome.result) && logs[i].inFolder) {
+        summary.skipped.push_back(outcome.log);  // something else kept beside the logs
+      } else if (const auto* cancelled = std::get_if<Cancelled>(&outcome.result)) {
         summary.messages += cancelled->count;
         summary.cancelled = true;
       } else {
         ++summary.logs;
-        if (const auto* bad = std::get_if<BadDate>(&outcome->result)) {
+        if (const auto* bad = std::get_if<BadDate>(&outcome.result)) {
           summary.messages += bad->written;
         }
-        summary.failed.push_back(std::move(*outcome));
+        summary.failed.push_back(std::move(outcome));
       }
     }
     // Once the run says the messages are written, they are on the disk.
