@@ -207,6 +207,7 @@ void AppendWithLineFeeds(std::string& out, std::string_view lines, bool quoteFro
 MailOutput::MailOutput(const MailRequest& request)
     : encoding_(request.encoding),
       syncToDisk_(request.syncToDisk),
+      onceOnly_(request.format == MailFormat::Maildir),
       logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
       classicPrefix_(Utf8ToCp932(request.prefix)),
       folder_(request.outputFolder, request.keep),
@@ -228,6 +229,9 @@ MailOutput::~MailOutput() {
 
 void MailOutput::Begin(MessageHead head) {
   if (inMessage_) End();
+  // A Maildir holds each message once: one an earlier log of the run had is
+  // left out, and its text is passed over as text outside any message is.
+  if (head.values.inEarlierLog && onceOnly_) return;
   head_ = std::move(head);
   inMessage_ = true;
   bodyStarted_ = headWritten_ = quotedPrintable_ = false;

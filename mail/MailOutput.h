@@ -69,6 +69,7 @@ class MailOutput : public MessageSink {
 
   const MailEncoding encoding_;
   const bool syncToDisk_;
+  const bool onceOnly_;  // a message another log had is written once
   const std::string logId_;
   // The prefix as the classic form writes it: code page 932.
   const std::string classicPrefix_;

@@ -138,7 +138,7 @@ std::optional<BadDate> LogSplitter::HandleHeaderLine(std::string_view line) {
   values.formattedDate = MailDate(*date);
   values.replyNumber = ReplyNumber(next);
   SkipRest(nextLine);  // after its values are taken: the pieces reuse its bytes
-  values.messageStem = names_.Next(values);
+  names_.Name(values);
   output_.Begin(std::move(head));
   ++count_;
   // The date line itself is never copied.

@@ -19,6 +19,8 @@ struct MessageValues {
   std::string messageStem;
   std::string formattedDate;
   std::string replyNumber;  // empty when the message answers none
+  // An earlier log of the run (of the same log id) had this message whole.
+  bool inEarlierLog = false;
 };
 
 // A date line whose date text is no real date or time: the run stops before

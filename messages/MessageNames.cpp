@@ -52,7 +52,7 @@ SharedMessageNames::Use& SharedMessageNames::UseOf(std::uint32_t index, std::uin
   return later_[(static_cast<std::uint64_t>(index) << 32) | k];
 }
 
-std::string SharedMessageNames::ForLog::Next(const MessageValues& values) {
+void SharedMessageNames::ForLog::Name(MessageValues& values) {
   const std::string& number = values.header.number;
   const std::uint32_t index = NumberIndex(number);
   const std::uint64_t message = MessageKey(values);
@@ -61,7 +61,8 @@ std::string SharedMessageNames::ForLog::Next(const MessageValues& values) {
   auto found = shared_.first_.find(index);
   if (found == shared_.first_.end()) {
     shared_.first_.emplace(index, Use{message, log_, 1});
-    return NameOf(number, 1);
+    values.messageStem = NameOf(number, 1);
+    return;
   }
   Use& first = found->second;
   // The number's first message in this log may be one an earlier log had.
@@ -70,7 +71,9 @@ std::string SharedMessageNames::ForLog::Next(const MessageValues& values) {
       const Use& use = shared_.UseOf(index, k);
       if (use.message == message && use.log != log_) {
         ++shared_.repeated_;
-        return NameOf(number, k);
+        values.messageStem = NameOf(number, k);
+        values.inEarlierLog = true;
+        return;
       }
     }
   }
@@ -78,7 +81,7 @@ std::string SharedMessageNames::ForLog::Next(const MessageValues& values) {
   // Only the number came before in another log: a message of its own.
   if (!again) ++shared_.ownIds_;
   shared_.later_[(static_cast<std::uint64_t>(index) << 32) | k] = Use{message, log_, 0};
-  return NameOf(number, k);
+  values.messageStem = NameOf(number, k);
 }
 
 }  // namespace pelavoro

@@ -17,15 +17,16 @@ namespace pelavoro {
 class MessageNaming {
  public:
   virtual ~MessageNaming() = default;
-  // The name of the next message, whose header and date are in `values`.
-  virtual std::string Next(const MessageValues& values) = 0;
+  // Names the next message, whose header and date are in `values`: its
+  // `messageStem`, and whether an earlier log had it.
+  virtual void Name(MessageValues& values) = 0;
 };
 
 // The names within one log: a number seen again in the log gets "-2", ...
 class MessageNames : public MessageNaming {
  public:
   MessageNames() : seen_(kNumbers, false) {}
-  std::string Next(const MessageValues& values) override { return Next(values.header.number); }
+  void Name(MessageValues& values) override { values.messageStem = Next(values.header.number); }
   std::string Next(std::string_view number);
 
   static constexpr std::size_t kNumbers = 100000;  // five digits
@@ -48,7 +49,7 @@ class SharedMessageNames {
   class ForLog : public MessageNaming {
    public:
     explicit ForLog(SharedMessageNames& shared);
-    std::string Next(const MessageValues& values) override;
+    void Name(MessageValues& values) override;
 
    private:
     SharedMessageNames& shared_;
