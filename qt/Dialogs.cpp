@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -45,10 +46,6 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
-
-}  // namespace
-
-namespace {
 
 QWidget* ShownMainWindow() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -103,6 +100,7 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   dialog.setViewMode(QFileDialog::Detail);
   dialog.resize(760, 460);
   if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    details->setItemDelegate(new FileColumnsInJapanese(details));
     QHeaderView* header = details->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -117,6 +115,29 @@ std::vector<std::filesystem::path> QtFileChooser::ChooseLogFiles(const FileChoic
   if (dialog.exec() != QDialog::Accepted) return chosen;
   for (const QString& file : dialog.selectedFiles()) chosen.push_back(PathOfText(file));
   return chosen;
+}
+
+QString FileColumnsInJapanese::ShownText(const QModelIndex& index) const {
+  const auto* files = qobject_cast<const QFileSystemModel*>(index.model());
+  if (files != nullptr && index.column() == kTypeColumn && files->isDir(index)) {
+    return QStringLiteral("フォルダ");
+  }
+  if (files != nullptr && index.column() == kSizeColumn && !files->isDir(index)) {
+    const qint64 size = files->size(index);
+    if (size < 1024) return QString::number(size) + QStringLiteral(" バイト");
+    return QLocale(QLocale::Japanese, QLocale::Japan).formattedDataSize(size);
+  }
+  if (files != nullptr && index.column() == kDateColumn) {
+    return QLocale(QLocale::Japanese, QLocale::Japan)
+        .toString(files->lastModified(index), QLocale::ShortFormat);
+  }
+  return index.data().toString();
+}
+
+void FileColumnsInJapanese::initStyleOption(QStyleOptionViewItem* option,
+                                            const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  option->text = ShownText(index);
 }
 
 QString LabelText(std::string_view text) { return FromUtf8(DisplayedMessage(text)); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <filesystem>
 #include <string_view>
@@ -40,6 +41,24 @@ class QtFileChooser : public FileChooser {
 // Sets up a file dialog as the log chooser: one file or several, and one
 // "all files" entry that shows every file.
 void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice);
+
+// Qt's own file dialog says sizes ("713 bytes"), a folder's type ("Folder")
+// and the dates in the system's language; its detail view says them in Japanese, whatever the
+// locale, as everything else of the program.
+class FileColumnsInJapanese : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // The text shown at `index` of the dialog's file model.
+  QString ShownText(const QModelIndex& index) const;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+ private:
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kTypeColumn = 2;
+  static constexpr int kDateColumn = 3;
+};
 
 // Text for a label: "&&" shows as "&".
 QString LabelText(std::string_view text);

@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
@@ -488,18 +489,43 @@ class MainWindowTest : public QObject {
   }
 
   void chooserShowsEveryFile() {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "1997");
+    testing::WriteBytes(dir / "forum.log", kLog);
     QFileDialog dialog;
-    ConfigureLogFileDialog(dialog, FileChoice{"/tmp", "/tmp/forum.log"});
+    ConfigureLogFileDialog(dialog, FileChoice{dir.path(), dir / "forum.log"});
     QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("すべてのファイル (*.*)")});
     QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFiles);
     QCOMPARE(dialog.findChild<QFileSystemModel*>()->nameFilters(), QStringList{"*"});
-    QCOMPARE(dialog.directory().absolutePath(), QStringLiteral("/tmp"));
+    QCOMPARE(dialog.directory().absolutePath(), TextOfPath(dir.path()));
     // Names, sizes and dates readable at the first size.
     QCOMPARE(dialog.viewMode(), QFileDialog::Detail);
     QVERIFY(dialog.width() >= 760);
-    const QHeaderView* header = dialog.findChild<QTreeView*>("treeView")->header();
+    const auto* details = dialog.findChild<QTreeView*>("treeView");
+    const QHeaderView* header = details->header();
     QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
     QCOMPARE(header->sectionResizeMode(3), QHeaderView::ResizeToContents);
+    // In Japanese whatever the locale: a folder's type and the dates.
+    QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 2);
+    const auto row = [details](const QString& name) {
+      const QModelIndex root = details->rootIndex();
+      for (int i = 0; i < details->model()->rowCount(root); ++i) {
+        const QModelIndex index = details->model()->index(i, 0, root);
+        if (index.data().toString() == name) return index;
+      }
+      return QModelIndex();
+    };
+    const QModelIndex folder = row(QStringLiteral("1997"));
+    const auto* shown = dynamic_cast<const FileColumnsInJapanese*>(details->itemDelegate());
+    QVERIFY(shown != nullptr);
+    QCOMPARE(shown->ShownText(folder.siblingAtColumn(2)), QStringLiteral("フォルダ"));
+    QCOMPARE(shown->ShownText(row(QStringLiteral("forum.log")).siblingAtColumn(1)),
+             QString::number(kLog.size()) + QStringLiteral(" バイト"));
+    const QString date = shown->ShownText(folder.siblingAtColumn(3));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"))
+                 .match(date)
+                 .hasMatch(),
+             qPrintable(date));
   }
 };
 
