@@ -202,16 +202,18 @@ void DialogRunProgress::Wait(RunWatch& run) {
     }
     ::SetCursor(before);
   }
-  if (mainWindow != nullptr && ::GetTickCount64() - started >= kShowAfterMilliseconds &&
-      !OwnsForegroundWindow()) {
+  const bool personIsHere = OwnsForegroundWindow();
+  if (mainWindow != nullptr && !wasDisabled) {
+    ::EnableWindow(mainWindow, TRUE);
+    // Not taken back from the window the person works in meanwhile.
+    if (personIsHere) ::SetActiveWindow(mainWindow);
+  }
+  if (mainWindow != nullptr && !personIsHere &&
+      ::GetTickCount64() - started >= kShowAfterMilliseconds) {
     // A long run that ends while the person works elsewhere: the taskbar
     // button flashes until they come back to the window.
     FLASHWINFO flash{sizeof(FLASHWINFO), mainWindow, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
     ::FlashWindowEx(&flash);
-  }
-  if (mainWindow != nullptr && !wasDisabled) {
-    ::EnableWindow(mainWindow, TRUE);
-    ::SetActiveWindow(mainWindow);
   }
 }
 
