@@ -146,6 +146,9 @@ class ArchiveRun {
       for (std::size_t i = 1; i < workers; ++i) others.emplace_back([this] { WorkCatching(); });
       WorkCatching();
     }
+    // A stopped run may have left a log of a shared log id unstarted: the
+    // ones after it are told all the same.
+    while (!untold_.empty()) TellFirstUntold();
     // What no log's outcome can hold (memory exhausted, say) goes on up.
     if (failure_) std::rethrow_exception(failure_);
   }
@@ -226,21 +229,27 @@ class ArchiveRun {
       progress_.messages += written->count;
     }
     untold_.emplace(index, std::move(outcome));
-    // Each outcome is told once those before it are; then only what the
-    // summary needs of it is kept.
-    for (auto next = untold_.begin(); next != untold_.end() && next->first == told_;
-         next = untold_.erase(next), ++told_) {
-      LogOutcome& done = next->second;
-      const bool skipped = std::holds_alternative<NotALog>(done.result) && logs_[told_].inFolder;
-      if (!skipped && request_.logDone) request_.logDone(done);
-      if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
-        ended_[told_] = Ended::Written;
-        written_[told_] = static_cast<std::uint32_t>(written->count);
-      } else {
-        ended_[told_] = Ended::Otherwise;
-        others_.emplace(told_, std::move(done));
-      }
+    // Each outcome is told once those before it are.
+    while (!untold_.empty() && untold_.begin()->first == told_) TellFirstUntold();
+  }
+
+  // Tells the first outcome not yet told; then only what the summary needs
+  // of it is kept.
+  void TellFirstUntold() {
+    const auto first = untold_.begin();
+    const std::size_t index = first->first;
+    LogOutcome& done = first->second;
+    const bool skipped = std::holds_alternative<NotALog>(done.result) && logs_[index].inFolder;
+    if (!skipped && request_.logDone) request_.logDone(done);
+    if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
+      ended_[index] = Ended::Written;
+      written_[index] = static_cast<std::uint32_t>(written->count);
+    } else {
+      ended_[index] = Ended::Otherwise;
+      others_.emplace(index, std::move(done));
     }
+    untold_.erase(first);
+    told_ = index + 1;
   }
 
   // Under the lock. Once one log is stopped, every other stops too.

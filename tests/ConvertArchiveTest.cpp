@@ -172,6 +172,26 @@ TEST_F(ConvertArchiveTest, CancelKeepsTheWholeLogsAndTheOutputInsideIsNoInput) {
   EXPECT_EQ(FileNames(out / "forum"), (Names{"00001.eml", "00002.eml"}));
 }
 
+// Logs of one name are converted together: a stop can leave a log between
+// them unstarted, and the later one still counts.
+TEST(ConvertArchive, AStopBetweenLogsOfOneNameCountsEveryWholeLog) {
+  TempDir dir;
+  const std::string log = CrLfLines({Header("00001", "ID00000001", "s"), kDate, "t"});
+  for (const char* name : {"a/x.log", "b.log", "c.log", "d/x.log"}) {
+    std::filesystem::create_directories((dir / "logs" / name).parent_path());
+    WriteBytes(dir / "logs" / name, log);
+  }
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.each.outputFolder = dir / "out";
+  // a/x.log and d/x.log go first, then b.log is stopped at its start.
+  request.progress = [](const ArchiveProgress& progress) { return progress.logsDone < 2; };
+  const ArchiveSummary summary = ConvertArchive(request);
+  EXPECT_TRUE(summary.cancelled);
+  EXPECT_EQ(summary.converted, 2u);
+  EXPECT_EQ(summary.messages, 2u);
+  EXPECT_EQ(FileNames(dir / "out"), (Names{"x", "x-2"}));
+}
+
 // Every file under `folder` with its bytes, by its path there.
 std::map<std::string, std::string> Tree(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
