@@ -24,7 +24,6 @@
 #include "cli/Console.h"
 #include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
-#include "file/PathText.h"
 #include "platform/Cores.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
@@ -150,9 +149,7 @@ int ConvertArchive(const pelavoro::Arguments& arguments,
   std::FILE* stream = report.exitStatus == pelavoro::kExitFilesWritten ? stdout : stderr;
   std::string text = pelavoro::DisplayedMessage(report.message) + "\n";
   for (const std::filesystem::path& skipped : summary.skipped) {
-    text += (language == pelavoro::Language::Japanese ? "ログではないので飛ばしました: "
-                                                      : "skipped, not a log: ") +
-            pelavoro::PathText(skipped) + "\n";
+    text += pelavoro::SkippedLine(skipped, language) + "\n";
   }
   written = pelavoro::WriteText(stream, text) && written;
   if (std::fflush(stdout) != 0 || std::fflush(stderr) != 0 || std::ferror(stdout) ||

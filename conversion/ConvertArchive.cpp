@@ -123,17 +123,13 @@ struct Unit {
   bool sharesId = false;
 };
 
-// The logs of a run shared out among its workers; each log's outcome kept
-// in its place, and told in the logs' order.
+// The logs of a run shared out among its workers; each log's outcome told,
+// and summed up, in the logs' order.
 class ArchiveRun {
  public:
   ArchiveRun(const ArchiveRequest& request, const std::vector<FoundLog>& logs,
-             std::vector<std::string> places)
-      : request_(request),
-        logs_(logs),
-        places_(std::move(places)),
-        ended_(logs.size(), Ended::No),
-        written_(logs.size(), 0) {
+             std::vector<std::string> places, ArchiveSummary& summary)
+      : request_(request), logs_(logs), places_(std::move(places)), summary_(summary) {
     progress_.logs = logs.size();
     for (const FoundLog& log : logs) progress_.bytes += log.size;
   }
@@ -152,15 +148,6 @@ class ArchiveRun {
     // What no log's outcome can hold (memory exhausted, say) goes on up.
     if (failure_) std::rethrow_exception(failure_);
   }
-
-  enum class Ended : std::uint8_t { No, Written, Otherwise };
-  // How each log ended: not (the run stopped first), with its messages
-  // written, or otherwise (then its outcome is in Others()).
-  Ended EndOf(std::size_t index) const { return ended_[index]; }
-  std::size_t WrittenBy(std::size_t index) const { return written_[index]; }
-  std::map<std::size_t, LogOutcome>& Others() { return others_; }
-  std::size_t OwnIds() const { return ownIds_; }
-  std::size_t Repeated() const { return repeated_; }
 
  private:
   void WorkCatching() {
@@ -188,8 +175,8 @@ class ArchiveRun {
       }
       if (shared) {
         const std::scoped_lock lock(mutex_);
-        ownIds_ += shared->OwnIds();
-        repeated_ += shared->Repeated();
+        summary_.ownIds += shared->OwnIds();
+        summary_.repeated += shared->Repeated();
       }
     }
   }
@@ -233,23 +220,30 @@ class ArchiveRun {
     while (!untold_.empty() && untold_.begin()->first == told_) TellFirstUntold();
   }
 
-  // Tells the first outcome not yet told; then only what the summary needs
-  // of it is kept.
+  // Tells the first outcome not yet told and sums it up; only a failure's
+  // outcome is kept.
   void TellFirstUntold() {
     const auto first = untold_.begin();
-    const std::size_t index = first->first;
     LogOutcome& done = first->second;
-    const bool skipped = std::holds_alternative<NotALog>(done.result) && logs_[index].inFolder;
+    const bool skipped =
+        std::holds_alternative<NotALog>(done.result) && logs_[first->first].inFolder;
     if (!skipped && request_.logDone) request_.logDone(done);
     if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
-      ended_[index] = Ended::Written;
-      written_[index] = static_cast<std::uint32_t>(written->count);
+      ++summary_.logs;
+      ++summary_.converted;
+      summary_.messages += written->count;
+    } else if (skipped) {
+      summary_.skipped.push_back(done.log);  // something else kept beside the logs
+    } else if (const auto* cancelled = std::get_if<Cancelled>(&done.result)) {
+      summary_.messages += cancelled->count;
+      summary_.cancelled = true;
     } else {
-      ended_[index] = Ended::Otherwise;
-      others_.emplace(index, std::move(done));
+      ++summary_.logs;
+      if (const auto* bad = std::get_if<BadDate>(&done.result)) summary_.messages += bad->written;
+      summary_.failed.push_back(std::move(done));
     }
+    told_ = first->first + 1;
     untold_.erase(first);
-    told_ = index + 1;
   }
 
   // Under the lock. Once one log is stopped, every other stops too.
@@ -267,14 +261,10 @@ class ArchiveRun {
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
   ArchiveProgress progress_;
+  ArchiveSummary& summary_;
   std::map<std::size_t, LogOutcome> untold_;  // ended, waiting for those before
-  std::vector<Ended> ended_;
-  std::vector<std::uint32_t> written_;
-  std::map<std::size_t, LogOutcome> others_;
   std::size_t told_ = 0;
   std::exception_ptr failure_;
-  std::size_t ownIds_ = 0;
-  std::size_t repeated_ = 0;
 };
 
 }  // namespace
@@ -321,32 +311,7 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     // One run at a time in the output folder; its logs share it.
     const OutputFolder output(each.outputFolder);
     const FolderLock lock(output);
-    ArchiveRun run(request, logs, std::move(places));
-    run.Run(units, request.workers);
-    summary.ownIds = run.OwnIds();
-    summary.repeated = run.Repeated();
-    for (std::size_t i = 0; i < logs.size(); ++i) {
-      if (run.EndOf(i) == ArchiveRun::Ended::No) continue;  // the run was stopped first
-      if (run.EndOf(i) == ArchiveRun::Ended::Written) {
-        ++summary.logs;
-        ++summary.converted;
-        summary.messages += run.WrittenBy(i);
-        continue;
-      }
-      LogOutcome& outcome = run.Others().at(i);
-      if (std::holds_alternative<NotALog>(outcome.result) && logs[i].inFolder) {
-        summary.skipped.push_back(outcome.log);  // something else kept beside the logs
-      } else if (const auto* cancelled = std::get_if<Cancelled>(&outcome.result)) {
-        summary.messages += cancelled->count;
-        summary.cancelled = true;
-      } else {
-        ++summary.logs;
-        if (const auto* bad = std::get_if<BadDate>(&outcome.result)) {
-          summary.messages += bad->written;
-        }
-        summary.failed.push_back(std::move(outcome));
-      }
-    }
+    ArchiveRun(request, logs, std::move(places), summary).Run(units, request.workers);
     // Once the run says the messages are written, they are on the disk.
     if (summary.messages > 0) output.SyncToDisk();
   } catch (const IoFailureError& failure) {

@@ -45,7 +45,7 @@ std::string MessageNames::Next(std::string_view number) {
 }
 
 SharedMessageNames::ForLog::ForLog(SharedMessageNames& shared)
-    : shared_(shared), log_(++shared.logs_), seen_(MessageNames::kNumbers, false) {}
+    : shared_(shared), seen_(MessageNames::kNumbers, false) {}
 
 SharedMessageNames::Use& SharedMessageNames::UseOf(std::uint32_t index, std::uint32_t k) {
   if (k == 1) return first_[index];
@@ -60,7 +60,7 @@ void SharedMessageNames::ForLog::Name(MessageValues& values) {
   seen_[index] = true;
   auto found = shared_.first_.find(index);
   if (found == shared_.first_.end()) {
-    shared_.first_.emplace(index, Use{message, log_, 1});
+    shared_.first_.emplace(index, Use{message, 1});
     values.messageStem = NameOf(number, 1);
     return;
   }
@@ -69,7 +69,7 @@ void SharedMessageNames::ForLog::Name(MessageValues& values) {
   if (!again) {
     for (std::uint32_t k = 1; k <= first.uses; ++k) {
       const Use& use = shared_.UseOf(index, k);
-      if (use.message == message && use.log != log_) {
+      if (use.message == message) {
         ++shared_.repeated_;
         values.messageStem = NameOf(number, k);
         values.inEarlierLog = true;
@@ -80,7 +80,7 @@ void SharedMessageNames::ForLog::Name(MessageValues& values) {
   const std::uint32_t k = ++first.uses;
   // Only the number came before in another log: a message of its own.
   if (!again) ++shared_.ownIds_;
-  shared_.later_[(static_cast<std::uint64_t>(index) << 32) | k] = Use{message, log_, 0};
+  shared_.UseOf(index, k) = Use{message, 0};
   values.messageStem = NameOf(number, k);
 }
 

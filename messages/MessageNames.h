@@ -53,8 +53,9 @@ class SharedMessageNames {
 
    private:
     SharedMessageNames& shared_;
-    const std::uint32_t log_;
-    std::vector<bool> seen_;  // numbers seen in this log
+    // Numbers seen in this log: the uses of a number not yet seen here are
+    // all earlier logs'.
+    std::vector<bool> seen_;
   };
 
   // Messages named with "-k" because an earlier log had their number for
@@ -66,13 +67,11 @@ class SharedMessageNames {
  private:
   struct Use {
     std::uint64_t message = 0;  // what the message is: member, date, subject
-    std::uint32_t log = 0;      // the log that named it
     std::uint32_t uses = 0;     // (first use only) uses of the number so far
   };
   // The k-th use (from 1) of number `index`.
   Use& UseOf(std::uint32_t index, std::uint32_t k);
 
-  std::uint32_t logs_ = 0;
   std::unordered_map<std::uint32_t, Use> first_;  // by number
   std::unordered_map<std::uint64_t, Use> later_;  // by number and k
   std::size_t ownIds_ = 0;

@@ -105,6 +105,12 @@ std::string LogFailureLine(const LogOutcome& outcome, Language language) {
   return PathText(outcome.log) + ": " + why;
 }
 
+std::string SkippedLine(const std::filesystem::path& file, Language language) {
+  return (language == Language::Japanese ? "ログではないので飛ばしました: "
+                                         : "skipped, not a log: ") +
+         PathText(file);
+}
+
 RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
   RunReport report;
   report.message =
@@ -115,9 +121,7 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
   }
   for (const std::filesystem::path& skipped : summary.skipped) {
     if (!report.reason.empty()) report.reason += "\n";
-    report.reason +=
-        PathText(skipped) + (language == Language::Japanese ? ": ログではないので飛ばしました"
-                                                            : ": skipped, not a log");
+    report.reason += SkippedLine(skipped, language);
   }
   if (summary.cancelled) {
     report.exitStatus = kExitInterrupted;

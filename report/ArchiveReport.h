@@ -12,6 +12,9 @@ namespace pelavoro {
 // "logs/a.log: cannot open ...: Permission denied", in `language`.
 std::string LogFailureLine(const LogOutcome& outcome, Language language);
 
+// "skipped, not a log: notes/readme.txt", in `language`.
+std::string SkippedLine(const std::filesystem::path& file, Language language);
+
 // The summary in `language` (the desktop program's: Japanese) as `message`;
 // the failed logs, one line each, then the skipped files, as `reason`. The
 // exit status is 0 when every log tried converted, else the first failure's.

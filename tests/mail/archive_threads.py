@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from notmuch_maildir import notmuch_over
+
 CONVERT = sys.argv[1]
 DOMAIN = "forum@niftyserve.or.jp"
 
@@ -51,18 +53,7 @@ def main():
         check(ids == sorted("<%s.%s>" % (stem, DOMAIN) for stem in ("00001", "00001-2", "00002", "00003")),
               "Message-Ids: %r" % ids)
 
-        config = os.path.join(work, "notmuch-config")
-        with open(config, "w") as f:
-            f.write("[database]\npath=%s\n[new]\ntags=new\n[search]\nexclude_tags=\n"
-                    "[maildir]\nsynchronize_flags=false\n" % out)
-        env = dict(os.environ, NOTMUCH_CONFIG=config, HOME=work)
-
-        def notmuch(*args):
-            done = subprocess.run(["notmuch", *args], env=env, capture_output=True, text=True)
-            check(done.returncode == 0, "notmuch %s: %s" % (" ".join(args), done.stderr))
-            return done.stdout.strip()
-
-        notmuch("new", "--quiet")
+        notmuch = notmuch_over(work, out, check)
         check(notmuch("count", "*") == "4", "notmuch: count")
         check(notmuch("count", "--output=files", "*") == "4", "notmuch: files")
         answer = notmuch("search", "--output=threads", "id:00003." + DOMAIN)

@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from notmuch_maildir import notmuch_over
+
 CONVERT = sys.argv[1]
 JST = datetime.timezone(datetime.timedelta(hours=9))
 
@@ -263,18 +265,7 @@ def find_message(tree, mid):
 def check_notmuch(work, maildir, expected):
     """notmuch (GMime) indexes every message, reads its subject and threads a
     reply under its parent."""
-    config = os.path.join(work, "notmuch-config")
-    with open(config, "w") as f:
-        f.write("[database]\npath=%s\n[new]\ntags=new\n[search]\nexclude_tags=\n"
-                "[maildir]\nsynchronize_flags=false\n" % maildir)
-    env = dict(os.environ, NOTMUCH_CONFIG=config, HOME=work)
-
-    def notmuch(*args):
-        run = subprocess.run(["notmuch", *args], env=env, capture_output=True, text=True)
-        check(run.returncode == 0, "notmuch %s: %s" % (" ".join(args), run.stderr))
-        return run.stdout.strip()
-
-    notmuch("new", "--quiet")
+    notmuch = notmuch_over(work, maildir, check)
     check(notmuch("count", "*") == str(len(expected)), "notmuch: count")
     for wanted in expected:
         mid = "%s.hard@niftyserve.or.jp" % wanted["stem"]
