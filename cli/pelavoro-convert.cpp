@@ -24,6 +24,7 @@
 #include "cli/Console.h"
 #include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
+#include "file/PathText.h"
 #include "platform/Cores.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
@@ -148,7 +149,7 @@ int ConvertArchive(const pelavoro::Arguments& arguments,
   if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
   std::FILE* stream = report.exitStatus == pelavoro::kExitFilesWritten ? stdout : stderr;
   std::string text = pelavoro::DisplayedMessage(report.message) + "\n";
-  for (const std::filesystem::path& skipped : summary.skipped) {
+  for (const pelavoro::SkippedFile& skipped : summary.skipped) {
     text += pelavoro::SkippedLine(skipped, language) + "\n";
   }
   written = pelavoro::WriteText(stream, text) && written;
@@ -178,7 +179,19 @@ int main(int argc, char** argv) {
       pelavoro::WriteText(stderr, pelavoro::UsageText() + "\n");
       return pelavoro::kExitUsage;
     }
-    if (!pelavoro::IsSingleLog(arguments.inputs)) return ConvertArchive(arguments, stopRequests);
+    if (!pelavoro::IsSingleLog(arguments.inputs)) {
+      // The run would read its own files as logs, and the logs' places
+      // would lie among the logs.
+      if (const auto same = pelavoro::InputFolderAsOutput(
+              arguments.inputs, arguments.request.outputFolder, pelavoro::SystemFileTree())) {
+        pelavoro::WriteText(stderr, "pelavoro-convert: the output folder is the input folder " +
+                                        pelavoro::PathText(*same) +
+                                        ": choose an output folder elsewhere\n");
+        pelavoro::WriteText(stderr, pelavoro::UsageText() + "\n");
+        return pelavoro::kExitUsage;
+      }
+      return ConvertArchive(arguments, stopRequests);
+    }
     // Ctrl-C, kill and a closed terminal stop the run between two reads of
     // the log, so that the file being written is removed rather than left
     // half written.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "conversion/ArchivePlan.h"
 #include "conversion/ConvertLogFile.h"
 
 namespace pelavoro {
@@ -35,7 +36,9 @@ struct ArchiveRequest {
   ConversionRequest each{};
   // Asked between reads; false stops the run, leaving whole files only.
   std::function<bool(const ArchiveProgress&)> progress{};
-  // Told of each log's outcome, in the logs' order (not of files skipped).
+  // Told of each log's outcome, in the logs' order (not of files skipped),
+  // and of each failure that is no log's (a folder that cannot be listed,
+  // the output folder), as it comes.
   std::function<void(const LogOutcome&)> logDone{};
   // Logs converted at once (the cores to use); what is written is the same
   // with any number. The callbacks are called one at a time.
@@ -50,9 +53,10 @@ struct ArchiveSummary {
   // number for another message, and messages another log had whole.
   std::size_t ownIds = 0;
   std::size_t repeated = 0;
-  // Files found in a folder that are no log; not a failure.
-  std::vector<std::filesystem::path> skipped;
-  // The logs that failed, with why; a folder that cannot be read too.
+  // Files found in a folder that are no log or no plain file; not a failure.
+  std::vector<SkippedFile> skipped;
+  // The logs that failed, with why; a folder that cannot be read, and the
+  // output folder, too.
   std::vector<LogOutcome> failed;
   bool cancelled = false;
   std::filesystem::path outputFolder;

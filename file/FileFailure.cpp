@@ -33,6 +33,10 @@ std::string_view FileActionText(FileAction action) {
       return "another file took the place of";
     case FileAction::FindDesktop:
       return "cannot find the desktop folder of";
+    case FileAction::WriteIntoInput:
+      return "cannot write into the folder the logs are read from,";
+    case FileAction::LockNotAFile:
+      return "the lock file is no plain file, cannot lock with";
   }
   return "cannot use";
 }
@@ -66,6 +70,10 @@ std::pair<std::string_view, std::string_view> JapaneseAction(FileAction action) 
       return {"別のファイルが ", " に置かれました"};
     case FileAction::FindDesktop:
       return {"デスクトップフォルダが見つかりません", ""};  // whose goes without saying
+    case FileAction::WriteIntoInput:
+      return {"ログを読むフォルダ ", " には書き出せません"};
+    case FileAction::LockNotAFile:
+      return {"", " は普通のファイルではないので, ロックに使えません"};
   }
   return {"", " を使えません"};
 }

@@ -20,9 +20,11 @@ enum class FileAction {
   Rename,
   Lock,
   OpenFolder,
-  FolderInUse,  // another run holds the output folder
-  PlaceTaken,   // something else took the place of the run's own file
-  FindDesktop,  // the user's desktop folder is not known
+  FolderInUse,     // another run holds the output folder
+  PlaceTaken,      // something else took the place of the run's own file
+  FindDesktop,     // the user's desktop folder is not known
+  WriteIntoInput,  // the output folder is an input folder of the run
+  LockNotAFile,    // the output folder's lock is a FIFO, a folder...
 };
 
 // "cannot open", "another conversion is writing into", ...: the words put

@@ -37,6 +37,10 @@ class OutputFolder {
   FileHandle Create(const std::string& name, int& error, std::uint64_t& staleBytes) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
   void Remove(const std::string& name) const noexcept;
+  // Removes the folder `name` when it is empty (never a file or a link).
+  void RemoveEmptyFolder(const std::string& name) const noexcept;
+  // Whether this folder was made by this object (it was missing).
+  bool Made() const { return made_; }
   // Renames the file `from` of this folder to `to` in `target`.
   void Rename(const std::string& from, const OutputFolder& target, const std::string& to) const;
   // The same, only while `from` is still the file `written` (the one the run
@@ -71,12 +75,15 @@ class OutputFolder {
   std::filesystem::path path_;
   FileHandle folder_;  // on Windows not held: files are named by full path
   int openError_ = 0;
+  bool made_ = false;
   std::optional<FileIdentity> keep_;
 };
 
 // One run at a time writes into an output folder: two at once would mix
 // their files. Held while it lives, by a hidden lock file in the folder that
-// goes with it; a folder held by another run fails with a plain reason.
+// goes with it; a folder held by another run fails with a plain reason, and
+// so does a lock file that is no plain file or cannot be opened: a run never
+// goes on without the lock, nor waits for it.
 class FolderLock {
  public:
   explicit FolderLock(const OutputFolder& folder);

@@ -34,9 +34,8 @@ OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
     : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
   const int at = static_cast<int>(parent.folder_.Get());
   if (!parent.folder_.IsOpen()) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
-  if (::mkdirat(at, name.c_str(), 0777) != 0 && errno != EEXIST) {
-    ThrowIoFailure(FileAction::Create, path_, errno);
-  }
+  made_ = ::mkdirat(at, name.c_str(), 0777) == 0;
+  if (!made_ && errno != EEXIST) ThrowIoFailure(FileAction::Create, path_, errno);
   // O_NOFOLLOW: a link of that name is opened as itself and is no folder.
   const int descriptor = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) ThrowIoFailure(FileAction::OpenFolder, path_, errno);
@@ -62,6 +61,10 @@ FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
 
 void OutputFolder::Remove(const std::string& name) const noexcept {
   if (folder_.IsOpen()) ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), 0);
+}
+
+void OutputFolder::RemoveEmptyFolder(const std::string& name) const noexcept {
+  if (folder_.IsOpen()) ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), AT_REMOVEDIR);
 }
 
 std::optional<FileIdentity> OutputFolder::PlainFileIdentity(const std::string& name) const {
@@ -92,19 +95,35 @@ void OutputFolder::SyncToDisk() const {
 
 FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   const std::string name(kFolderLockName);
+  const std::filesystem::path path = folder.path_ / name;
   // A folder that cannot be written at all holds nothing to guard: the
   // first message file fails, with its own name in the reason.
   if (!folder.folder_.IsOpen()) return;
-  for (;;) {
+  // Bounded: only a lock file removed again and again by other runs between
+  // our open and our lock makes us try once more.
+  for (int tries = 0; tries < 100; ++tries) {
     int error = 0;
-    file_ = OpenIn(folder.folder_, name, O_RDWR | O_CREAT | O_NOFOLLOW, error);
-    if (error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT) return;
-    if (!file_.IsOpen()) ThrowIoFailure(FileAction::Create, folder.path_ / name, error);
+    // O_NONBLOCK: a FIFO of the name cannot hold us.
+    file_ = OpenIn(folder.folder_, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, error);
+    if (!file_.IsOpen()) {
+      const bool there = ::faccessat(static_cast<int>(folder.folder_.Get()), name.c_str(), F_OK,
+                                     AT_SYMLINK_NOFOLLOW) == 0;
+      if (!there && (error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT)) {
+        return;
+      }
+      if (error == ELOOP) ThrowIoFailure(FileAction::LockNotAFile, path, 0);
+      ThrowIoFailure(FileAction::Lock, path, error);
+    }
+    struct stat status {};
+    if (::fstat(static_cast<int>(file_.Get()), &status) != 0) {
+      ThrowIoFailure(FileAction::Lock, path, errno);
+    }
+    if (!S_ISREG(status.st_mode)) ThrowIoFailure(FileAction::LockNotAFile, path, 0);
     if (::flock(static_cast<int>(file_.Get()), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) {
         ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);
       }
-      ThrowIoFailure(FileAction::Lock, folder.path_ / name, errno);
+      ThrowIoFailure(FileAction::Lock, path, errno);
     }
     // The run before may have removed the file between our open and our
     // lock: then the lock is on a file no one else will find.
@@ -112,6 +131,7 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     if (locked && folder.PlainFileIdentity(name) == locked) return;
     file_.Close();
   }
+  ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);
 }
 
 FolderLock::~FolderLock() {

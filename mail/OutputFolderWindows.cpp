@@ -53,7 +53,8 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
 OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
     : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
   if (parent.openError_ != 0) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
-  if (!::CreateDirectoryW(path_.c_str(), nullptr)) {
+  made_ = ::CreateDirectoryW(path_.c_str(), nullptr) != 0;
+  if (!made_) {
     if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) {
       ThrowIoFailure(FileAction::Create, path_, static_cast<int>(error));
     }
@@ -93,6 +94,11 @@ FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
   return file;
+}
+
+void OutputFolder::RemoveEmptyFolder(const std::string& name) const noexcept {
+  // Fails, as asked, on a folder that holds anything and on a file.
+  ::RemoveDirectoryW((path_ / PathFromUtf8(name)).c_str());
 }
 
 void OutputFolder::Remove(const std::string& name) const noexcept {
@@ -142,6 +148,15 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   const DWORD error = ::GetLastError();
   if (error == ERROR_SHARING_VIOLATION) {
     ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);
+  }
+  // A lock file that is there but cannot be opened: the run never goes on
+  // without its lock.
+  if (const DWORD attributes = ::GetFileAttributesW(path.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      ThrowIoFailure(FileAction::LockNotAFile, path, 0);
+    }
+    ThrowIoFailure(FileAction::Lock, path, static_cast<int>(error));
   }
   if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL) {
     return;

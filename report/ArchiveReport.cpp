@@ -105,10 +105,14 @@ std::string LogFailureLine(const LogOutcome& outcome, Language language) {
   return PathText(outcome.log) + ": " + why;
 }
 
-std::string SkippedLine(const std::filesystem::path& file, Language language) {
-  return (language == Language::Japanese ? "ログではないので飛ばしました: "
-                                         : "skipped, not a log: ") +
-         PathText(file);
+std::string SkippedLine(const SkippedFile& file, Language language) {
+  const bool japanese = language == Language::Japanese;
+  if (file.notAFile) {
+    return (japanese ? "普通のファイルではないので飛ばしました: " : "skipped, not a plain file: ") +
+           PathText(file.path);
+  }
+  return (japanese ? "ログではないので飛ばしました: " : "skipped, not a log: ") +
+         PathText(file.path);
 }
 
 RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
@@ -119,7 +123,7 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
     if (!report.reason.empty()) report.reason += "\n";
     report.reason += LogFailureLine(failed, language);
   }
-  for (const std::filesystem::path& skipped : summary.skipped) {
+  for (const SkippedFile& skipped : summary.skipped) {
     if (!report.reason.empty()) report.reason += "\n";
     report.reason += SkippedLine(skipped, language);
   }

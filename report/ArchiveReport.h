@@ -13,7 +13,7 @@ namespace pelavoro {
 std::string LogFailureLine(const LogOutcome& outcome, Language language);
 
 // "skipped, not a log: notes/readme.txt", in `language`.
-std::string SkippedLine(const std::filesystem::path& file, Language language);
+std::string SkippedLine(const SkippedFile& file, Language language);
 
 // The summary in `language` (the desktop program's: Japanese) as `message`;
 // the failed logs, one line each, then the skipped files, as `reason`. The

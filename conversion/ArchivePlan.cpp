@@ -1,0 +1,252 @@
+#include "conversion/ArchivePlan.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+#include "file/PathText.h"
+#include "mail/OutputFolder.h"
+#include "mail/StandardHeader.h"
+#include "text/ByteString.h"
+
+namespace pelavoro {
+namespace {
+
+// Windows tells no names apart by case.
+std::string NameKey(std::string name) {
+#ifdef _WIN32
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  });
+#endif
+  return name;
+}
+
+// The first part of `path` below `folder`, when it lies inside it.
+std::optional<std::filesystem::path> FirstPartBelow(const std::filesystem::path& path,
+                                                    const std::filesystem::path& folder) {
+  const std::filesystem::path relative = path.lexically_relative(folder);
+  if (relative.empty()) return std::nullopt;
+  const std::filesystem::path first = *relative.begin();
+  if (first == "." || first == "..") return std::nullopt;
+  return first;
+}
+
+// Names of the places the logs' messages go, one per log: the log's name,
+// "-2", "-3", ... for a name that is taken. Taken are: another log's place,
+// the names the run keeps for itself (its lock, a Maildir's folders), the
+// names in the output folder under which inputs of the run lie, and, where
+// something is there already that the run would have to follow or remove,
+// that name too.
+class PlaceNames {
+ public:
+  PlaceNames(const std::vector<std::filesystem::path>& inputs, const ConversionRequest& each,
+             const FileTree& tree)
+      : each_(each), tree_(tree) {
+    for (const std::string_view own : {std::string_view(kFolderLockName), std::string_view("cur"),
+                                       std::string_view("new"), std::string_view("tmp")}) {
+      taken_.insert(NameKey(std::string(own)));
+    }
+    const std::filesystem::path output = tree.Resolved(each.outputFolder);
+    for (const std::filesystem::path& input : inputs) {
+      if (const auto first = FirstPartBelow(tree.Resolved(input), output)) {
+        taken_.insert(NameKey(PathText(*first)));
+      }
+    }
+  }
+
+  std::string Take(const std::filesystem::path& log) {
+    std::string stem = PathText(log.stem());
+    // "...log" has the stem "..": no name of a place.
+    if (stem.empty() || stem == "." || stem == "..") stem = "log";
+    std::string name = stem;
+    for (std::uint32_t k = 2; !Free(name); ++k) name = stem + "-" + DecimalText(k);
+    for (const auto& [entry, own] : Entries(name)) taken_.insert(NameKey(entry));
+    return name;
+  }
+
+ private:
+  // What the place `name` puts into the output folder, and of what type.
+  std::vector<std::pair<std::string, EntryType>> Entries(const std::string& name) const {
+    if (each_.format == MailFormat::Mbox) {
+      return {{name + ".mbox", EntryType::File}, {"." + name + ".mbox.partial", EntryType::File}};
+    }
+    return {{name, EntryType::Folder}};
+  }
+
+  // Whether each entry of the place may be the run's: not taken, and
+  // nothing there but what the run writes into (an earlier run's).
+  bool Free(const std::string& name) const {
+    for (const auto& [entry, own] : Entries(name)) {
+      if (taken_.contains(NameKey(entry))) return false;
+      std::uint64_t size = 0;
+      const EntryType there = tree_.TypeOf(each_.outputFolder / PathFromUtf8(entry), false, size);
+      if (there != EntryType::Missing && there != own) return false;
+    }
+    return true;
+  }
+
+  const ConversionRequest& each_;
+  const FileTree& tree_;
+  std::set<std::string> taken_;
+};
+
+// Every file under the input folder `folder` in name order, but for those
+// in the output folder (which may lie inside it). A folder that cannot be
+// listed is a failure, and the listing goes on with the others; it never
+// holds more than one folder open.
+void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path& output,
+                const FileTree& tree, ArchivePlan& plan) {
+  std::vector<PlannedLog> found;
+  std::vector<SkippedFile> skipped;
+  // Each folder with its resolved path: folders are never entered through
+  // links, so a folder's is its parent's and its name.
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pending{
+      {folder, tree.Resolved(folder)}};
+  std::vector<FileTree::Entry> entries;
+  while (!pending.empty()) {
+    const auto [path, resolved] = std::move(pending.back());
+    pending.pop_back();
+    entries.clear();
+    int error = 0;
+    if (!tree.List(path, entries, error)) {
+      plan.listingFailures.push_back({FileAction::OpenFolder, path, error});
+    }
+    for (FileTree::Entry& entry : entries) {
+      switch (entry.type) {
+        case EntryType::File:
+          found.push_back({entry.path.native(), true, entry.size, {}});
+          break;
+        case EntryType::Folder: {
+          std::filesystem::path inner = resolved / entry.path.filename();
+          if (inner != output) pending.emplace_back(std::move(entry.path), std::move(inner));
+          break;
+        }
+        case EntryType::Link:
+        case EntryType::Other:
+        case EntryType::Missing:
+          skipped.push_back({std::move(entry.path), true});
+          break;
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const PlannedLog& a, const PlannedLog& b) { return a.text < b.text; });
+  std::sort(skipped.begin(), skipped.end(),
+            [](const SkippedFile& a, const SkippedFile& b) { return a.path < b.path; });
+  plan.logs.insert(plan.logs.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
+  plan.skipped.insert(plan.skipped.end(), std::make_move_iterator(skipped.begin()),
+                      std::make_move_iterator(skipped.end()));
+}
+
+// The log id each log's messages are named under.
+std::string LogIdOf(const ConversionRequest& each, const std::filesystem::path& log) {
+  return each.logId.empty() ? DefaultLogId(log) : EscapedIdText(each.logId);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> InputFolderAsOutput(
+    const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+    const FileTree& tree) {
+  const std::filesystem::path resolvedOutput = tree.Resolved(output);
+  for (const std::filesystem::path& input : inputs) {
+    std::uint64_t size = 0;
+    if (tree.TypeOf(input, true, size) == EntryType::Folder &&
+        tree.Resolved(input) == resolvedOutput) {
+      return input;
+    }
+  }
+  return std::nullopt;
+}
+
+ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
+                        const ConversionRequest& each, const FileTree& tree) {
+  ArchivePlan plan;
+  if (const auto same = InputFolderAsOutput(inputs, each.outputFolder, tree)) {
+    plan.refused = IoFailure{FileAction::WriteIntoInput, *same, 0};
+    return plan;
+  }
+  const std::filesystem::path output = tree.Resolved(each.outputFolder);
+  for (const std::filesystem::path& input : inputs) {
+    std::uint64_t size = 0;
+    if (tree.TypeOf(input, true, size) == EntryType::Folder) {
+      FindLogsIn(input, output, tree, plan);
+    } else {
+      plan.logs.push_back({input.native(), false, size, {}});
+    }
+  }
+
+  // Each log's place, decided before any is converted so that it is the
+  // same however the work is shared out; and the units of work.
+  PlaceNames placeNames(inputs, each, tree);
+  std::unordered_map<std::string, std::size_t> unitOfId;
+  for (std::size_t i = 0; i < plan.logs.size(); ++i) {
+    const std::filesystem::path path = plan.logs[i].Path();
+    if (each.format != MailFormat::Maildir) plan.logs[i].place = placeNames.Take(path);
+    auto [entry, first] = unitOfId.try_emplace(LogIdOf(each, path), plan.units.size());
+    if (first) {
+      plan.units.push_back({{i}, false});
+    } else {
+      plan.units[entry->second].logs.push_back(i);
+      plan.units[entry->second].sharesId = true;
+    }
+  }
+  return plan;
+}
+
+bool SystemFileTree::List(const std::filesystem::path& folder, std::vector<Entry>& entries,
+                          int& error) const {
+  std::error_code failure;
+  std::filesystem::directory_iterator walk(folder, failure);
+  for (const std::filesystem::directory_iterator end; !failure && walk != end;
+       walk.increment(failure)) {
+    const std::filesystem::directory_entry& entry = *walk;
+    std::uint64_t size = 0;
+    EntryType type = TypeOf(entry.path(), true, size);
+    // A link to a folder is never entered from a folder: it could lead out
+    // of it, or round in a circle.
+    std::error_code linkError;
+    if (type == EntryType::Folder && entry.is_symlink(linkError)) type = EntryType::Link;
+    entries.push_back({entry.path(), type, size});
+  }
+  error = failure.value();
+  return !failure;
+}
+
+EntryType SystemFileTree::TypeOf(const std::filesystem::path& path, bool followLink,
+                                 std::uint64_t& size) const {
+  std::error_code error;
+  const std::filesystem::file_status own = std::filesystem::symlink_status(path, error);
+  if (own.type() == std::filesystem::file_type::not_found) return EntryType::Missing;
+  std::filesystem::file_status status = own;
+  if (std::filesystem::is_symlink(own)) {
+    if (!followLink) return EntryType::Link;
+    status = std::filesystem::status(path, error);
+  }
+  switch (status.type()) {
+    case std::filesystem::file_type::regular: {
+      const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+      size = error ? 0 : static_cast<std::uint64_t>(bytes);
+      return EntryType::File;
+    }
+    case std::filesystem::file_type::directory:
+      return EntryType::Folder;
+    case std::filesystem::file_type::not_found:
+      return std::filesystem::is_symlink(own) ? EntryType::Link : EntryType::Missing;
+    default:
+      return EntryType::Other;
+  }
+}
+
+std::filesystem::path SystemFileTree::Resolved(const std::filesystem::path& path) const {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
+  return resolved;
+}
+
+}  // namespace pelavoro
