@@ -7,6 +7,7 @@
 #include "log/LogReader.h"
 #include "mail/MailOutput.h"
 #include "messages/LogSplitter.h"
+#include "messages/NamingSink.h"
 
 namespace pelavoro {
 namespace {
@@ -60,7 +61,9 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
                        .mboxStem = request.mboxStem,
                        .syncToDisk = request.syncToDisk,
                        .lockFolder = request.lockFolder});
-    LogSplitter splitter(reader, output, request.heldLineLength, request.naming);
+    MessageNames ownNames;
+    NamingSink named(output, request.naming != nullptr ? *request.naming : ownNames);
+    LogSplitter splitter(reader, named, request.heldLineLength);
     try {
       const InputForm form = source.Form();
       SplitOutcome outcome = splitter.Run();

@@ -23,12 +23,10 @@ constexpr std::size_t kLongestHeaderLine = 64 * 1024;
 
 }  // namespace
 
-LogSplitter::LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength,
-                         MessageNaming* naming)
+LogSplitter::LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength)
     : reader_(reader),
       output_(sink),
-      heldLineLength_(std::max(heldLineLength, kShortestHeldLine)),
-      names_(naming != nullptr ? *naming : ownNames_) {}
+      heldLineLength_(std::max(heldLineLength, kShortestHeldLine)) {}
 
 SplitOutcome LogSplitter::Run() {
   if (!FindFirstHeader()) return {};
@@ -138,7 +136,6 @@ std::optional<BadDate> LogSplitter::HandleHeaderLine(std::string_view line) {
   values.formattedDate = MailDate(*date);
   values.replyNumber = ReplyNumber(next);
   SkipRest(nextLine);  // after its values are taken: the pieces reuse its bytes
-  names_.Name(values);
   output_.Begin(std::move(head));
   ++count_;
   // The date line itself is never copied.

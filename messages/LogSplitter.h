@@ -10,7 +10,6 @@
 
 #include "log/LogReader.h"
 #include "messages/Message.h"
-#include "messages/MessageNames.h"
 
 namespace pelavoro {
 
@@ -46,10 +45,9 @@ struct SplitOutcome {
 
 class LogSplitter {
  public:
-  // `heldLineLength`: the longest part of a line held in memory. `naming`
-  // names the messages; by default they are named within this log alone.
-  LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength,
-              MessageNaming* naming = nullptr);
+  // `heldLineLength`: the longest part of a line held in memory. The
+  // messages come to `sink` unnamed (see NamingSink).
+  LogSplitter(LogReader& reader, MessageSink& sink, std::size_t heldLineLength);
 
   SplitOutcome Run();
   // Stops the run part way: the message being written goes, the ones before
@@ -76,8 +74,6 @@ class LogSplitter {
   MessageSink& output_;
   const std::size_t heldLineLength_;
   const int currentYear_ = CurrentLocalYear();
-  MessageNames ownNames_;
-  MessageNaming& names_;
   std::size_t count_ = 0;
   bool shortNumbering_ = false;
   std::optional<std::string_view> foundHeader_;

@@ -19,7 +19,7 @@ std::string NameOf(std::string_view number, std::uint32_t k) {
 
 // FNV-1a over the values that tell one message from another with the same
 // number; a field end keeps "ab"+"c" apart from "a"+"bc".
-std::uint64_t MessageKey(const MessageValues& values) {
+std::uint64_t HeadKey(const MessageValues& values) {
   std::uint64_t hash = 14695981039346656037ULL;
   const auto add = [&hash](std::string_view bytes) {
     for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
@@ -31,7 +31,23 @@ std::uint64_t MessageKey(const MessageValues& values) {
   return hash;
 }
 
+std::uint64_t MessageKey(std::uint64_t head, std::uint64_t text) {
+  std::uint64_t key = (head ^ (text * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+  return key ^ (key >> 31);
+}
+
 }  // namespace
+
+void MessageNames::Name(MessageValues& values) {
+  if (!values.replyNumber.empty()) {
+    // The latest message with the number it answers.
+    const std::uint32_t answered = NumberIndex(values.replyNumber);
+    if (const auto found = uses_.find(answered); found != uses_.end()) {
+      values.replyNumber = NameOf(values.replyNumber, found->second);
+    }
+  }
+  values.messageStem = Next(values.header.number);
+}
 
 std::string MessageNames::Next(std::string_view number) {
   const std::uint32_t index = NumberIndex(number);
@@ -44,44 +60,79 @@ std::string MessageNames::Next(std::string_view number) {
   return NameOf(number, ++use);
 }
 
-SharedMessageNames::ForLog::ForLog(SharedMessageNames& shared)
-    : shared_(shared), seen_(MessageNames::kNumbers, false) {}
+SharedMessageNames::SharedMessageNames()
+    : first_(MessageNames::kNumbers, kNone),
+      last_(MessageNames::kNumbers, kNone),
+      count_(MessageNames::kNumbers, 0),
+      latest_(MessageNames::kNumbers, 0) {}
 
-SharedMessageNames::Use& SharedMessageNames::UseOf(std::uint32_t index, std::uint32_t k) {
-  if (k == 1) return first_[index];
-  return later_[(static_cast<std::uint64_t>(index) << 32) | k];
+std::uint32_t SharedMessageNames::Add(std::uint32_t number) {
+  const auto use = static_cast<std::uint32_t>(uses_.size());
+  uses_.emplace_back();
+  if (first_[number] == kNone) {
+    first_[number] = use;
+  } else {
+    uses_[last_[number]].next = use;
+  }
+  last_[number] = use;
+  latest_[number] = ++count_[number];
+  return use;
 }
 
+std::string SharedMessageNames::Latest(const std::string& reply) const {
+  if (reply.empty()) return reply;
+  const std::uint32_t k = latest_[NumberIndex(reply)];
+  return k > 1 ? NameOf(reply, k) : reply;
+}
+
+SharedMessageNames::ForLog::ForLog(SharedMessageNames& shared)
+    : shared_(shared),
+      logStart_(static_cast<std::uint32_t>(shared.uses_.size())),
+      seen_(MessageNames::kNumbers, false),
+      matched_(logStart_, false) {}
+
 void SharedMessageNames::ForLog::Name(MessageValues& values) {
-  const std::string& number = values.header.number;
-  const std::uint32_t index = NumberIndex(number);
-  const std::uint64_t message = MessageKey(values);
-  const bool again = seen_[index];
-  seen_[index] = true;
-  auto found = shared_.first_.find(index);
-  if (found == shared_.first_.end()) {
-    shared_.first_.emplace(index, Use{message, 1});
-    values.messageStem = NameOf(number, 1);
+  values.replyNumber = shared_.Latest(values.replyNumber);
+  number_ = NumberIndex(values.header.number);
+  head_ = HeadKey(values);
+  again_ = seen_[number_];
+  seen_[number_] = true;
+  // A number an earlier log used: the message may be one it had, which its
+  // text tells.
+  waits_ = shared_.first_[number_] < logStart_;
+  if (waits_) {
+    values.messageStem.clear();
     return;
   }
-  Use& first = found->second;
-  // The number's first message in this log may be one an earlier log had.
-  if (!again) {
-    for (std::uint32_t k = 1; k <= first.uses; ++k) {
-      const Use& use = shared_.UseOf(index, k);
-      if (use.message == message) {
+  use_ = shared_.Add(number_);
+  values.messageStem = NameOf(values.header.number, shared_.count_[number_]);
+}
+
+void SharedMessageNames::ForLog::TextEnded(MessageValues& values, std::uint64_t text) {
+  const std::uint64_t message = MessageKey(head_, text);
+  if (waits_) {
+    waits_ = false;
+    std::uint32_t k = 0;
+    for (std::uint32_t use = shared_.first_[number_]; use < logStart_;
+         use = shared_.uses_[use].next) {
+      ++k;
+      if (!matched_[use] && shared_.uses_[use].Message() == message) {
+        matched_[use] = true;
         ++shared_.repeated_;
-        values.messageStem = NameOf(number, k);
+        shared_.latest_[number_] = k;
+        values.messageStem = NameOf(values.header.number, k);
         values.inEarlierLog = true;
         return;
       }
     }
+    use_ = shared_.Add(number_);
+    // Only the number came before in another log: a message of its own.
+    if (!again_) ++shared_.ownIds_;
+    values.messageStem = NameOf(values.header.number, shared_.count_[number_]);
   }
-  const std::uint32_t k = ++first.uses;
-  // Only the number came before in another log: a message of its own.
-  if (!again) ++shared_.ownIds_;
-  shared_.UseOf(index, k) = Use{message, 0};
-  values.messageStem = NameOf(number, k);
+  Use& use = shared_.uses_[use_];
+  use.low = static_cast<std::uint32_t>(message);
+  use.high = static_cast<std::uint32_t>(message >> 32);
 }
 
 }  // namespace pelavoro

@@ -42,9 +42,9 @@ class ConvertArchiveTest : public ::testing::Test {
     WriteBytes(dir_ / "logs" / "2019" / "forum.log",
                CrLfLines({Header("00001", "ID00000001", "first"), kDate, "a",
                           Header("00002", "ID00000002", "second"), kDate, "b"}));
-    // The message both years have, with its text as the later log has it.
+    // The message both years have, whole.
     WriteBytes(dir_ / "logs" / "2020" / "forum.log",
-               CrLfLines({Header("00002", "ID00000002", "second"), kDate, "b again",
+               CrLfLines({Header("00002", "ID00000002", "second"), kDate, "b",
                           Header("00003", "ID00000003", "third"), kDate + "  00002", "c",
                           Header("00001", "ID00000009", "another first"), kDate, "z"}));
     WriteBytes(dir_ / "logs" / "2020" / "readme.txt", "what these are\r\n");
@@ -134,7 +134,7 @@ TEST_F(ConvertArchiveTest, IdsAcrossLogsAndTheSummarysCounts) {
   const std::string reply =
       ReadBytes(dir_ / "out" / "cur" / Seen("858310440.forum.00003.pelavoro"));
   EXPECT_NE(reply.find("In-Reply-To: <00002.forum@"), std::string::npos) << reply;
-  // The message both logs have is written once, as the first log has it.
+  // The message both logs have is written once.
   const std::string both = ReadBytes(dir_ / "out" / "cur" / Seen("858310440.forum.00002.pelavoro"));
   EXPECT_TRUE(both.ends_with("\nb\n")) << both;
 
