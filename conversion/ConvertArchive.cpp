@@ -121,15 +121,18 @@ class ArchiveRun {
   // followed if a link; one this run made and the log left empty goes again.
   ConversionResult ConvertInPlace(ConversionRequest& one, const std::string& place) {
     if (one.format != MailFormat::Eml) return ConvertLogFile(one);
-    std::optional<OutputFolder> folder;
+    bool made = false;
     try {
-      folder.emplace(output_, place);
+      // Made and checked, then let go: the conversion opens it again, and
+      // a worker holds as few files open as it can.
+      const OutputFolder folder(output_, place);
+      made = folder.Made();
+      one.outputFolder = folder.Path();
     } catch (const IoFailureError& failure) {
       return failure.Failure();
     }
-    one.outputFolder = folder->Path();
     ConversionResult result = ConvertLogFile(one);
-    if (!std::holds_alternative<MessagesWritten>(result) && folder->Made()) {
+    if (!std::holds_alternative<MessagesWritten>(result) && made) {
       output_.RemoveEmptyFolder(place);
     }
     return result;

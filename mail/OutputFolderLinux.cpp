@@ -38,7 +38,11 @@ OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
   if (!made_ && errno != EEXIST) ThrowIoFailure(FileAction::Create, path_, errno);
   // O_NOFOLLOW: a link of that name is opened as itself and is no folder.
   const int descriptor = ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) ThrowIoFailure(FileAction::OpenFolder, path_, errno);
+  if (descriptor < 0) {
+    const int error = errno;
+    if (made_) ::unlinkat(at, name.c_str(), AT_REMOVEDIR);  // made for nothing
+    ThrowIoFailure(FileAction::OpenFolder, path_, error);
+  }
   folder_ = FileHandle(descriptor);
 }
 

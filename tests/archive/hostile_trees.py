@@ -8,6 +8,7 @@ that permissions count. Usage: hostile_trees.py PELAVORO_CONVERT [ROW...]"""
 
 import fcntl
 import mailbox
+import re
 import os
 import resource
 import shutil
@@ -15,6 +16,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 CONVERT = os.path.abspath(sys.argv[1])
 ONLY = sys.argv[2:]
@@ -63,15 +65,21 @@ def tree(root):
     return found
 
 
+def converter(args, as_user=True):
+    """The command line that runs the converter, as nobody when root."""
+    command = [CONVERT] + args
+    if AS_ROOT and as_user:
+        command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+    return command
+
+
 class Run:
     def __init__(self, args, work, as_user=True, files=None, timeout=60, env=None):
         def limit():
             if files:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
 
-        command = [CONVERT] + args
-        if AS_ROOT and as_user:
-            command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+        command = converter(args, as_user)
         try:
             done = subprocess.run(command, cwd=work, capture_output=True, text=True, timeout=timeout,
                                   preexec_fn=limit, env=dict(os.environ, LC_ALL="C", **(env or {})))
@@ -209,17 +217,18 @@ def unreadable_subfolder(work):
 
 
 def few_file_descriptors(work):
+    # Deep folders: a listing that holds every folder above open runs out.
     for i in range(24):
-        write(f"{work}/in/{i % 4}/{i % 3}/f{i:02d}.log", LOG)
+        write(f"{work}/in/{i % 4}/a/b/c/d/{i % 3}/f{i:02d}.log", LOG)
     give_to_user(work)
-    run = Run(["in", "out"], work, files=12)
-    converted = len(os.listdir(f"{work}/out")) if os.path.isdir(f"{work}/out") else 0
+    run = Run(["in", "out"], work, files=9)
+    said = re.search(r"Converted (\d+) of (\d+) logs", run.out + run.err)
+    converted, tried = (int(said[1]), int(said[2])) if said else (0, 0)
     told = run.err.count("Too many open files")
-    if converted == 24 and run.status == 0:
+    # Every log tried, and each converted or its failure said.
+    if tried == 24 and converted + told == 24 and run.status == (0 if told == 0 else 3):
         return []
-    if converted + told >= 24 and run.status == 3:
-        return []  # every log converted or its failure said
-    return ["converted %d of 24, %d failures said: %r" % (converted, told, run)]
+    return ["converted %d of %d, %d failures said: %r" % (converted, tried, told, run)]
 
 
 def failures_that_are_no_logs(work):
@@ -243,12 +252,25 @@ def failures_that_are_no_logs(work):
 
 def input_named_as_the_lock(work):
     write(f"{work}/in/.pelavoro.lock.txt", b"no log\r\n")
-    write(f"{work}/in/forum.log", LOG)
+    write(f"{work}/a.log", LOG)
+    os.mkfifo(f"{work}/pipe")
     give_to_user(work)
-    run = Run(["in", "out"], work)
+    # The first run waits on the pipe after the file named as its lock; a
+    # second run into the same folder meanwhile must be kept out.
+    first = subprocess.Popen(converter(["in", "pipe", "out"]), cwd=work, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, env=dict(os.environ, LC_ALL="C"))
     wrong = []
-    if run.status != 0 or "skipped, not a log: in/.pelavoro.lock.txt" not in run.out:
-        wrong.append(repr(run))
+    try:
+        time.sleep(1.5)
+        second = Run(["a.log", "a.log", "out"], work)
+        if second.status != 3 or "another conversion is writing into out" not in second.err:
+            wrong.append("a second run got in: " + repr(second))
+    finally:
+        with open(f"{work}/pipe", "wb") as pipe:
+            pipe.write(LOG)
+        out, err = first.communicate(timeout=60)
+    if first.returncode != 0 or "skipped, not a log: in/.pelavoro.lock.txt" not in out:
+        wrong.append("exit %s\n%s%s" % (first.returncode, out, err))
     if os.path.exists(f"{work}/out/.pelavoro.lock"):
         wrong.append("the lock file left behind")
     return wrong
