@@ -36,8 +36,12 @@ namespace {
 class ArchiveRun {
  public:
   ArchiveRun(const ArchiveRequest& request, const std::vector<PlannedLog>& logs,
-             const OutputFolder& output, ArchiveSummary& summary)
-      : request_(request), logs_(logs), output_(output), summary_(summary) {
+             const OutputFolder& output, const MaildirNames* maildirNames, ArchiveSummary& summary)
+      : request_(request),
+        logs_(logs),
+        output_(output),
+        maildirNames_(maildirNames),
+        summary_(summary) {
     progress_.logs = logs.size();
     for (const PlannedLog& log : logs) progress_.bytes += log.size;
   }
@@ -97,6 +101,7 @@ class ArchiveRun {
     one.syncToDisk = false;
     one.naming = naming;
     one.lockFolder = false;  // the run holds the output folder's lock
+    one.maildirNames = maildirNames_;
     if (each.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
     std::uint64_t read = 0;
     one.progress = [this, &read](std::uint64_t now, std::uint64_t) {
@@ -174,6 +179,7 @@ class ArchiveRun {
   const ArchiveRequest& request_;
   const std::vector<PlannedLog>& logs_;
   const OutputFolder& output_;
+  const MaildirNames* const maildirNames_;
   const std::vector<WorkUnit>* units_ = nullptr;
   std::atomic<std::size_t> nextUnit_{0};
   std::atomic<bool> stopped_{false};
@@ -215,7 +221,11 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     // One run at a time in the output folder; its logs share it.
     const OutputFolder output(each.outputFolder);
     const FolderLock lock(output);
-    ArchiveRun(request, plan.logs, output, summary).Run(plan.units, request.workers);
+    // Looked up once for all logs, while no other run can change it.
+    std::optional<MaildirNames> maildirNames;
+    if (each.format == MailFormat::Maildir) maildirNames.emplace(each.outputFolder);
+    ArchiveRun(request, plan.logs, output, maildirNames ? &*maildirNames : nullptr, summary)
+        .Run(plan.units, request.workers);
     // Once the run says the messages are written, they are on the disk.
     if (summary.messages > 0) output.SyncToDisk();
   } catch (const IoFailureError& failure) {

@@ -60,7 +60,8 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
                        .keep = file.Identity(),
                        .mboxStem = request.mboxStem,
                        .syncToDisk = request.syncToDisk,
-                       .lockFolder = request.lockFolder});
+                       .lockFolder = request.lockFolder,
+                       .maildirNames = request.maildirNames});
     MessageNames ownNames;
     NamingSink named(output, request.naming != nullptr ? *request.naming : ownNames);
     LogSplitter splitter(reader, named, request.heldLineLength);

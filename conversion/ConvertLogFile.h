@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "file/FileFailure.h"
+#include "mail/MaildirNames.h"
 #include "messages/Message.h"
 #include "messages/MessageNames.h"
 #include "options/ConversionOptions.h"
@@ -46,6 +47,8 @@ struct ConversionRequest {
   // Whether the run holds the output folder's lock; a run over many logs
   // that holds it already does not.
   bool lockFolder = true;
+  // Where the messages of the Maildir are now; null: looked up for this log.
+  const MaildirNames* maildirNames = nullptr;
 };
 
 // The run wrote messages (at least one).

@@ -214,7 +214,7 @@ MailOutput::MailOutput(const MailRequest& request)
       lock_(LockIf(request.lockFolder, folder_)),
       store_(MakeMailStore(request.format, folder_,
                            request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
-                           logId_)),
+                           logId_, request.maildirNames)),
       lineEnd_(store_->LineEnd()),
       quoteFromLines_(store_->SplitsAtFromLines()),
       standardHeader_(PrefixText(request.prefix), logId_, lineEnd_),

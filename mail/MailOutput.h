@@ -39,6 +39,8 @@ struct MailRequest {
   // Keeps other runs out of the output folder; false when the caller holds
   // its lock already (a run over many logs).
   bool lockFolder = true;
+  // Where a Maildir's messages are now; null: looked up for this log.
+  const MaildirNames* maildirNames = nullptr;
 };
 
 class MailOutput : public MessageSink {

@@ -1,5 +1,7 @@
 #include "mail/MailStores.h"
 
+#include <optional>
+
 #include "file/FileFailure.h"
 #include "file/PathText.h"
 #include "mail/StandardHeader.h"
@@ -30,9 +32,14 @@ class EmlStore : public MailStore {
 // reader never sees half a message.
 class MaildirStore : public MailStore {
  public:
-  MaildirStore(const OutputFolder& folder, const std::string& logId)
-      : folder_(folder), tmp_(folder, "tmp"), cur_(folder, "cur"), logId_(logId) {
-    OutputFolder(folder, "new");  // made and checked; the run puts nothing there
+  MaildirStore(const OutputFolder& folder, const std::string& logId, const MaildirNames* names)
+      : folder_(folder),
+        tmp_(folder, "tmp"),
+        cur_(folder, "cur"),
+        new_(folder, "new"),
+        logId_(logId),
+        names_(names) {
+    if (names_ == nullptr) names_ = &ownNames_.emplace(folder.Path());
   }
 
   void Begin(const MessageHead& head, MessageWriter& writer) override {
@@ -44,8 +51,13 @@ class MaildirStore : public MailStore {
   void End(const MessageHead& head, MessageWriter& writer) override {
     closedInTmp_ = true;
     writer.Close(SecondsSinceEpoch(head.date));
-    // Seen, since the messages were read long ago.
-    tmp_.Rename(fileName_, cur_, fileName_ + kMaildirInfoSeparator + "2,S");
+    if (const std::optional<MaildirPlace> place = names_->Find(fileName_)) {
+      // Where a reader or a sync tool put it, with their flags.
+      tmp_.Rename(fileName_, place->folder == "new" ? new_ : cur_, place->name);
+    } else {
+      // Seen, since the messages were read long ago.
+      tmp_.Rename(fileName_, cur_, fileName_ + kMaildirInfoSeparator + "2,S");
+    }
     closedInTmp_ = false;
   }
   void Finish(MessageWriter&) override {}
@@ -59,8 +71,10 @@ class MaildirStore : public MailStore {
 
  private:
   const OutputFolder& folder_;
-  OutputFolder tmp_, cur_;
+  OutputFolder tmp_, cur_, new_;
   const std::string logId_;
+  std::optional<MaildirNames> ownNames_;
+  const MaildirNames* names_;
   std::string fileName_;
   bool closedInTmp_ = false;
 };
@@ -133,12 +147,13 @@ class MboxStore : public MailStore {
 
 std::unique_ptr<MailStore> MakeMailStore(MailFormat format, const OutputFolder& folder,
                                          const std::filesystem::path& logStem,
-                                         const std::string& logId) {
+                                         const std::string& logId,
+                                         const MaildirNames* maildirNames) {
   switch (format) {
     case MailFormat::Mbox:
       return std::make_unique<MboxStore>(folder, logStem);
     case MailFormat::Maildir:
-      return std::make_unique<MaildirStore>(folder, logId);
+      return std::make_unique<MaildirStore>(folder, logId, maildirNames);
     case MailFormat::Eml:
       break;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "mail/MaildirNames.h"
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
 #include "messages/Message.h"
@@ -45,9 +46,11 @@ class MailStore {
 };
 
 // The store of `format` in `folder`. `logStem` names the mbox; `logId`
-// (escaped) goes into Maildir names.
+// (escaped) goes into Maildir names; `maildirNames`, where a Maildir's
+// messages are now (null: looked up by the store).
 std::unique_ptr<MailStore> MakeMailStore(MailFormat format, const OutputFolder& folder,
                                          const std::filesystem::path& logStem,
-                                         const std::string& logId);
+                                         const std::string& logId,
+                                         const MaildirNames* maildirNames = nullptr);
 
 }  // namespace pelavoro
