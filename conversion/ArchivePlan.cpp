@@ -101,6 +101,7 @@ void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path
                 const FileTree& tree, ArchivePlan& plan) {
   std::vector<PlannedLog> found;
   std::vector<SkippedFile> skipped;
+  std::vector<IoFailure> failures;
   // Each folder with its resolved path: folders are never entered through
   // links, so a folder's is its parent's and its name.
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pending{
@@ -112,7 +113,7 @@ void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path
     entries.clear();
     int error = 0;
     if (!tree.List(path, entries, error)) {
-      plan.listingFailures.push_back({FileAction::OpenFolder, path, error});
+      failures.push_back({FileAction::OpenFolder, path, error});
     }
     for (FileTree::Entry& entry : entries) {
       switch (entry.type) {
@@ -136,6 +137,10 @@ void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path
             [](const PlannedLog& a, const PlannedLog& b) { return a.text < b.text; });
   std::sort(skipped.begin(), skipped.end(),
             [](const SkippedFile& a, const SkippedFile& b) { return a.path < b.path; });
+  std::sort(failures.begin(), failures.end(),
+            [](const IoFailure& a, const IoFailure& b) { return a.path < b.path; });
+  plan.listingFailures.insert(plan.listingFailures.end(), std::make_move_iterator(failures.begin()),
+                              std::make_move_iterator(failures.end()));
   plan.logs.insert(plan.logs.end(), std::make_move_iterator(found.begin()),
                    std::make_move_iterator(found.end()));
   plan.skipped.insert(plan.skipped.end(), std::make_move_iterator(skipped.begin()),
@@ -246,7 +251,8 @@ std::filesystem::path SystemFileTree::Resolved(const std::filesystem::path& path
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
   if (error) resolved = std::filesystem::absolute(path, error).lexically_normal();
-  return resolved;
+  // "out/" and "out" are one folder.
+  return resolved.has_filename() ? resolved : resolved.parent_path();
 }
 
 }  // namespace pelavoro

@@ -1,0 +1,208 @@
+// The plan of a run over many logs, from trees held in memory: what is
+// found, what is passed over or fails to be listed, and each log's place.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conversion/ArchivePlan.h"
+#include "file/FileFailure.h"
+
+namespace pelavoro {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A tree of paths under "/t": each with its type; a folder that cannot be
+// listed has an error, one listed part way too.
+class MemoryTree : public FileTree {
+ public:
+  struct Node {
+    EntryType type = EntryType::File;
+    int listError = 0;
+    bool partly = false;  // the error comes after the entries
+  };
+
+  MemoryTree(std::initializer_list<std::pair<const std::string, Node>> nodes) : nodes_(nodes) {
+    nodes_.emplace("/t", Node{EntryType::Folder});
+  }
+
+  bool List(const std::filesystem::path& folder, std::vector<Entry>& entries,
+            int& error) const override {
+    const Node& node = nodes_.at(folder.string());
+    error = node.listError;
+    if (error != 0 && !node.partly) return false;
+    for (const auto& [path, child] : nodes_) {
+      if (std::filesystem::path(path).parent_path() == folder && path != folder.string()) {
+        entries.push_back({path, child.type, 1});
+      }
+    }
+    return error == 0;
+  }
+
+  EntryType TypeOf(const std::filesystem::path& path, bool, std::uint64_t& size) const override {
+    size = 1;
+    const auto found = nodes_.find(path.lexically_normal().string());
+    return found == nodes_.end() ? EntryType::Missing : found->second.type;
+  }
+
+  std::filesystem::path Resolved(const std::filesystem::path& path) const override {
+    std::filesystem::path normal = path.lexically_normal();
+    return normal.has_filename() ? normal : normal.parent_path();
+  }
+
+ private:
+  std::map<std::string, Node> nodes_;
+};
+
+constexpr MemoryTree::Node kFile{EntryType::File};
+constexpr MemoryTree::Node kFolder{EntryType::Folder};
+constexpr MemoryTree::Node kLink{EntryType::Link};
+constexpr MemoryTree::Node kFifo{EntryType::Other};
+// A folder that cannot be listed (`partly`: to its end).
+constexpr MemoryTree::Node Unreadable(int error, bool partly = false) {
+  return {EntryType::Folder, error, partly};
+}
+
+struct Planned {
+  Names logs;    // path:place
+  Names failed;  // listing failures
+  Names skipped;
+};
+
+Planned PlanOf(const MemoryTree& tree, const std::vector<std::filesystem::path>& inputs,
+               MailFormat format = MailFormat::Eml) {
+  ConversionRequest each;
+  each.outputFolder = "/t/out";
+  each.format = format;
+  const ArchivePlan plan = PlanArchive(inputs, each, tree);
+  Planned planned;
+  for (const PlannedLog& log : plan.logs)
+    planned.logs.push_back(log.Path().string() + ":" + log.place);
+  for (const IoFailure& failure : plan.listingFailures)
+    planned.failed.push_back(failure.path.string());
+  for (const SkippedFile& file : plan.skipped) {
+    planned.skipped.push_back(file.path.string() + (file.notAFile ? " (no file)" : ""));
+  }
+  return planned;
+}
+
+TEST(ArchivePlan, HostileTrees) {
+  struct Case {
+    const char* what;
+    MemoryTree tree;
+    std::vector<std::filesystem::path> inputs;
+    MailFormat format;
+    Planned planned;
+  };
+  const Case cases[] = {
+      {"folders in name order, the output folder inside the input passed over",
+       {{"/t/b", kFolder},
+        {"/t/b/x.log", kFile},
+        {"/t/a.log", kFile},
+        {"/t/out", kFolder},
+        {"/t/out/a", kFolder},
+        {"/t/out/a/00001.eml", kFile}},
+       {"/t"},
+       MailFormat::Eml,
+       {{"/t/a.log:a", "/t/b/x.log:x"}, {}, {}}},
+      {"a folder that cannot be listed is a failure; the others are listed",
+       {{"/t/in", kFolder},
+        {"/t/in/a", Unreadable(13)},
+        {"/t/in/a/x.log", kFile},
+        {"/t/in/b", Unreadable(24, true)},
+        {"/t/in/b/y.log", kFile},
+        {"/t/in/c.log", kFile}},
+       {"/t/in"},
+       MailFormat::Eml,
+       {{"/t/in/b/y.log:y", "/t/in/c.log:c"}, {"/t/in/a", "/t/in/b"}, {}}},
+      {"FIFOs and links to folders are named as skipped",
+       {{"/t/in", kFolder}, {"/t/in/pipe", kFifo}, {"/t/in/up", kLink}, {"/t/in/a.log", kFile}},
+       {"/t/in"},
+       MailFormat::Eml,
+       {{"/t/in/a.log:a"}, {}, {"/t/in/pipe (no file)", "/t/in/up (no file)"}}},
+      {"stems that name no place, the lock or a Maildir folder",
+       {{"/t/in", kFolder},
+        {"/t/in/...log", kFile},
+        {"/t/in/..log", kFile},
+        {"/t/in/.pelavoro.lock.txt", kFile},
+        {"/t/in/cur.log", kFile}},
+       {"/t/in"},
+       MailFormat::Eml,
+       {{"/t/in/...log:log", "/t/in/..log:log-2", "/t/in/.pelavoro.lock.txt:.pelavoro.lock-2",
+         "/t/in/cur.log:cur-2"},
+        {},
+        {}}},
+      {"a place that is a file or a link in the output folder is not used; a folder is",
+       {{"/t/in", kFolder},
+        {"/t/in/a.log", kFile},
+        {"/t/in/b.log", kFile},
+        {"/t/in/c.log", kFile},
+        {"/t/out", kFolder},
+        {"/t/out/a", kFile},
+        {"/t/out/b", kLink},
+        {"/t/out/c", kFolder}},
+       {"/t/in"},
+       MailFormat::Eml,
+       {{"/t/in/a.log:a-2", "/t/in/b.log:b-2", "/t/in/c.log:c"}, {}, {}}},
+      {"inputs in the output folder keep their names",
+       {{"/t/out", kFolder},
+        {"/t/out/forum", kFile},
+        {"/t/out/logs", kFolder},
+        {"/t/out/logs/logs.log", kFile}},
+       {"/t/out/forum", "/t/out/logs"},
+       MailFormat::Eml,
+       {{"/t/out/forum:forum-2", "/t/out/logs/logs.log:logs-2"}, {}, {}}},
+      {"mbox: a file per place, never an input's",
+       {{"/t/out", kFolder},
+        {"/t/out/a.mbox", kFile},
+        {"/t/out/a.log", kFile},
+        {"/t/out/.b.mbox.partial", kLink},
+        {"/t/b.log", kFile}},
+       {"/t/out/a.mbox", "/t/out/a.log", "/t/b.log"},
+       MailFormat::Mbox,
+       {{"/t/out/a.mbox:a-2", "/t/out/a.log:a-3", "/t/b.log:b-2"}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Planned planned = PlanOf(c.tree, c.inputs, c.format);
+    EXPECT_EQ(planned.logs, c.planned.logs);
+    EXPECT_EQ(planned.failed, c.planned.failed);
+    EXPECT_EQ(planned.skipped, c.planned.skipped);
+  }
+}
+
+TEST(ArchivePlan, TheOutputFolderAsAnInputFolderIsRefused) {
+  const MemoryTree tree{{"/t/in", kFolder}, {"/t/in/a.log", kFile}};
+  ConversionRequest each;
+  each.outputFolder = "/t/in/.";
+  const ArchivePlan plan = PlanArchive({"/t/in"}, each, tree);
+  ASSERT_TRUE(plan.refused);
+  EXPECT_EQ(plan.refused->action, FileAction::WriteIntoInput);
+  EXPECT_TRUE(plan.logs.empty());
+  EXPECT_EQ(IoFailureText(*plan.refused),
+            "cannot write into the folder the logs are read from, /t/in");
+}
+
+TEST(ArchivePlan, LogsOfOneLogIdAreOneUnitInTheirOrder) {
+  const MemoryTree tree{{"/t/a", kFolder},
+                        {"/t/a/forum.log", kFile},
+                        {"/t/b", kFolder},
+                        {"/t/b/forum.log", kFile},
+                        {"/t/b/other.log", kFile}};
+  ConversionRequest each;
+  each.outputFolder = "/t/out";
+  const ArchivePlan plan = PlanArchive({"/t/a", "/t/b"}, each, tree);
+  ASSERT_EQ(plan.units.size(), 2u);
+  EXPECT_EQ(plan.units[0].logs, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(plan.units[0].sharesId);
+  EXPECT_EQ(plan.units[1].logs, (std::vector<std::size_t>{2}));
+  EXPECT_FALSE(plan.units[1].sharesId);
+  // One log id given for all: one unit.
+  each.logId = "forum";
+  EXPECT_EQ(PlanArchive({"/t/a", "/t/b"}, each, tree).units.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelavoro
