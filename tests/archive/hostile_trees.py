@@ -109,9 +109,14 @@ def user_file_beside_a_log_that_writes_nothing(work):
     write(f"{work}/in/notes.txt", b"my notes\r\n")
     write(f"{work}/in/forum.log", LOG)
     write(f"{work}/out/notes", b"the user's own file\r\n")
+    # An empty folder of the user's, of the name of a file that is no log.
+    write(f"{work}/in/empty.txt", b"nothing\r\n")
+    os.makedirs(f"{work}/out/empty")
     give_to_user(work)
     run = Run(["in", "out"], work)
     wrong = []
+    if not os.path.isdir(f"{work}/out/empty"):
+        wrong.append("the user's empty folder out/empty removed")
     if read(f"{work}/out/notes") != b"the user's own file\r\n" if os.path.exists(f"{work}/out/notes") else True:
         wrong.append("out/notes removed or written over")
     if run.status != 0 or "skipped, not a log: in/notes.txt" not in run.out:
