@@ -26,6 +26,7 @@
 #include "conversion/ConvertLogFile.h"
 #include "file/PathText.h"
 #include "platform/Cores.h"
+#include "platform/Memory.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
@@ -121,6 +122,7 @@ class ProgressLine {
 // each failure said as it comes, the summary at the end.
 int ConvertArchive(const pelavoro::Arguments& arguments,
                    const pelavoro::StopRequests& stopRequests) {
+  pelavoro::KeepFreedMemoryForReuse();
   const pelavoro::Language language = pelavoro::ReasonLanguage();
   ProgressLine progressLine(pelavoro::IsTerminal(stderr));
   pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;

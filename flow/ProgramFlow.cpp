@@ -12,6 +12,7 @@
 #include "flow/RunWatch.h"
 #include "flow/WindowDesign.h"
 #include "platform/Cores.h"
+#include "platform/Memory.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
@@ -123,6 +124,7 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
   if (outputFolder.empty()) return;
   services_.settings.SaveInitialDir(paths.front());
   const OutputSettings output = services_.settings.LoadOutputSettings();
+  KeepFreedMemoryForReuse();
   ArchiveRequest request{.inputs = paths,
                          .each = {{}, outputFolder, prefix, output.encoding, output.format},
                          .workers = UsableCores()};

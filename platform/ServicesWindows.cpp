@@ -11,6 +11,7 @@
 #include "platform/Cores.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
+#include "platform/Memory.h"
 #include "platform/ProgramFile.h"
 #include "platform/UserFolders.h"
 
@@ -68,6 +69,9 @@ std::filesystem::path ProgramFilePath() {
     path.resize(path.size() * 2);  // cut short: try a larger buffer
   }
 }
+
+// The Windows heap keeps freed blocks for reuse of its own accord.
+void KeepFreedMemoryForReuse() {}
 
 std::size_t UsableCores() {
   const DWORD cores = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
