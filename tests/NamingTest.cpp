@@ -92,41 +92,47 @@ TEST(SharedMessageNames, AcrossLogsByHeadAndText) {
 }
 
 // A message held for its text is passed on byte for byte, a line too long
-// to be held in one piece too.
+// to be held in one piece too, and a text too long to be held at all
+// (passed on before its end).
 TEST(NamingSink, AHeldMessageIsWrittenAsAnyOther) {
   TempDir dir;
   const std::string head = "00001/00001 ID00000001Author           subject";
   const std::string date = "(  8)  97/03/14 12:34";
-  const std::string text = CrLfLines({"", "line", std::string(100000, 'x'), "From here", "end"});
-  for (const char* folder : {"a", "b", "alone"}) std::filesystem::create_directories(dir / folder);
-  WriteBytes(dir / "a" / "forum.log", CrLfLines({head, date}) + "other text\r\n");
-  WriteBytes(dir / "b" / "forum.log", CrLfLines({head, date}) + text);
-  WriteBytes(dir / "alone" / "forum.log", CrLfLines({head, date}) + text);
-  for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox}) {
-    for (const MailEncoding encoding : {MailEncoding::ShiftJis, MailEncoding::Utf8}) {
-      ArchiveRequest request{.inputs = {dir / "a", dir / "b"}};
-      request.each.outputFolder = dir / "out";
-      request.each.format = format;
-      request.each.encoding = encoding;
-      ASSERT_EQ(ConvertArchive(request).messages, 2u);
-      ConversionRequest alone;
-      alone.logPath = dir / "alone" / "forum.log";
-      alone.outputFolder = dir / "alone-out";
-      alone.format = format;
-      alone.encoding = encoding;
-      ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(alone)));
-      const bool eml = format == MailFormat::Eml;
-      std::string held =
-          ReadBytes(eml ? dir / "out" / "forum-2" / "00001-2.eml" : dir / "out" / "forum-2.mbox");
-      std::string written =
-          ReadBytes(eml ? dir / "alone-out" / "00001.eml" : dir / "alone-out" / "forum.mbox");
-      // Only the Message-Id differs.
-      const std::size_t at = held.find("<00001-2");
-      ASSERT_NE(at, std::string::npos);
-      held.replace(at, 8, "<00001");
-      EXPECT_EQ(held, written);
-      std::filesystem::remove_all(dir / "out");
-      std::filesystem::remove_all(dir / "alone-out");
+  std::string longText;
+  for (int i = 0; i < 150000; ++i) longText += "a line of text in a very long message\r\n";
+  for (const std::string& text :
+       {CrLfLines({"", "line", std::string(100000, 'x'), "From here", "end"}), longText}) {
+    for (const char* folder : {"a", "b", "alone"})
+      std::filesystem::create_directories(dir / folder);
+    WriteBytes(dir / "a" / "forum.log", CrLfLines({head, date}) + "other text\r\n");
+    WriteBytes(dir / "b" / "forum.log", CrLfLines({head, date}) + text);
+    WriteBytes(dir / "alone" / "forum.log", CrLfLines({head, date}) + text);
+    for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox}) {
+      for (const MailEncoding encoding : {MailEncoding::ShiftJis, MailEncoding::Utf8}) {
+        ArchiveRequest request{.inputs = {dir / "a", dir / "b"}};
+        request.each.outputFolder = dir / "out";
+        request.each.format = format;
+        request.each.encoding = encoding;
+        ASSERT_EQ(ConvertArchive(request).messages, 2u);
+        ConversionRequest alone;
+        alone.logPath = dir / "alone" / "forum.log";
+        alone.outputFolder = dir / "alone-out";
+        alone.format = format;
+        alone.encoding = encoding;
+        ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(alone)));
+        const bool eml = format == MailFormat::Eml;
+        std::string held =
+            ReadBytes(eml ? dir / "out" / "forum-2" / "00001-2.eml" : dir / "out" / "forum-2.mbox");
+        const std::string written =
+            ReadBytes(eml ? dir / "alone-out" / "00001.eml" : dir / "alone-out" / "forum.mbox");
+        // Only the Message-Id differs.
+        const std::size_t at = held.find("<00001-2");
+        ASSERT_NE(at, std::string::npos);
+        held.replace(at, 8, "<00001");
+        EXPECT_TRUE(held == written) << held.size() << " bytes, not " << written.size();
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::remove_all(dir / "alone-out");
+      }
     }
   }
 }
