@@ -30,11 +30,12 @@ class MemoryTree : public FileTree {
 
   bool List(const std::filesystem::path& folder, std::vector<Entry>& entries,
             int& error) const override {
-    const Node& node = nodes_.at(folder.string());
+    const Node& node = nodes_.at(folder.generic_string());
     error = node.listError;
     if (error != 0 && !node.partly) return false;
     for (const auto& [path, child] : nodes_) {
-      if (std::filesystem::path(path).parent_path() == folder && path != folder.string()) {
+      if (std::filesystem::path(path).parent_path().generic_string() == folder.generic_string() &&
+          path != folder.generic_string()) {
         entries.push_back({path, child.type, 1});
       }
     }
@@ -43,7 +44,7 @@ class MemoryTree : public FileTree {
 
   EntryType TypeOf(const std::filesystem::path& path, bool, std::uint64_t& size) const override {
     size = 1;
-    const auto found = nodes_.find(path.lexically_normal().string());
+    const auto found = nodes_.find(path.lexically_normal().generic_string());
     return found == nodes_.end() ? EntryType::Missing : found->second.type;
   }
 
@@ -79,11 +80,11 @@ Planned PlanOf(const MemoryTree& tree, const std::vector<std::filesystem::path>&
   const ArchivePlan plan = PlanArchive(inputs, each, tree);
   Planned planned;
   for (const PlannedLog& log : plan.logs)
-    planned.logs.push_back(log.Path().string() + ":" + log.place);
+    planned.logs.push_back(log.Path().generic_string() + ":" + log.place);
   for (const IoFailure& failure : plan.listingFailures)
-    planned.failed.push_back(failure.path.string());
+    planned.failed.push_back(failure.path.generic_string());
   for (const SkippedFile& file : plan.skipped) {
-    planned.skipped.push_back(file.path.string() + (file.notAFile ? " (no file)" : ""));
+    planned.skipped.push_back(file.path.generic_string() + (file.notAFile ? " (no file)" : ""));
   }
   return planned;
 }
