@@ -37,6 +37,8 @@ std::string_view FileActionText(FileAction action) {
       return "cannot write into the folder the logs are read from,";
     case FileAction::LockNotAFile:
       return "the lock file is no plain file, cannot lock with";
+    case FileAction::LockNotOurs:
+      return "a file of the user's has the lock's name, left as it is:";
   }
   return "cannot use";
 }
@@ -74,6 +76,8 @@ std::pair<std::string_view, std::string_view> JapaneseAction(FileAction action) 
       return {"ログを読むフォルダ ", " には書き出せません"};
     case FileAction::LockNotAFile:
       return {"", " は普通のファイルではないので, ロックに使えません"};
+    case FileAction::LockNotOurs:
+      return {"", " はロック用のファイルではないので, そのままにしました"};
   }
   return {"", " を使えません"};
 }

@@ -25,6 +25,7 @@ enum class FileAction {
   FindDesktop,     // the user's desktop folder is not known
   WriteIntoInput,  // the output folder is an input folder of the run
   LockNotAFile,    // the output folder's lock is a FIFO, a folder...
+  LockNotOurs,     // a file of the lock's name holds something of the user's
 };
 
 // "cannot open", "another conversion is writing into", ...: the words put

@@ -13,6 +13,25 @@ void CreateFolderIfMissing(const std::filesystem::path& path) {
   }
 }
 
+void TakeAsLockFile(const FileHandle& lock, const std::filesystem::path& path) {
+  std::string held(kFolderLockText.size() + 1, '\0');
+  std::size_t got = 0;
+  std::size_t total = 0;
+  for (int error = 0; total < held.size(); total += got) {
+    if ((error = ReadSome(lock, held.data() + total, held.size() - total, got)) != 0) {
+      ThrowIoFailure(FileAction::Lock, path, error);
+    }
+    if (got == 0) break;
+  }
+  held.resize(total);
+  if (!held.empty() && held != kFolderLockText) ThrowIoFailure(FileAction::LockNotOurs, path, 0);
+  if (held.empty()) {
+    if (const int error = WriteAll(lock, kFolderLockText); error != 0) {
+      ThrowIoFailure(FileAction::Lock, path, error);
+    }
+  }
+}
+
 void OutputFolder::RenameOwn(const std::string& from, const FileIdentity& written,
                              const OutputFolder& target, const std::string& to) const {
   if (PlainFileIdentity(from) != written) {

@@ -82,8 +82,9 @@ class OutputFolder {
 // One run at a time writes into an output folder: two at once would mix
 // their files. Held while it lives, by a hidden lock file in the folder that
 // goes with it; a folder held by another run fails with a plain reason, and
-// so does a lock file that is no plain file or cannot be opened: a run never
-// goes on without the lock, nor waits for it.
+// so does a lock file that is no plain file, is the user's own file, or
+// cannot be opened or made (a read-only folder): a run never goes on
+// without the lock, nor waits for it.
 class FolderLock {
  public:
   explicit FolderLock(const OutputFolder& folder);
@@ -98,5 +99,13 @@ class FolderLock {
 
 // The lock file's name.
 inline constexpr std::string_view kFolderLockName = ".pelavoro.lock";
+// What a lock file holds: a file of that name holding anything else is the
+// user's, never taken for a lock nor removed.
+inline constexpr std::string_view kFolderLockText = "Pelavoro: a conversion is writing here\n";
+
+// Whether the file `lock`, just opened, is a lock file (empty, as an
+// earlier version left it, or holding kFolderLockText); marks it as one.
+// Throws for a file that is the user's.
+void TakeAsLockFile(const FileHandle& lock, const std::filesystem::path& path);
 
 }  // namespace pelavoro

@@ -110,11 +110,6 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     // O_NONBLOCK: a FIFO of the name cannot hold us.
     file_ = OpenIn(folder.folder_, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, error);
     if (!file_.IsOpen()) {
-      const bool there = ::faccessat(static_cast<int>(folder.folder_.Get()), name.c_str(), F_OK,
-                                     AT_SYMLINK_NOFOLLOW) == 0;
-      if (!there && (error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT)) {
-        return;
-      }
       if (error == ELOOP) ThrowIoFailure(FileAction::LockNotAFile, path, 0);
       ThrowIoFailure(FileAction::Lock, path, error);
     }
@@ -132,7 +127,10 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     // The run before may have removed the file between our open and our
     // lock: then the lock is on a file no one else will find.
     const std::optional<FileIdentity> locked = IdentityOf(file_);
-    if (locked && folder.PlainFileIdentity(name) == locked) return;
+    if (locked && folder.PlainFileIdentity(name) == locked) {
+      TakeAsLockFile(file_, path);
+      return;
+    }
     file_.Close();
   }
   ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);

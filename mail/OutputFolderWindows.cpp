@@ -135,16 +135,38 @@ namespace pelavoro {
 void OutputFolder::SyncToDisk() const {}
 
 FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
-  // A folder that cannot be written at all holds nothing to guard: the
-  // first message file fails, with its own name in the reason.
+  // A folder that is not there holds nothing to guard: the first message
+  // file fails, with its own name in the reason.
   if (folder.openError_ != 0) return;
   const std::filesystem::path path = folder.path_ / PathFromUtf8(std::string(kFolderLockName));
+  {
+    // A file of the name that is the user's is looked at before the lock
+    // is opened, since that open removes it when the run ends.
+    const FileHandle there = FileOf(::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (there.IsOpen()) {
+      const std::optional<FileStatus> status = StatusOf(there);
+      if (status && !status->plain) ThrowIoFailure(FileAction::LockNotAFile, path, 0);
+      if (status && status->size > 0) {
+        std::string held(kFolderLockText.size() + 1, '\0');
+        std::size_t got = 0;
+        ReadSome(there, held.data(), held.size(), got);
+        if (std::string_view(held.data(), got) != kFolderLockText) {
+          ThrowIoFailure(FileAction::LockNotOurs, path, 0);
+        }
+      }
+    }
+  }
   // Shared with no one, so a second run cannot open it; deleted with its
   // last handle, even when the run is killed.
   file_ = FileOf(::CreateFileW(
       path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (file_.IsOpen()) return;
+  if (file_.IsOpen()) {
+    TakeAsLockFile(file_, path);
+    return;
+  }
   const DWORD error = ::GetLastError();
   if (error == ERROR_SHARING_VIOLATION) {
     ThrowIoFailure(FileAction::FolderInUse, folder.path_, 0);
@@ -158,9 +180,7 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     }
     ThrowIoFailure(FileAction::Lock, path, static_cast<int>(error));
   }
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL) {
-    return;
-  }
+  // Nor without it in a folder where it cannot be made (read-only).
   ThrowIoFailure(FileAction::Create, path, static_cast<int>(error));
 }
 

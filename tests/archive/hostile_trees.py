@@ -309,6 +309,37 @@ def lock_of_another_user(work):
     return wrong
 
 
+def a_file_of_the_users_named_as_the_lock(work):
+    write(f"{work}/out/.pelavoro.lock", LOG)  # an input log of that name
+    write(f"{work}/b.log", LOG)
+    give_to_user(work)
+    wrong = []
+    for args in (["out/.pelavoro.lock", "b.log", "out"], ["b.log", "out"]):
+        run = Run(args, work)
+        if run.status != 3 or "a file of the user's has the lock's name" not in run.err:
+            wrong.append(repr(run))
+    if read(f"{work}/out/.pelavoro.lock") != LOG or os.listdir(f"{work}/out") != [".pelavoro.lock"]:
+        wrong.append("out/.pelavoro.lock removed or written over, or written beside it")
+    return wrong
+
+
+def read_only_output_folder(work):
+    if not AS_ROOT:
+        return []  # root writes into any folder
+    write(f"{work}/a.log", LOG)
+    write(f"{work}/b.log", LOG)
+    for sub in ("cur", "new", "tmp"):
+        os.makedirs(f"{work}/out/{sub}")
+    give_to_user(work)
+    os.chmod(f"{work}/out", 0o555)
+    # Its Maildir folders can be written, it cannot: no run without the lock.
+    run = Run(["--format", "maildir", "a.log", "b.log", "out"], work)
+    wrong = [] if run.status == 3 and "out/.pelavoro.lock: Permission denied" in run.err else [repr(run)]
+    if os.listdir(f"{work}/out/cur"):
+        wrong.append("written without the lock")
+    return wrong
+
+
 def files_that_are_no_plain_files(work):
     write(f"{work}/in/forum.log", LOG)
     os.mkfifo(f"{work}/in/pipe")
@@ -382,6 +413,8 @@ ROWS = [
     input_named_as_the_lock,
     lock_that_is_a_fifo,
     lock_of_another_user,
+    a_file_of_the_users_named_as_the_lock,
+    read_only_output_folder,
     files_that_are_no_plain_files,
     same_head_other_text_in_two_logs,
     reply_answers_the_latest_of_its_number,
