@@ -39,6 +39,8 @@ std::string_view FileActionText(FileAction action) {
       return "the lock file is no plain file, cannot lock with";
     case FileAction::LockNotOurs:
       return "a file of the user's has the lock's name, left as it is:";
+    case FileAction::LogHasTheName:
+      return "the log itself would be written over, left as it is:";
   }
   return "cannot use";
 }
@@ -78,6 +80,8 @@ std::pair<std::string_view, std::string_view> JapaneseAction(FileAction action) 
       return {"", " は普通のファイルではないので, ロックに使えません"};
     case FileAction::LockNotOurs:
       return {"", " はロック用のファイルではないので, そのままにしました"};
+    case FileAction::LogHasTheName:
+      return {"ログ自身が ", " なので, 書き出さずにそのままにしました"};
   }
   return {"", " を使えません"};
 }

@@ -37,6 +37,7 @@ void OutputFolder::RenameOwn(const std::string& from, const FileIdentity& writte
   if (PlainFileIdentity(from) != written) {
     ThrowIoFailure(FileAction::PlaceTaken, path_ / PathFromUtf8(from), 0);
   }
+  target.KeepTheLog(to);
   Rename(from, target, to);
 }
 
@@ -58,14 +59,23 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
   } else if (IsFolderName(name, error)) {
     return file;  // a folder of that name is never removed
   }
-  // Anything else of the name goes, so that a new file of our own takes it.
+  // Anything else of the name goes, so that a new file of our own takes it;
+  // but never the log (another name of it may go).
   if (!IsNotFound(error)) {
+    KeepTheLog(name);
     if (const int removeError = RemoveName(name); removeError != 0 && !IsNotFound(removeError)) {
       error = removeError;
       return FileHandle();
     }
   }
   return CreateNew(name, error);
+}
+
+void OutputFolder::KeepTheLog(const std::string& name) const {
+  const std::optional<FileStatus> status = PlainFileStatus(name);
+  if (status && keep_ == status->identity && status->links == 1) {
+    ThrowIoFailure(FileAction::LogHasTheName, path_ / PathFromUtf8(name), 0);
+  }
 }
 
 bool OutputFolder::IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const {

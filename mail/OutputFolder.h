@@ -55,7 +55,13 @@ class OutputFolder {
  private:
   // What the plain file `name` is; nullopt for anything else (a link is not
   // followed) or nothing.
-  std::optional<FileIdentity> PlainFileIdentity(const std::string& name) const;
+  std::optional<FileStatus> PlainFileStatus(const std::string& name) const;
+  std::optional<FileIdentity> PlainFileIdentity(const std::string& name) const {
+    const std::optional<FileStatus> status = PlainFileStatus(name);
+    return status ? std::optional<FileIdentity>(status->identity) : std::nullopt;
+  }
+  // Fails when `name` is the log's only name: the log is never removed.
+  void KeepTheLog(const std::string& name) const;
   // Whether `file`, opened under a message file's name, may be written over
   // in place: a plain file of its own (one link), not the log. `staleBytes`
   // is then its length.

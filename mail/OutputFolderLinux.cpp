@@ -71,14 +71,17 @@ void OutputFolder::RemoveEmptyFolder(const std::string& name) const noexcept {
   if (folder_.IsOpen()) ::unlinkat(static_cast<int>(folder_.Get()), name.c_str(), AT_REMOVEDIR);
 }
 
-std::optional<FileIdentity> OutputFolder::PlainFileIdentity(const std::string& name) const {
+std::optional<FileStatus> OutputFolder::PlainFileStatus(const std::string& name) const {
   struct stat status {};
   if (::fstatat(static_cast<int>(folder_.Get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(status.st_mode)) {
     return std::nullopt;
   }
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+  return FileStatus{
+      {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+      true,
+      static_cast<std::uint64_t>(status.st_nlink),
+      static_cast<std::uint64_t>(status.st_size)};
 }
 
 void OutputFolder::Rename(const std::string& from, const OutputFolder& target,

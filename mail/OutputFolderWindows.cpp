@@ -105,7 +105,7 @@ void OutputFolder::Remove(const std::string& name) const noexcept {
   ::DeleteFileW((path_ / PathFromUtf8(name)).c_str());
 }
 
-std::optional<FileIdentity> OutputFolder::PlainFileIdentity(const std::string& name) const {
+std::optional<FileStatus> OutputFolder::PlainFileStatus(const std::string& name) const {
   // FILE_FLAG_OPEN_REPARSE_POINT: a link is looked at as itself.
   const FileHandle file =
       FileOf(::CreateFileW((path_ / PathFromUtf8(name)).c_str(), FILE_READ_ATTRIBUTES,
@@ -114,7 +114,7 @@ std::optional<FileIdentity> OutputFolder::PlainFileIdentity(const std::string& n
   const std::optional<FileStatus> status =
       file.IsOpen() ? StatusOf(file) : std::optional<FileStatus>();
   if (!status || !status->plain) return std::nullopt;
-  return status->identity;
+  return status;
 }
 
 void OutputFolder::Rename(const std::string& from, const OutputFolder& target,

@@ -340,6 +340,23 @@ def read_only_output_folder(work):
     return wrong
 
 
+def a_log_with_the_name_of_its_own_output(work):
+    # One log alone, named as one of its messages or as its mbox.
+    write(f"{work}/out/00002.eml", LOG)
+    write(f"{work}/mbox/a.mbox", LOG)
+    give_to_user(work)
+    wrong = []
+    for args in (["out/00002.eml", "out"], ["--format", "mbox", "mbox/a.mbox", "mbox"]):
+        run = Run(args, work)
+        if run.status != 3 or "the log itself would be written over" not in run.err:
+            wrong.append(repr(run))
+    if read(f"{work}/out/00002.eml") != LOG or read(f"{work}/mbox/a.mbox") != LOG:
+        wrong.append("the log was written over")
+    if sorted(os.listdir(f"{work}/mbox")) != ["a.mbox"]:
+        wrong.append("left in mbox/: %s" % os.listdir(f"{work}/mbox"))
+    return wrong
+
+
 def files_that_are_no_plain_files(work):
     write(f"{work}/in/forum.log", LOG)
     os.mkfifo(f"{work}/in/pipe")
@@ -415,6 +432,7 @@ ROWS = [
     lock_of_another_user,
     a_file_of_the_users_named_as_the_lock,
     read_only_output_folder,
+    a_log_with_the_name_of_its_own_output,
     files_that_are_no_plain_files,
     same_head_other_text_in_two_logs,
     reply_answers_the_latest_of_its_number,
