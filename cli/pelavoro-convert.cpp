@@ -135,10 +135,7 @@ int ConvertArchive(const pelavoro::Arguments& arguments,
     return stoppedBy == pelavoro::StopRequest::None;
   };
   request.logDone = [&](const pelavoro::LogOutcome& outcome) {
-    if (std::holds_alternative<pelavoro::MessagesWritten>(outcome.result) ||
-        std::holds_alternative<pelavoro::Cancelled>(outcome.result)) {
-      return;
-    }
+    if (std::holds_alternative<pelavoro::MessagesWritten>(outcome.result)) return;
     progressLine.Clear();
     written =
         pelavoro::WriteText(

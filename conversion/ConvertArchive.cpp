@@ -232,6 +232,12 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     if (summary.logs == 0) summary.logs = plan.logs.size();
     fail({each.outputFolder, failure.Failure()});
   }
+  if (summary.cancelled) {
+    // Every log counts, those the stop left unstarted too.
+    summary.logs = plan.logs.size() - static_cast<std::size_t>(std::count_if(
+                                          summary.skipped.begin(), summary.skipped.end(),
+                                          [](const SkippedFile& file) { return !file.notAFile; }));
+  }
   std::sort(summary.skipped.begin(), summary.skipped.end(),
             [](const SkippedFile& a, const SkippedFile& b) { return a.path < b.path; });
   return summary;

@@ -46,7 +46,9 @@ struct ArchiveRequest {
 };
 
 struct ArchiveSummary {
-  std::size_t logs = 0;  // logs tried: named, or found and not skipped
+  // Logs tried: named, or found and not skipped; after a stop, every log
+  // given, those not started too.
+  std::size_t logs = 0;
   std::size_t converted = 0;
   std::size_t messages = 0;
   // Messages named "-k" because another log of their log id had their

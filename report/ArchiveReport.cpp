@@ -93,6 +93,13 @@ std::string EnglishSummary(const ArchiveSummary& summary) {
 }  // namespace
 
 std::string LogFailureLine(const LogOutcome& outcome, Language language) {
+  if (const auto* stopped = std::get_if<Cancelled>(&outcome.result)) {
+    return PathText(outcome.log) +
+           (language == Language::Japanese
+                ? ": 中止しました. " + Count(stopped->count) + "個のメッセージは書き出し済みです"
+                : ": stopped, " + Counted(stopped->count, "whole message", "whole messages") +
+                      " kept");
+  }
   const RunReport report = ReportOf(outcome.result, language);
   std::string why = report.reason;
   if (why.empty()) {

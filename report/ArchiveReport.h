@@ -9,7 +9,8 @@
 
 namespace pelavoro {
 
-// "logs/a.log: cannot open ...: Permission denied", in `language`.
+// "logs/a.log: cannot open ...: Permission denied", in `language`; for a
+// log stopped part way, "logs/a.log: stopped, 3 whole messages kept".
 std::string LogFailureLine(const LogOutcome& outcome, Language language);
 
 // "skipped, not a log: notes/readme.txt", in `language`.

@@ -357,6 +357,24 @@ def a_log_with_the_name_of_its_own_output(work):
     return wrong
 
 
+def a_stopped_run_counts_and_names_every_log(work):
+    write(f"{work}/a.log", LOG)
+    write(f"{work}/c.log", LOG)
+    os.mkfifo(f"{work}/pipe")
+    give_to_user(work)
+    run = subprocess.Popen(converter(["a.log", "pipe", "c.log", "out"]), cwd=work, text=True,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="C"))
+    time.sleep(1.5)  # a.log done, the pipe waited on
+    run.terminate()
+    out, err = run.communicate(timeout=30)
+    wrong = []
+    # c.log is converted or not, as the cores allow; counted either way.
+    if (run.returncode != 143 or not re.search(r"Converted [12] of 3 logs", err)
+            or "pipe: stopped, 0 whole messages kept" not in err):
+        wrong.append("exit %s\n%s%s" % (run.returncode, out, err))
+    return wrong
+
+
 def files_that_are_no_plain_files(work):
     write(f"{work}/in/forum.log", LOG)
     os.mkfifo(f"{work}/in/pipe")
@@ -433,6 +451,7 @@ ROWS = [
     a_file_of_the_users_named_as_the_lock,
     read_only_output_folder,
     a_log_with_the_name_of_its_own_output,
+    a_stopped_run_counts_and_names_every_log,
     files_that_are_no_plain_files,
     same_head_other_text_in_two_logs,
     reply_answers_the_latest_of_its_number,
