@@ -222,6 +222,11 @@ def unreadable_subfolder(work):
 
 
 def few_file_descriptors(work):
+    # The sanitizers' runtime needs descriptors of its own (it checks memory
+    # through a pipe), and reports false faults without them.
+    with open(CONVERT, "rb") as program:
+        if b"__asan_init" in program.read():
+            return []
     # Deep folders: a listing that holds every folder above open runs out.
     for i in range(24):
         write(f"{work}/in/{i % 4}/a/b/c/d/{i % 3}/f{i:02d}.log", LOG)
