@@ -206,6 +206,7 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
 
   ArchivePlan plan = PlanArchive(request.inputs, each, SystemFileTree());
   if (plan.refused) {
+    summary.refused = plan.refused;
     fail({each.outputFolder, *plan.refused});
     return summary;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "conversion/ArchivePlan.h"
@@ -61,6 +62,8 @@ struct ArchiveSummary {
   // output folder, too.
   std::vector<LogOutcome> failed;
   bool cancelled = false;
+  // The run did not start: the output folder is an input folder.
+  std::optional<IoFailure> refused;
   std::filesystem::path outputFolder;
   MailFormat format = MailFormat::Eml;
   MailEncoding encoding = MailEncoding::ShiftJis;

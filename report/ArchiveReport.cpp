@@ -126,6 +126,13 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
   RunReport report;
   report.message =
       language == Language::Japanese ? JapaneseSummary(summary) : EnglishSummary(summary);
+  if (summary.refused) {
+    // Nothing was tried: the reason is all there is to say.
+    report.message = IoFailureText(*summary.refused, language) + ".";
+    report.box = ReportBox::Error;
+    report.exitStatus = kExitUsage;
+    return report;
+  }
   for (const LogOutcome& failed : summary.failed) {
     if (!report.reason.empty()) report.reason += "\n";
     report.reason += LogFailureLine(failed, language);

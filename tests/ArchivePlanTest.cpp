@@ -8,6 +8,7 @@
 
 #include "conversion/ArchivePlan.h"
 #include "file/FileFailure.h"
+#include "report/ArchiveReport.h"
 
 namespace pelavoro {
 namespace {
@@ -184,6 +185,18 @@ TEST(ArchivePlan, TheOutputFolderAsAnInputFolderIsRefused) {
   EXPECT_TRUE(plan.logs.empty());
   EXPECT_EQ(IoFailureText(*plan.refused),
             "cannot write into the folder the logs are read from, /t/in");
+}
+
+// The desktop program's box for a refused run says why, and nothing of
+// logs converted.
+TEST(ArchivePlan, ARefusedRunSaysWhy) {
+  ArchiveSummary summary;
+  summary.refused = IoFailure{FileAction::WriteIntoInput, "/home/taro/Desktop/~EML", 0};
+  summary.failed.push_back({"/home/taro/Desktop/~EML", *summary.refused});
+  const RunReport report = ArchiveReportOf(summary, Language::Japanese);
+  EXPECT_EQ(report.message, "ログを読むフォルダ /home/taro/Desktop/~EML には書き出せません.");
+  EXPECT_EQ(report.box, ReportBox::Error);
+  EXPECT_EQ(report.exitStatus, 64);
 }
 
 TEST(ArchivePlan, LogsOfOneLogIdAreOneUnitInTheirOrder) {
