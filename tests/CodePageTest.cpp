@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/CodePage.h"
+#include "text/Cp932Decoder.h"
 #include "text/Utf8.h"
 
 namespace pelavoro {
@@ -76,6 +78,29 @@ TEST(CodePage, Cp932ToUtf8) {
   EXPECT_EQ(Cp932ToUtf8("\xb6\xc5"), "ｶﾅ");
   EXPECT_EQ(Cp932ToUtf8("a\x81"), "a?");  // lead byte at the end
   EXPECT_EQ(Cp932ToUtf8("\xa0x"), "?x");
+}
+
+// The mail writer's own decoder gives glibc's characters for every byte and
+// byte pair glibc decodes (the half-width katakana range to its ends too).
+TEST(CodePage, TheOwnDecoderIsGlibcsForEveryCharacter) {
+  std::vector<std::string> inputs;
+  for (int byte = 0; byte < 256; ++byte) inputs.emplace_back(1, char(byte));
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) inputs.push_back({char(lead), char(trail)});
+  }
+  std::size_t compared = 0;
+  for (const std::string& input : inputs) {
+    const std::string glibc = Cp932ToUtf8(input);
+    if (glibc.find('?') != std::string::npos) continue;  // no character: each says so its way
+    std::string own;
+    AppendCp932AsUtf8(own, input);
+    ASSERT_EQ(own, glibc) << std::hex << int(static_cast<unsigned char>(input[0]));
+    ++compared;
+  }
+  EXPECT_GT(compared, 7000u);
+  std::string own;
+  AppendCp932AsUtf8(own, "\xA1\xDF");
+  EXPECT_EQ(own, "\uFF61\uFF9F");  // the range's two ends
 }
 
 TEST(CodePage, Jis0212CharactersOfEucJpMs) {

@@ -49,7 +49,10 @@ TEST(InputDecoder, Utf8) {
          {"a\xe3\x81", true, "a?", 3},                  // ... unless the log ends
          {"\xe3\x81\n", true, "?\r\n", 3},              // never swallows the LF
          {"\xc0\x80\xff", true, "???", 3},
-         {"\xf0\x9f\x98\x80x", true, "?x", 5}});  // beyond the BMP: none
+         {"\xf0\x9f\x98\x80x", true, "?x", 5},  // beyond the BMP: none
+         // Every lead of four bytes takes its three: one "?" each.
+         {"\xf1\x80\x80\x80\xf3\xbf\xbf\xbf\xf4\x8f\xbf\xbfx", true, "???x", 13},
+         {"\xf5\x80x", true, "??x", 3}});  // no lead: each byte its own
 }
 
 TEST(InputDecoder, EucJp) {

@@ -17,6 +17,7 @@ TEST(LineRecognition, HeaderLines) {
       {"12345/67890", false, false},  // cut after its eleventh byte
       {"12345/67890 ", true, false},
       {"12345/6789x ABCDEFGH", false, false},
+      {"12345/67890XABCDEFGH", false, false},  // no space after the numbers
       {"12345-67890 ABCDEFGH", false, false},
       {"\x82\x4f"
        "2345/67890 ABCDEFGH",

@@ -85,6 +85,13 @@ TEST(LogInput, FormFoundFromTheLogsStart) {
        InputEncoding::EucJp},
       // "ﾃｽﾄ" in EUC-JP's half-width katakana.
       {"EUC-JP half-width katakana", header + "\x8E\xC3\x8E\xBD\x8E\xC4\n", InputEncoding::EucJp},
+      // Bytes both forms can hold: EUC-JP when at least a quarter of the
+      // pairs are kana or punctuation (here "あ", lead 0xA4), else
+      // half-width katakana in Shift_JIS.
+      {"one pair in four is kana", header + "\xA4\xA2\xB0\xB1\xB2\xB3\xB4\xB5\n",
+       InputEncoding::EucJp},
+      {"one pair in five is kana", header + "\xA4\xA2\xB0\xB1\xB2\xB3\xB4\xB5\xB6\xB7\n",
+       InputEncoding::ShiftJis},
       // "こんにちは" in Shift_JIS: lead bytes EUC-JP never has.
       {"Shift_JIS hiragana", header + "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n",
        InputEncoding::ShiftJis},

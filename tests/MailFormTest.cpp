@@ -398,5 +398,44 @@ TEST(MailForms, StandardFormKeepsEveryLimitAndEveryCharacter) {
   }
 }
 
+// A name of half-width katakana as long as the log allows (17 bytes): the
+// From field folds once at most, the address never alone on a third line,
+// and reads back as written.
+TEST(MailForms, LongKatakanaNamesFoldOnce) {
+  TempDir dir;
+  std::string log;
+  for (int length = 1; length <= 17; ++length) {
+    std::string name;
+    for (int k = 0; k < length; ++k) name += static_cast<char>(0xB1 + k);  // ｱｲｳ...
+    name.resize(17, ' ');
+    char header[32];
+    std::snprintf(header, sizeof header, "%05d/00000 ID%08d", length, length);
+    log += header + name + "subject\r\n(  5)  97/03/14 18:05\r\ntext\r\n";
+  }
+  WriteBytes(dir / "names.log", log);
+  ConversionRequest request{dir / "names.log", dir / "out", ""};
+  request.encoding = MailEncoding::Utf8;
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
+  for (int length = 1; length <= 17; ++length) {
+    char file[16];
+    std::snprintf(file, sizeof file, "%05d.eml", length);
+    const std::string bytes = ReadBytes(dir / "out" / file);
+    std::vector<std::string> faults;
+    const WrittenMessage message = ReadStandardMessage(bytes, faults);
+    EXPECT_TRUE(faults.empty()) << file << ": " << faults.front();
+    std::string name;
+    for (int k = 0; k < length; ++k)
+      name += Cp932ToUtf8(std::string(1, static_cast<char>(0xB1 + k)));
+    char id[16];
+    std::snprintf(id, sizeof id, "ID%08d", length);
+    EXPECT_EQ(message.fields.at("From"), name + " <" + id + "@niftyserve.or.jp>") << file;
+    const std::size_t from = bytes.find("From: ");
+    const std::size_t end = bytes.find("\r\nSubject: ");
+    ASSERT_NE(end, std::string::npos);
+    const std::string field = bytes.substr(from, end - from);
+    EXPECT_LE(std::count(field.begin(), field.end(), '\n'), 1) << file << ":\n" << field;
+  }
+}
+
 }  // namespace
 }  // namespace pelavoro
