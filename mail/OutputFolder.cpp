@@ -13,7 +13,7 @@ void CreateFolderIfMissing(const std::filesystem::path& path) {
   }
 }
 
-void TakeAsLockFile(const FileHandle& lock, const std::filesystem::path& path) {
+bool IsEmptyLockFile(const FileHandle& lock, const std::filesystem::path& path) {
   std::string held(kFolderLockText.size() + 1, '\0');
   std::size_t got = 0;
   std::size_t total = 0;
@@ -25,10 +25,13 @@ void TakeAsLockFile(const FileHandle& lock, const std::filesystem::path& path) {
   }
   held.resize(total);
   if (!held.empty() && held != kFolderLockText) ThrowIoFailure(FileAction::LockNotOurs, path, 0);
-  if (held.empty()) {
-    if (const int error = WriteAll(lock, kFolderLockText); error != 0) {
-      ThrowIoFailure(FileAction::Lock, path, error);
-    }
+  return held.empty();
+}
+
+void TakeAsLockFile(const FileHandle& lock, const std::filesystem::path& path) {
+  if (!IsEmptyLockFile(lock, path)) return;
+  if (const int error = WriteAll(lock, kFolderLockText); error != 0) {
+    ThrowIoFailure(FileAction::Lock, path, error);
   }
 }
 

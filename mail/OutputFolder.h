@@ -109,9 +109,11 @@ inline constexpr std::string_view kFolderLockName = ".pelavoro.lock";
 // user's, never taken for a lock nor removed.
 inline constexpr std::string_view kFolderLockText = "Pelavoro: a conversion is writing here\n";
 
-// Whether the file `lock`, just opened, is a lock file (empty, as an
-// earlier version left it, or holding kFolderLockText); marks it as one.
-// Throws for a file that is the user's.
+// Reads the file `lock` from its start: true when it is empty (as an
+// earlier version left it), false when it holds kFolderLockText; throws for
+// a file that holds anything else (the user's).
+bool IsEmptyLockFile(const FileHandle& lock, const std::filesystem::path& path);
+// The same, and marks an empty file as a lock.
 void TakeAsLockFile(const FileHandle& lock, const std::filesystem::path& path);
 
 }  // namespace pelavoro

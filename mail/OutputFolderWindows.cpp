@@ -148,14 +148,7 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     if (there.IsOpen()) {
       const std::optional<FileStatus> status = StatusOf(there);
       if (status && !status->plain) ThrowIoFailure(FileAction::LockNotAFile, path, 0);
-      if (status && status->size > 0) {
-        std::string held(kFolderLockText.size() + 1, '\0');
-        std::size_t got = 0;
-        ReadSome(there, held.data(), held.size(), got);
-        if (std::string_view(held.data(), got) != kFolderLockText) {
-          ThrowIoFailure(FileAction::LockNotOurs, path, 0);
-        }
-      }
+      IsEmptyLockFile(there, path);
     }
   }
   // Shared with no one, so a second run cannot open it; deleted with its

@@ -43,8 +43,8 @@ void TextHash::Add(std::string_view bytes) {
 
 std::uint64_t TextHash::Value() const {
   TextHash last = *this;
-  last.Mix(carry_ ^ (length_ << 3));
-  last.Mix(length_);
+  last.Mix(carry_);
+  last.Mix(length_);  // tells "abc" from "abc" and a zero byte
   return last.hash_;
 }
 
@@ -52,7 +52,7 @@ void NamingSink::Begin(MessageHead head) {
   EndMessage();
   naming_.Name(head.values);
   named_ = true;
-  if (!naming_.WantsText()) {
+  if (!hashesText_) {
     output_.Begin(std::move(head));
     return;
   }
@@ -69,13 +69,13 @@ void NamingSink::Begin(MessageHead head) {
 }
 
 void NamingSink::Text(std::string_view lines, std::size_t longestLine) {
-  if (naming_.WantsText()) text_.Add(lines);
+  if (hashesText_) text_.Add(lines);
   if (holding_) return Hold({Held::Kind::Lines, false, false, lines.size(), longestLine}, lines);
   output_.Text(lines, longestLine);
 }
 
 void NamingSink::TextLine(std::string_view line) {
-  if (naming_.WantsText()) {
+  if (hashesText_) {
     text_.Add(line);
     text_.Add(kCrLf);
   }
@@ -84,7 +84,7 @@ void NamingSink::TextLine(std::string_view line) {
 }
 
 void NamingSink::TextPiece(std::string_view piece, bool first, bool last) {
-  if (naming_.WantsText()) {
+  if (hashesText_) {
     text_.Add(piece);
     if (last) text_.Add(kCrLf);
   }
@@ -136,7 +136,7 @@ void NamingSink::PassOn() {
 void NamingSink::EndMessage() {
   if (!named_) return;
   named_ = false;
-  if (!naming_.WantsText()) return;
+  if (!hashesText_) return;
   naming_.TextEnded(head_.values, text_.Value());
   if (holding_) PassOn();
 }

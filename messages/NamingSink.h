@@ -31,7 +31,8 @@ class TextHash {
 
 class NamingSink : public MessageSink {
  public:
-  NamingSink(MessageSink& output, MessageNaming& naming) : output_(output), naming_(naming) {}
+  NamingSink(MessageSink& output, MessageNaming& naming)
+      : output_(output), naming_(naming), hashesText_(naming.WantsText()) {}
 
   void Begin(MessageHead head) override;
   bool InMessage() const override { return holding_ || output_.InMessage(); }
@@ -60,6 +61,7 @@ class NamingSink : public MessageSink {
 
   MessageSink& output_;
   MessageNaming& naming_;
+  const bool hashesText_;  // the naming is told each text's hash
   MessageHead head_;
   bool named_ = false;  // a message is under way (held or passed on)
   bool holding_ = false;
