@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "file/FileHandle.h"
 #include "file/PathText.h"
@@ -106,16 +107,18 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   const std::filesystem::path outputFolder = OutputFolder();
   if (outputFolder.empty()) return;
   services_.settings.SaveInitialDir(logPath);
-  services_.settings.SaveRecentLog(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
   RunWatch watch;
   request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
     return watch.Report(read, size);
   };
-  ReportRun(RunOffTheWindowThread<ConversionResult>(watch,
-                                                    [&request] { return ConvertLogFile(request); }),
-            outputFolder);
+  const ConversionResult result = RunOffTheWindowThread<ConversionResult>(
+      watch, [&request] { return ConvertLogFile(request); });
+  ReportRun(result, outputFolder);
+  // Offered again only when it converted; after the report, so that a
+  // settings write that fails cannot hide what the run did.
+  if (std::holds_alternative<MessagesWritten>(result)) services_.settings.SaveRecentLog(logPath);
 }
 
 void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& paths,
@@ -132,10 +135,15 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
   request.progress = [&watch](const ArchiveProgress& progress) {
     return watch.Report(progress.bytesRead, progress.bytes);
   };
+  std::vector<std::filesystem::path> converted;  // in the order they converted
+  request.logDone = [&converted](const LogOutcome& done) {
+    if (std::holds_alternative<MessagesWritten>(done.result)) converted.push_back(done.log);
+  };
   const ArchiveSummary summary =
       RunOffTheWindowThread<ArchiveSummary>(watch, [&request] { return ConvertArchive(request); });
   // One box for the whole run; the logs that failed are its details.
   Report(ArchiveReportOf(summary, Language::Japanese), outputFolder);
+  services_.settings.SaveRecentLogs(converted);
 }
 
 template <typename Result>
@@ -210,6 +218,19 @@ std::vector<std::filesystem::path> ProgramFlow::RecentLogs() const {
     logs.push_back(PathFromUtf8(log));
   }
   return logs;
+}
+
+void ProgramFlow::RecentLogClick(const std::filesystem::path& log) {
+  if (running_ != nullptr) return;
+  std::error_code unknown;
+  if (std::filesystem::status(log, unknown).type() == std::filesystem::file_type::not_found) {
+    RunHandler(services_.presenter, [this, &log] {
+      services_.presenter.ShowError(PathText(log) + kGoneRecentLogText);
+      services_.settings.ForgetRecentLog(log);
+    });
+    return;
+  }
+  ConvertGivenLog(log);
 }
 
 std::string ProgramFlow::RecentLogItem(std::size_t index, const std::filesystem::path& log) {

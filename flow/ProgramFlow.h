@@ -23,6 +23,9 @@ namespace pelavoro {
 
 class RunWatch;
 
+// Said after the path of a recent log that is gone.
+inline constexpr char kGoneRecentLogText[] = " が見つかりません. 最近使ったログの一覧から外します";
+
 // What the flow works with; the program passes the real services, tests
 // pass stand-ins.
 struct ProgramServices {
@@ -59,6 +62,9 @@ class ProgramFlow {
   void SubjectPrefixClick();
   // The logs converted last, newest first, for the File menu.
   std::vector<std::filesystem::path> RecentLogs() const;
+  // A recent log chosen in the File menu converts as a given log does; one
+  // that is gone is said and taken off the list.
+  void RecentLogClick(const std::filesystem::path& log);
   // The File menu's item for the recent log at `index` (from 0): "&1 path".
   static std::string RecentLogItem(std::size_t index, const std::filesystem::path& log);
   // Opens the manual in the desktop's browser (F1).

@@ -163,7 +163,7 @@ void TForm1::ShowRecentLogs() {
         File1->addAction(QString::fromStdString(ProgramFlow::RecentLogItem(i, logs[i])));
     action->setObjectName(QStringLiteral("RecentLog%1").arg(i + 1));
     connect(action, &QAction::triggered, this,
-            [this, log = logs[i]] { flow_.ConvertGivenLog(log); });
+            [this, log = logs[i]] { flow_.RecentLogClick(log); });
     recentLogs_.append(action);
   }
 }

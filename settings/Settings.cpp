@@ -131,11 +131,28 @@ std::vector<std::string> Settings::LoadRecentLogs() const {
 }
 
 void Settings::SaveRecentLog(const std::filesystem::path& logPath) const {
-  const std::string newest = PathText(WholePath(logPath));
-  if (newest.find_first_of("\r\n") != std::string::npos) return;  // cannot be stored
+  SaveRecentLogs({logPath});
+}
+
+void Settings::SaveRecentLogs(const std::vector<std::filesystem::path>& converted) const {
+  if (converted.empty()) return;
   std::vector<std::string> logs = LoadRecentLogs();
-  std::erase(logs, newest);
-  logs.insert(logs.begin(), newest);
+  for (const std::filesystem::path& log : converted) {
+    const std::string newest = PathText(WholePath(log));
+    if (newest.find_first_of("\r\n") != std::string::npos) continue;  // cannot be stored
+    std::erase(logs, newest);
+    logs.insert(logs.begin(), newest);
+  }
+  WriteRecentLogs(logs);
+}
+
+void Settings::ForgetRecentLog(const std::filesystem::path& logPath) const {
+  std::vector<std::string> logs = LoadRecentLogs();
+  if (std::erase(logs, PathText(WholePath(logPath))) == 0) return;
+  WriteRecentLogs(logs);
+}
+
+void Settings::WriteRecentLogs(const std::vector<std::string>& logs) const {
   std::vector<std::pair<std::string, std::string>> values;
   for (std::size_t i = 0; i < kRecentLogCount; ++i) {
     values.emplace_back("File" + std::to_string(i + 1), i < logs.size() ? logs[i] : "");

@@ -70,12 +70,19 @@ class Settings {
   std::vector<std::string> LoadRecentLogs() const;
   // Puts `logPath` first among them (once). Throws SettingsWriteError.
   void SaveRecentLog(const std::filesystem::path& logPath) const;
+  // Puts the logs of one run first, in the order they converted: the last
+  // of them comes first. Throws SettingsWriteError.
+  void SaveRecentLogs(const std::vector<std::filesystem::path>& converted) const;
+  // Takes `logPath` off them (a log that is gone). Throws SettingsWriteError.
+  void ForgetRecentLog(const std::filesystem::path& logPath) const;
 
   OutputSettings LoadOutputSettings() const;
   // Writes "Encoding", then "Format". Throws SettingsWriteError.
   void SaveOutputSettings(const OutputSettings& output) const;
 
  private:
+  void WriteRecentLogs(const std::vector<std::string>& logs) const;
+
   IniFile file_;
 };
 

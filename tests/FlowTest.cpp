@@ -260,12 +260,42 @@ TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
   }
 }
 
+// Every log that converted is offered again, however it was given, the
+// latest first and at most four; one that failed is not; one that is gone
+// is said and taken off when chosen.
 TEST(Flow, ConvertedLogsAreOfferedAgainNewestFirst) {
   Program program;
   const auto a = program.Log("a.log", kLog);
   const auto b = program.Log("b.log", kLog);
   for (const auto& log : {a, b, a}) program.flow.ConvertGivenLog(log);
   EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{a, b}));
+
+  const auto notes = program.Log("notes.txt", "no log here\r\n");
+  program.flow.ConvertGivenLog(notes);  // not a log
+  program.chooser.answer = {b, notes, program.Log("c.log", kLog)};
+  program.flow.Button1Click();  // a multi-selection with a failure
+  const auto c = program.dir / "logs" / "c.log";
+  EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{c, b, a}));
+
+  const auto forum = program.dir / "forum";
+  std::filesystem::create_directories(forum);
+  testing::WriteBytes(forum / "x.log", kLog);
+  testing::WriteBytes(forum / "y.log", "nothing\r\n");
+  testing::WriteBytes(forum / "z.log", kLog);
+  program.flow.DropFiles({forum});
+  EXPECT_EQ(program.flow.RecentLogs(),
+            (std::vector<std::filesystem::path>{forum / "z.log", forum / "x.log", c, b}));
+
+  const std::size_t boxes = program.presenter.errors.size();
+  std::filesystem::remove(forum / "x.log");
+  program.flow.RecentLogClick(forum / "x.log");
+  ASSERT_EQ(program.presenter.errors.size(), boxes + 1);
+  EXPECT_EQ(program.presenter.errors.back(), PathText(forum / "x.log") + kGoneRecentLogText);
+  EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{forum / "z.log", c, b}));
+  EXPECT_FALSE(std::filesystem::exists(program.output / "x.log"));
+  program.flow.RecentLogClick(c);  // still there: it converts again
+  EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{c, forum / "z.log", b}));
+  EXPECT_EQ(program.presenter.errors.size(), boxes + 1);
 }
 
 TEST(Flow, HelpOpensTheManualOrSaysItIsMissing) {

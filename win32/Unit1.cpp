@@ -151,7 +151,7 @@ void TForm1::ShowRecentLogs() {
 
 void TForm1::OnCommand(int id) {
   if (id >= kRecentLog1 && id < kRecentLog1 + static_cast<int>(recentLogs_.size())) {
-    flow_.ConvertGivenLog(recentLogs_[static_cast<std::size_t>(id - kRecentLog1)]);
+    flow_.RecentLogClick(recentLogs_[static_cast<std::size_t>(id - kRecentLog1)]);
     return;
   }
   switch (id) {

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The real Pelavoro as a person uses it, in real windows under Xvfb with a
+# window manager (openbox), as an ordinary user (nobody, when started as
+# root), from a scratch folder with a HOME of its own: the logs offered
+# again in the File menu after a multi-selection with a failure, and one
+# that is gone.
+# Usage: desktop-test.sh PELAVORO SAMPLE_LOG
+set -euo pipefail
+
+if [ "$(id -u)" -eq 0 ]; then
+  # Root may read and write anything: the program's refusals and the desktop's
+  # folders are tried as a user sees them.
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  cp "$0" "$scratch/desktop-test.sh"
+  cp "$1" "$scratch/Pelavoro"
+  cp "$2" "$scratch/sample.log"
+  chown -R nobody:nogroup "$scratch"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    bash "$scratch/desktop-test.sh" "$scratch/Pelavoro" "$scratch/sample.log"
+  exit
+fi
+
+program=$(realpath "$1")
+sample=$(realpath "$2")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+home=$work/home
+ini=$home/.config/Pelavoro/Pelavoro.ini
+output=$home/Desktop/~EML
+mkdir -p "$home/Desktop" "$work/bin"
+# A folder opener that notes what it was asked to open.
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+
+pelavoro=""
+# Starts Pelavoro in folder $1 with the arguments that follow; waits for its
+# main window ($main).
+start_pelavoro() {
+  local folder=$1
+  shift
+  (cd "$folder" && HOME="$home" XDG_CONFIG_HOME= PATH="$work/bin:/usr/bin:/bin" \
+    exec "$program" "$@" 2>>"$work/stderr") &
+  pelavoro=$!
+  pids+=("$pelavoro")
+  main=$(timeout 30 xdotool search --sync --pid "$pelavoro" --name '^Pelavoro ver\. 1\.2$' | head -1)
+  [ -n "$main" ] || fail "the main window did not show"
+  seen=$main
+  sleep 0.3
+}
+# Waits for a window of Pelavoro not seen before (a box, a dialog) named $1;
+# it is $window.
+new_window() {
+  window=""
+  for _ in $(seq 150); do
+    for candidate in $(xdotool search --onlyvisible --pid "$pelavoro" --name "$1" 2>/dev/null); do
+      grep -qx "$candidate" <<<"$seen" || window=$candidate
+    done
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no new window named $1"
+  seen=$(printf '%s\n%s' "$seen" "$window")
+  sleep 0.3
+}
+# Presses Return in the box $window.
+dismiss() {
+  xdotool windowactivate --sync "$window" key Return 2>/dev/null ||
+    xdotool windowfocus --sync "$window" key Return
+}
+# Waits until Pelavoro has ended; its status is $status.
+wait_end() {
+  for _ in $(seq "${1:-50}"); do kill -0 "$pelavoro" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pelavoro" 2>/dev/null && return 1
+  status=0
+  wait "$pelavoro" || status=$?
+}
+end_pelavoro() {
+  kill "$pelavoro" 2>/dev/null || true
+  wait "$pelavoro" 2>/dev/null || true
+}
+# The value of key $1 in the settings file's section "Recent Logs".
+recent() {
+  sed -n '/^\[Recent Logs\]/,/^\[/p' "$ini" | tr -d '\r' | sed -n "s/^$1=//p"
+}
+
+# --- The logs offered again ---
+logs=$work/logs
+mkdir "$logs"
+cp "$sample" "$logs/a.log"
+cp "$sample" "$logs/c.log"
+printf 'no log here\r\n' >"$logs/notes.txt"
+start_pelavoro "$logs"
+xdotool windowactivate --sync "$main" key Return
+new_window '^開く$'
+xdotool type --delay 10 '"a.log" "notes.txt" "c.log"'
+xdotool key Return
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+[ "$(recent File1)" = "$logs/c.log" ] && [ "$(recent File2)" = "$logs/a.log" ] &&
+  [ -z "$(recent File3)" ] || fail "recent logs after a multi-selection: $(recent File1) $(recent File2) $(recent File3)"
+# Chosen when it is gone: said, taken off the list, nothing converted.
+rm "$logs/c.log"
+xdotool windowactivate --sync "$main" key alt+f
+sleep 0.5
+xdotool key 1
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+[ "$(recent File1)" = "$logs/a.log" ] && [ -z "$(recent File2)" ] ||
+  fail "a gone log is still offered: $(recent File1) $(recent File2)"
+[ "$(ls "$output")" = "$(printf 'a\nc')" ] || fail "written: $(ls "$output")"
+kill -0 "$pelavoro" || fail "Pelavoro ended"
+end_pelavoro
+echo "the logs that converted from a multi-selection are offered again, not the one that failed nor one that is gone"
