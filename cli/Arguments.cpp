@@ -6,7 +6,7 @@
 #include <span>
 
 #include "file/PathText.h"
-#include "mail/StandardHeader.h"
+#include "messages/MessageIds.h"
 #include "options/ConversionOptions.h"
 
 namespace pelavoro {
@@ -30,20 +30,21 @@ std::optional<std::string> SetChoice(std::span<const ChoiceNames<Choice>> table,
 std::optional<std::string> SetOption(std::string_view name, std::string_view value,
                                      ConversionRequest& request) {
   if (name == "--prefix") {
-    request.prefix = value;
+    request.output.prefix = value;
   } else if (name == "--encoding") {
-    return SetChoice<MailEncoding>(kMailEncodings, name, value, request.encoding);
+    return SetChoice<MailEncoding>(kMailEncodings, name, value, request.output.encoding);
   } else if (name == "--format") {
-    return SetChoice<MailFormat>(kMailFormats, name, value, request.format);
+    return SetChoice<MailFormat>(kMailFormats, name, value, request.output.format);
   } else if (name == "--input-encoding") {
     return SetChoice<InputEncoding>(kInputEncodings, name, value, request.inputEncoding);
   } else if (name == "--log-id") {
     if (value.empty()) return std::string("--log-id takes a text that is not empty");
-    if (EscapedIdText(value).size() > kMaxLogIdLength) {
+    std::string escaped = EscapedIdText(value);
+    if (escaped.size() > kMaxLogIdLength) {
       return "--log-id is too long: at most " + std::to_string(kMaxLogIdLength) +
              " bytes once escaped (a letter, digit, \"-\" or \"_\" takes 1, any other byte 3)";
     }
-    request.logId = value;
+    request.logId = std::move(escaped);
   }
   return std::nullopt;
 }
@@ -116,7 +117,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     parsed.inputs.push_back(PathFromUtf8(positional[i]));
   }
   parsed.request.logPath = parsed.inputs.front();
-  parsed.request.outputFolder = PathFromUtf8(positional.back());
+  parsed.request.output.folder = PathFromUtf8(positional.back());
   return parsed;
 }
 

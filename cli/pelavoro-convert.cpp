@@ -127,8 +127,11 @@ int ConvertArchive(const pelavoro::Arguments& arguments,
   ProgressLine progressLine(pelavoro::IsTerminal(stderr));
   pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;
   bool written = true;
-  pelavoro::ArchiveRequest request{
-      .inputs = arguments.inputs, .each = arguments.request, .workers = pelavoro::UsableCores()};
+  pelavoro::ArchiveRequest request{.inputs = arguments.inputs,
+                                   .output = arguments.request.output,
+                                   .logId = arguments.request.logId,
+                                   .inputEncoding = arguments.request.inputEncoding,
+                                   .workers = pelavoro::UsableCores()};
   request.progress = [&](const pelavoro::ArchiveProgress& progress) {
     stoppedBy = stopRequests.Pending();
     progressLine.Show(progress);
@@ -182,7 +185,7 @@ int main(int argc, char** argv) {
       // The run would read its own files as logs, and the logs' places
       // would lie among the logs.
       if (const auto same = pelavoro::InputFolderAsOutput(
-              arguments.inputs, arguments.request.outputFolder, pelavoro::SystemFileTree())) {
+              arguments.inputs, arguments.request.output.folder, pelavoro::SystemFileTree())) {
         pelavoro::WriteText(stderr, "pelavoro-convert: the output folder is the input folder " +
                                         pelavoro::PathText(*same) +
                                         ": choose an output folder elsewhere\n");

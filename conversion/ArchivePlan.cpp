@@ -8,7 +8,7 @@
 
 #include "file/PathText.h"
 #include "mail/OutputFolder.h"
-#include "mail/StandardHeader.h"
+#include "messages/MessageIds.h"
 #include "text/ByteString.h"
 
 namespace pelavoro {
@@ -42,16 +42,16 @@ std::optional<std::filesystem::path> FirstPartBelow(const std::filesystem::path&
 // that name too.
 class PlaceNames {
  public:
-  PlaceNames(const std::vector<std::filesystem::path>& inputs, const ConversionRequest& each,
+  PlaceNames(const std::vector<std::filesystem::path>& inputs, const OutputChoice& output,
              const FileTree& tree)
-      : each_(each), tree_(tree) {
+      : output_(output), tree_(tree) {
     for (const std::string_view own : {std::string_view(kFolderLockName), std::string_view("cur"),
                                        std::string_view("new"), std::string_view("tmp")}) {
       taken_.insert(NameKey(std::string(own)));
     }
-    const std::filesystem::path output = tree.Resolved(each.outputFolder);
+    const std::filesystem::path resolved = tree.Resolved(output.folder);
     for (const std::filesystem::path& input : inputs) {
-      if (const auto first = FirstPartBelow(tree.Resolved(input), output)) {
+      if (const auto first = FirstPartBelow(tree.Resolved(input), resolved)) {
         taken_.insert(NameKey(PathText(*first)));
       }
     }
@@ -70,7 +70,7 @@ class PlaceNames {
  private:
   // What the place `name` puts into the output folder, and of what type.
   std::vector<std::pair<std::string, EntryType>> Entries(const std::string& name) const {
-    if (each_.format == MailFormat::Mbox) {
+    if (output_.format == MailFormat::Mbox) {
       return {{name + ".mbox", EntryType::File}, {"." + name + ".mbox.partial", EntryType::File}};
     }
     return {{name, EntryType::Folder}};
@@ -82,13 +82,13 @@ class PlaceNames {
     for (const auto& [entry, own] : Entries(name)) {
       if (taken_.contains(NameKey(entry))) return false;
       std::uint64_t size = 0;
-      const EntryType there = tree_.TypeOf(each_.outputFolder / PathFromUtf8(entry), false, size);
+      const EntryType there = tree_.TypeOf(output_.folder / PathFromUtf8(entry), false, size);
       if (there != EntryType::Missing && there != own) return false;
     }
     return true;
   }
 
-  const ConversionRequest& each_;
+  const OutputChoice& output_;
   const FileTree& tree_;
   std::set<std::string> taken_;
 };
@@ -147,11 +147,6 @@ void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path
                       std::make_move_iterator(skipped.end()));
 }
 
-// The log id each log's messages are named under.
-std::string LogIdOf(const ConversionRequest& each, const std::filesystem::path& log) {
-  return each.logId.empty() ? DefaultLogId(log) : EscapedIdText(each.logId);
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> InputFolderAsOutput(
@@ -169,17 +164,18 @@ std::optional<std::filesystem::path> InputFolderAsOutput(
 }
 
 ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
-                        const ConversionRequest& each, const FileTree& tree) {
+                        const OutputChoice& output, const std::string& logId,
+                        const FileTree& tree) {
   ArchivePlan plan;
-  if (const auto same = InputFolderAsOutput(inputs, each.outputFolder, tree)) {
+  if (const auto same = InputFolderAsOutput(inputs, output.folder, tree)) {
     plan.refused = IoFailure{FileAction::WriteIntoInput, *same, 0};
     return plan;
   }
-  const std::filesystem::path output = tree.Resolved(each.outputFolder);
+  const std::filesystem::path resolvedOutput = tree.Resolved(output.folder);
   for (const std::filesystem::path& input : inputs) {
     std::uint64_t size = 0;
     if (tree.TypeOf(input, true, size) == EntryType::Folder) {
-      FindLogsIn(input, output, tree, plan);
+      FindLogsIn(input, resolvedOutput, tree, plan);
     } else {
       plan.logs.push_back({input.native(), false, size, {}});
     }
@@ -187,14 +183,15 @@ ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
 
   // Each log's place, decided before any is converted so that it is the
   // same however the work is shared out; and the units of work.
-  PlaceNames placeNames(inputs, each, tree);
+  PlaceNames placeNames(inputs, output, tree);
   std::unordered_map<std::string, std::size_t> unitOfId;
   for (std::size_t i = 0; i < plan.logs.size(); ++i) {
     const std::filesystem::path path = plan.logs[i].Path();
-    if (each.format != MailFormat::Maildir) plan.logs[i].place = placeNames.Take(path);
-    auto [entry, first] = unitOfId.try_emplace(LogIdOf(each, path), plan.units.size());
+    if (output.format != MailFormat::Maildir) plan.logs[i].place = placeNames.Take(path);
+    std::string id = LogIdOf(path, logId);
+    auto [entry, first] = unitOfId.try_emplace(id, plan.units.size());
     if (first) {
-      plan.units.push_back({{i}, false});
+      plan.units.push_back({{i}, false, std::move(id)});
     } else {
       plan.units[entry->second].logs.push_back(i);
       plan.units[entry->second].sharesId = true;

@@ -70,6 +70,8 @@ struct PlannedLog {
 struct WorkUnit {
   std::vector<std::size_t> logs;
   bool sharesId = false;
+  // The log id its messages are named under, escaped.
+  std::string logId;
 };
 
 // A file found in a folder and not converted.
@@ -89,9 +91,11 @@ struct ArchivePlan {
   std::optional<IoFailure> refused;
 };
 
-// The plan for the logs and folders `inputs` converted as `each` asks.
+// The plan for the logs and folders `inputs` converted into `output`;
+// `logId` (escaped) names the messages of every log, empty: each log's file
+// name (LogIdOf).
 ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
-                        const ConversionRequest& each, const FileTree& tree);
+                        const OutputChoice& output, const std::string& logId, const FileTree& tree);
 
 // The input folder that is the output folder itself, if any.
 std::optional<std::filesystem::path> InputFolderAsOutput(

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "file/PathText.h"
-#include "mail/OutputFolder.h"
+#include "mail/HeldOutput.h"
 
 namespace pelavoro {
 namespace {
@@ -36,12 +36,8 @@ namespace {
 class ArchiveRun {
  public:
   ArchiveRun(const ArchiveRequest& request, const std::vector<PlannedLog>& logs,
-             const OutputFolder& output, const MaildirNames* maildirNames, ArchiveSummary& summary)
-      : request_(request),
-        logs_(logs),
-        output_(output),
-        maildirNames_(maildirNames),
-        summary_(summary) {
+             const HeldOutput& output, ArchiveSummary& summary)
+      : request_(request), logs_(logs), output_(output), summary_(summary) {
     progress_.logs = logs.size();
     for (const PlannedLog& log : logs) progress_.bytes += log.size;
   }
@@ -83,7 +79,7 @@ class ArchiveRun {
         if (stopped_.load()) break;
         std::optional<SharedMessageNames::ForLog> naming;
         if (shared) naming.emplace(*shared);
-        Convert(index, naming ? &*naming : nullptr);
+        Convert(index, unit.logId, naming ? &*naming : nullptr);
       }
       if (shared) {
         const std::scoped_lock lock(mutex_);
@@ -93,16 +89,15 @@ class ArchiveRun {
     }
   }
 
-  void Convert(std::size_t index, MessageNaming* naming) {
-    const ConversionRequest& each = request_.each;
+  void Convert(std::size_t index, const std::string& logId, MessageNaming* naming) {
     const PlannedLog& log = logs_[index];
-    ConversionRequest one = each;
-    one.logPath = log.Path();
-    one.syncToDisk = false;
-    one.naming = naming;
-    one.lockFolder = false;  // the run holds the output folder's lock
-    one.maildirNames = maildirNames_;
-    if (each.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
+    ConversionRequest one{.logPath = log.Path(),
+                          .output = request_.output,
+                          .logId = logId,
+                          .inputEncoding = request_.inputEncoding,
+                          .naming = naming,
+                          .heldOutput = &output_};
+    if (one.output.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
     std::uint64_t read = 0;
     one.progress = [this, &read](std::uint64_t now, std::uint64_t) {
       const std::scoped_lock lock(mutex_);
@@ -125,20 +120,20 @@ class ArchiveRun {
   // Converts `one` into its place. An eml log's place is its folder, never
   // followed if a link; one this run made and the log left empty goes again.
   ConversionResult ConvertInPlace(ConversionRequest& one, const std::string& place) {
-    if (one.format != MailFormat::Eml) return ConvertLogFile(one);
+    if (one.output.format != MailFormat::Eml) return ConvertLogFile(one);
     bool made = false;
     try {
       // Made and checked, then let go: the conversion opens it again, and
       // a worker holds as few files open as it can.
-      const OutputFolder folder(output_, place);
+      const OutputFolder folder(output_.Folder(), place);
       made = folder.Made();
-      one.outputFolder = folder.Path();
+      one.output.folder = folder.Path();
     } catch (const IoFailureError& failure) {
       return failure.Failure();
     }
     ConversionResult result = ConvertLogFile(one);
     if (!std::holds_alternative<MessagesWritten>(result) && made) {
-      output_.RemoveEmptyFolder(place);
+      output_.Folder().RemoveEmptyFolder(place);
     }
     return result;
   }
@@ -178,8 +173,7 @@ class ArchiveRun {
 
   const ArchiveRequest& request_;
   const std::vector<PlannedLog>& logs_;
-  const OutputFolder& output_;
-  const MaildirNames* const maildirNames_;
+  const HeldOutput& output_;
   const std::vector<WorkUnit>* units_ = nullptr;
   std::atomic<std::size_t> nextUnit_{0};
   std::atomic<bool> stopped_{false};
@@ -194,20 +188,20 @@ class ArchiveRun {
 }  // namespace
 
 ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
-  const ConversionRequest& each = request.each;
+  const OutputChoice& output = request.output;
   ArchiveSummary summary;
-  summary.outputFolder = each.outputFolder;
-  summary.format = each.format;
-  summary.encoding = each.encoding;
+  summary.outputFolder = output.folder;
+  summary.format = output.format;
+  summary.encoding = output.encoding;
   const auto fail = [&](LogOutcome outcome) {
     if (request.logDone) request.logDone(outcome);
     summary.failed.push_back(std::move(outcome));
   };
 
-  ArchivePlan plan = PlanArchive(request.inputs, each, SystemFileTree());
+  ArchivePlan plan = PlanArchive(request.inputs, output, request.logId, SystemFileTree());
   if (plan.refused) {
     summary.refused = plan.refused;
-    fail({each.outputFolder, *plan.refused});
+    fail({output.folder, *plan.refused});
     return summary;
   }
   // What could not be listed is said first, and the other logs are tried.
@@ -218,20 +212,15 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   summary.skipped = std::move(plan.skipped);
 
   try {
-    CreateFolderIfMissing(each.outputFolder);
+    CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
-    const OutputFolder output(each.outputFolder);
-    const FolderLock lock(output);
-    // Looked up once for all logs, while no other run can change it.
-    std::optional<MaildirNames> maildirNames;
-    if (each.format == MailFormat::Maildir) maildirNames.emplace(each.outputFolder);
-    ArchiveRun(request, plan.logs, output, maildirNames ? &*maildirNames : nullptr, summary)
-        .Run(plan.units, request.workers);
+    const HeldOutput held(output.folder, output.format);
+    ArchiveRun(request, plan.logs, held, summary).Run(plan.units, request.workers);
     // Once the run says the messages are written, they are on the disk.
-    if (summary.messages > 0) output.SyncToDisk();
+    if (summary.messages > 0) held.Folder().SyncToDisk();
   } catch (const IoFailureError& failure) {
     if (summary.logs == 0) summary.logs = plan.logs.size();
-    fail({each.outputFolder, failure.Failure()});
+    fail({output.folder, failure.Failure()});
   }
   if (summary.cancelled) {
     // Every log counts, those the stop left unstarted too.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "conversion/ArchivePlan.h"
@@ -32,9 +33,12 @@ struct LogOutcome {
 struct ArchiveRequest {
   // Logs, and folders whose every file (in name order) is taken for one.
   std::vector<std::filesystem::path> inputs;
-  // The output folder, prefix, forms, log id and input encoding of every
-  // log; its log path and progress are not used.
-  ConversionRequest each{};
+  // Where every log's messages go and in which form: each log in a place of
+  // its own in `output.folder`.
+  OutputChoice output{};
+  // Names the messages of every log, escaped; empty: each log's file name.
+  std::string logId{};
+  InputEncoding inputEncoding = InputEncoding::Auto;
   // Asked between reads; false stops the run, leaving whole files only.
   std::function<bool(const ArchiveProgress&)> progress{};
   // Told of each log's outcome, in the logs' order (not of files skipped),

@@ -1,12 +1,15 @@
 #include "conversion/ConvertLogFile.h"
 
 #include <functional>
+#include <memory>
 
 #include "file/FileFailure.h"
 #include "log/LogInput.h"
 #include "log/LogReader.h"
 #include "mail/MailOutput.h"
 #include "messages/LogSplitter.h"
+#include "messages/MessageIds.h"
+#include "messages/MessageOutput.h"
 #include "messages/NamingSink.h"
 
 namespace pelavoro {
@@ -42,28 +45,30 @@ class WatchedSource : public ByteSource {
   const std::uint64_t size_;
   std::uint64_t read_ = 0;
 };
+
+// The writer of the output form the run was asked for. Mail in each of its
+// stores is one writer; another form of output is another MessageOutput,
+// made here.
+std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& request,
+                                                  const FileByteSource& log) {
+  MailedLog mailed{.id = LogIdOf(request.logPath, request.logId),
+                   .mboxStem = request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
+                   .file = log.Identity()};
+  return std::make_unique<MailOutput>(request.output, mailed, request.heldOutput);
+}
+
 }  // namespace
 
 ConversionResult ConvertLogFile(const ConversionRequest& request) {
   try {
-    CreateFolderIfMissing(request.outputFolder);
+    CreateFolderIfMissing(request.output.folder);
     FileByteSource file(request.logPath);
     WatchedSource watched(file, request);
     TranscodingSource source(watched, request.inputEncoding);
     LogReader reader(source);
-    MailOutput output({.outputFolder = request.outputFolder,
-                       .logPath = request.logPath,
-                       .prefix = request.prefix,
-                       .encoding = request.encoding,
-                       .format = request.format,
-                       .logId = request.logId,
-                       .keep = file.Identity(),
-                       .mboxStem = request.mboxStem,
-                       .syncToDisk = request.syncToDisk,
-                       .lockFolder = request.lockFolder,
-                       .maildirNames = request.maildirNames});
+    const std::unique_ptr<MessageOutput> output = OutputOfChosenForm(request, file);
     MessageNames ownNames;
-    NamingSink named(output, request.naming != nullptr ? *request.naming : ownNames);
+    NamingSink named(*output, request.naming != nullptr ? *request.naming : ownNames);
     LogSplitter splitter(reader, named, request.heldLineLength);
     try {
       const InputForm form = source.Form();
@@ -76,10 +81,10 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
       // Header lines that were never followed by a date line make no message.
       if (outcome.count == 0) return NotALog{};
       return MessagesWritten{.count = outcome.count,
-                             .folder = request.outputFolder,
-                             .format = request.format,
-                             .encoding = request.encoding,
-                             .written = output.Written(),
+                             .folder = request.output.folder,
+                             .format = request.output.format,
+                             .encoding = request.output.encoding,
+                             .written = output->WrittenTo(),
                              .inputForm = form};
     } catch (const RunCancelled&) {
       return Cancelled{splitter.Stop()};

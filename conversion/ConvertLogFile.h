@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "file/FileFailure.h"
-#include "mail/MaildirNames.h"
+#include "mail/HeldOutput.h"
 #include "messages/Message.h"
 #include "messages/MessageNames.h"
 #include "options/ConversionOptions.h"
@@ -19,15 +19,10 @@ namespace pelavoro {
 // What one run is asked to do.
 struct ConversionRequest {
   std::filesystem::path logPath;
-  // Created (one level) when missing.
-  std::filesystem::path outputFolder;
-  // The subject prefix template as the person typed it (UTF-8); empty for
-  // none. The classic form writes it in code page 932.
-  std::string prefix;
-  MailEncoding encoding = MailEncoding::ShiftJis;
-  MailFormat format = MailFormat::Eml;
-  // Tells this log's message ids from another's (UTF-8 form); empty: taken
-  // from the log's file name.
+  // Where the messages go and in which form.
+  OutputChoice output;
+  // Tells this log's message ids from another's, escaped (EscapedIdText);
+  // empty: taken from the log's file name (LogIdOf).
   std::string logId{};
   // Called as the log is read, with the bytes read so far and the log's size
   // (0 when unknown); returning false stops the run (Cancelled).
@@ -41,14 +36,9 @@ struct ConversionRequest {
   MessageNaming* naming = nullptr;
   // Names the mbox file; empty: the log's file name.
   std::filesystem::path mboxStem{};
-  // Whether the run puts what it wrote on the disk before it says so; a run
-  // over many logs does it once at its end.
-  bool syncToDisk = true;
-  // Whether the run holds the output folder's lock; a run over many logs
-  // that holds it already does not.
-  bool lockFolder = true;
-  // Where the messages of the Maildir are now; null: looked up for this log.
-  const MaildirNames* maildirNames = nullptr;
+  // The output folder of a run over many logs, which holds its lock and
+  // puts it on the disk at its end; null: this run does both itself.
+  const HeldOutput* heldOutput = nullptr;
 };
 
 // The run wrote messages (at least one).

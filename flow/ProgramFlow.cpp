@@ -108,7 +108,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   if (outputFolder.empty()) return;
   services_.settings.SaveInitialDir(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
-  ConversionRequest request{logPath, outputFolder, prefix, output.encoding, output.format};
+  ConversionRequest request{logPath, {outputFolder, prefix, output.encoding, output.format}};
   RunWatch watch;
   request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
     return watch.Report(read, size);
@@ -129,7 +129,7 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
   const OutputSettings output = services_.settings.LoadOutputSettings();
   KeepFreedMemoryForReuse();
   ArchiveRequest request{.inputs = paths,
-                         .each = {{}, outputFolder, prefix, output.encoding, output.format},
+                         .output = {outputFolder, prefix, output.encoding, output.format},
                          .workers = UsableCores()};
   RunWatch watch;
   request.progress = [&watch](const ArchiveProgress& progress) {

@@ -44,14 +44,14 @@ std::size_t FilesIn(const std::filesystem::path& folder) {
 
 // Messages as a reader finds them in the output of `request`.
 std::size_t MessagesFound(const pelavoro::ConversionRequest& request) {
-  switch (request.format) {
+  switch (request.output.format) {
     case pelavoro::MailFormat::Eml:
-      return FilesIn(request.outputFolder);
+      return FilesIn(request.output.folder);
     case pelavoro::MailFormat::Maildir:
-      FUZZ_CHECK(FilesIn(request.outputFolder / "tmp") == 0);
-      return FilesIn(request.outputFolder / "cur");
+      FUZZ_CHECK(FilesIn(request.output.folder / "tmp") == 0);
+      return FilesIn(request.output.folder / "cur");
     case pelavoro::MailFormat::Mbox: {
-      const std::string mbox = ReadAll(request.outputFolder / "forum.mbox");
+      const std::string mbox = ReadAll(request.output.folder / "forum.mbox");
       std::size_t count = mbox.starts_with("From ") ? 1 : 0;
       for (std::size_t at = mbox.find("\nFrom "); at != std::string::npos;
            at = mbox.find("\nFrom ", at + 1)) {
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(
-      {.logPath = logPath, .outputFolder = output, .prefix = prefix, .inputEncoding = input});
+      {.logPath = logPath, .output = {.folder = output, .prefix = prefix}, .inputEncoding = input});
   FUZZ_CHECK(std::filesystem::is_directory(output));
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(output)) {
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto pieces = WorkFolder() / "pieces";
   std::filesystem::remove_all(pieces);
   pelavoro::ConversionRequest inPieces{
-      .logPath = logPath, .outputFolder = pieces, .prefix = prefix, .inputEncoding = input};
+      .logPath = logPath, .output = {.folder = pieces, .prefix = prefix}, .inputEncoding = input};
   inPieces.heldLineLength = 0;  // as short as the run allows
   const pelavoro::ConversionResult piecewise = pelavoro::ConvertLogFile(inPieces);
   FUZZ_CHECK(piecewise.index() == result.index());
@@ -138,12 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same messages in the other form, lines in pieces or whole.
   const auto other = WorkFolder() / "other";
   std::filesystem::remove_all(other);
-  pelavoro::ConversionRequest otherForm{.logPath = logPath,
-                                        .outputFolder = other,
-                                        .prefix = prefix,
-                                        .encoding = encoding,
-                                        .format = format,
-                                        .inputEncoding = input};
+  pelavoro::ConversionRequest otherForm{
+      .logPath = logPath,
+      .output = {.folder = other, .prefix = prefix, .encoding = encoding, .format = format},
+      .inputEncoding = input};
   if ((choice & 0x10) != 0) otherForm.heldLineLength = 0;
   const pelavoro::ConversionResult otherResult = pelavoro::ConvertLogFile(otherForm);
   FUZZ_CHECK(otherResult.index() == result.index());

@@ -1,6 +1,7 @@
 #include "mail/ClassicHeader.h"
 
 #include "mail/SubjectPrefix.h"
+#include "messages/MessageIds.h"
 
 namespace pelavoro {
 namespace {

@@ -9,9 +9,6 @@
 
 namespace pelavoro {
 
-// The online service's mail domain: a member's address is ID@domain.
-inline constexpr std::string_view kMemberMailDomain = "niftyserve.or.jp";
-
 // The header block, appended to `block`. An empty prefix means none.
 void AppendHeaderBlock(std::string& block, const MessageValues& values, std::string_view prefix);
 std::string HeaderBlock(const MessageValues& values, std::string_view prefix);

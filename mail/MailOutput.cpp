@@ -61,8 +61,9 @@ void ForEachLine(std::string_view lines, Handler&& handle) {
   }
 }
 
-std::optional<FolderLock> LockIf(bool lock, const OutputFolder& folder) {
-  if (!lock) return std::nullopt;
+// A run over many logs holds the lock for all of them; one log alone takes it.
+std::optional<FolderLock> LockUnlessHeld(const HeldOutput* held, const OutputFolder& folder) {
+  if (held != nullptr) return std::nullopt;
   return std::optional<FolderLock>(std::in_place, folder);
 }
 
@@ -204,20 +205,18 @@ void AppendWithLineFeeds(std::string& out, std::string_view lines, bool quoteFro
 
 }  // namespace
 
-MailOutput::MailOutput(const MailRequest& request)
-    : encoding_(request.encoding),
-      syncToDisk_(request.syncToDisk),
-      onceOnly_(request.format == MailFormat::Maildir),
-      logId_(request.logId.empty() ? DefaultLogId(request.logPath) : EscapedIdText(request.logId)),
-      classicPrefix_(Utf8ToCp932(request.prefix)),
-      folder_(request.outputFolder, request.keep),
-      lock_(LockIf(request.lockFolder, folder_)),
-      store_(MakeMailStore(request.format, folder_,
-                           request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
-                           logId_, request.maildirNames)),
+MailOutput::MailOutput(const OutputChoice& output, const MailedLog& log, const HeldOutput* held)
+    : encoding_(output.encoding),
+      held_(held),
+      skipsEarlierLogsMessages_(output.format == MailFormat::Maildir),
+      classicPrefix_(Utf8ToCp932(output.prefix)),
+      folder_(output.folder, log.file),
+      lock_(LockUnlessHeld(held, folder_)),
+      store_(MakeMailStore(output.format, folder_, log.mboxStem, log.id,
+                           held != nullptr ? held->Maildir() : nullptr)),
       lineEnd_(store_->LineEnd()),
       quoteFromLines_(store_->SplitsAtFromLines()),
-      standardHeader_(PrefixText(request.prefix), logId_, lineEnd_),
+      standardHeader_(PrefixText(output.prefix), log.id, lineEnd_),
       quotedPrintableLine_(std::make_unique<QuotedPrintableLine>(quoteFromLines_)),
       fromQuoter_(std::make_unique<FromQuoter>()) {}
 
@@ -231,7 +230,7 @@ void MailOutput::Begin(MessageHead head) {
   if (inMessage_) End();
   // A Maildir holds each message once: one an earlier log of the run had is
   // left out, and its text is passed over as text outside any message is.
-  if (head.values.inEarlierLog && onceOnly_) return;
+  if (head.values.inEarlierLog && skipsEarlierLogsMessages_) return;
   head_ = std::move(head);
   inMessage_ = true;
   bodyStarted_ = headWritten_ = quotedPrintable_ = false;
@@ -388,13 +387,13 @@ void MailOutput::Finish() {
   if (inMessage_) End();
   store_->Finish(writer_);
   // Once the run says the messages are written, they are on the disk.
-  if (syncToDisk_) folder_.SyncToDisk();
+  if (held_ == nullptr) folder_.SyncToDisk();
 }
 
 void MailOutput::StopAtWholeMessage() {
   inMessage_ = false;
   store_->Stop(writer_);
-  if (syncToDisk_) folder_.SyncToDisk();
+  if (held_ == nullptr) folder_.SyncToDisk();
 }
 
 }  // namespace pelavoro

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "mail/HeldOutput.h"
 #include "mail/MailStores.h"
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
 #include "mail/StandardHeader.h"
-#include "messages/LogSplitter.h"
+#include "messages/MessageOutput.h"
 #include "options/ConversionOptions.h"
 
 namespace pelavoro {
@@ -20,32 +21,22 @@ namespace pelavoro {
 class QuotedPrintableLine;
 class FromQuoter;
 
-struct MailRequest {
-  std::filesystem::path outputFolder;
-  // Its name without extension names the mbox and, by default, the log id.
-  std::filesystem::path logPath;
-  // The subject prefix as typed (UTF-8); empty for none.
-  std::string prefix;
-  MailEncoding encoding = MailEncoding::ShiftJis;
-  MailFormat format = MailFormat::Eml;
-  // Tells this log's message ids from another's; empty: from the log's name.
-  std::string logId;
-  // A file never written (the log), whatever its name.
-  std::optional<FileIdentity> keep;
-  // Names the mbox instead of the log's name, when not empty.
-  std::filesystem::path mboxStem{};
-  // Puts the messages on the disk once written.
-  bool syncToDisk = true;
-  // Keeps other runs out of the output folder; false when the caller holds
-  // its lock already (a run over many logs).
-  bool lockFolder = true;
-  // Where a Maildir's messages are now; null: looked up for this log.
-  const MaildirNames* maildirNames = nullptr;
+// The log whose messages are written, as the run names it.
+struct MailedLog {
+  // Tells this log's message ids from another's; escaped (LogIdOf).
+  std::string id;
+  // Names the mbox file.
+  std::filesystem::path mboxStem;
+  // The log itself: never written, whatever its name in the output folder.
+  std::optional<FileIdentity> file;
 };
 
-class MailOutput : public MessageSink {
+class MailOutput : public MessageOutput {
  public:
-  explicit MailOutput(const MailRequest& request);
+  // Writes into `output.folder`. With `held` null the output holds the
+  // folder's lock itself and puts the folder on the disk once the messages
+  // are written; else the run over many logs that holds `held` does both.
+  MailOutput(const OutputChoice& output, const MailedLog& log, const HeldOutput* held);
   ~MailOutput() override;
   MailOutput(const MailOutput&) = delete;
   MailOutput& operator=(const MailOutput&) = delete;
@@ -57,8 +48,7 @@ class MailOutput : public MessageSink {
   void TextPiece(std::string_view piece, bool first, bool last) override;
   void Finish() override;
   void StopAtWholeMessage() override;
-  // The mbox file or the output folder.
-  std::filesystem::path Written() const { return store_->Written(); }
+  std::filesystem::path WrittenTo() const override { return store_->WrittenTo(); }
 
  private:
   void End();
@@ -70,9 +60,9 @@ class MailOutput : public MessageSink {
   void EmitSpool();
 
   const MailEncoding encoding_;
-  const bool syncToDisk_;
-  const bool onceOnly_;  // a message another log had is written once
-  const std::string logId_;
+  const HeldOutput* const held_;
+  // A Maildir holds each message once: one an earlier log had is left out.
+  const bool skipsEarlierLogsMessages_;
   // The prefix as the classic form writes it: code page 932.
   const std::string classicPrefix_;
   OutputFolder folder_;

@@ -4,7 +4,7 @@
 
 #include "file/FileFailure.h"
 #include "file/PathText.h"
-#include "mail/StandardHeader.h"
+#include "messages/MessageIds.h"
 #include "text/ByteString.h"
 
 namespace pelavoro {
@@ -21,7 +21,7 @@ class EmlStore : public MailStore {
   void Finish(MessageWriter&) override {}
   void Stop(MessageWriter& writer) override { writer.Abandon(); }
   void LeaveWholeOnly(MessageWriter&) noexcept override {}  // the writer removes an open file
-  std::filesystem::path Written() const override { return folder_.Path(); }
+  std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   std::string_view LineEnd() const override { return "\r\n"; }
 
  private:
@@ -66,7 +66,7 @@ class MaildirStore : public MailStore {
     // A file closed but not renamed into cur.
     if (closedInTmp_) tmp_.Remove(fileName_);
   }
-  std::filesystem::path Written() const override { return folder_.Path(); }
+  std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   std::string_view LineEnd() const override { return "\n"; }
 
  private:
@@ -121,7 +121,7 @@ class MboxStore : public MailStore {
       folder_.Remove(temporaryName_);  // the run's failure is told already
     }
   }
-  std::filesystem::path Written() const override { return folder_.Path() / PathFromUtf8(name_); }
+  std::filesystem::path WrittenTo() const override { return folder_.Path() / PathFromUtf8(name_); }
   std::string_view LineEnd() const override { return "\n"; }
   bool SplitsAtFromLines() const override { return true; }
 

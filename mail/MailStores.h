@@ -38,7 +38,7 @@ class MailStore {
   // The run ends without Finish (a failure): leaves only whole messages.
   virtual void LeaveWholeOnly(MessageWriter& writer) noexcept = 0;
   // The mbox file, or the output folder.
-  virtual std::filesystem::path Written() const = 0;
+  virtual std::filesystem::path WrittenTo() const = 0;
   // "\r\n" for .eml files, "\n" for the others.
   virtual std::string_view LineEnd() const = 0;
   // An mbox reader starts a message at every line "From ...".

@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "file/PathText.h"
 #include "mail/SubjectPrefix.h"
+#include "messages/MessageIds.h"
+#include "text/ByteString.h"
 #include "text/Cp932Decoder.h"
 #include "text/Utf8.h"
 
@@ -15,11 +16,6 @@ namespace {
 constexpr std::size_t kMaxLineLength = 78;
 constexpr std::size_t kMaxWordLength = 68;  // fits "Subject: " + word in one line
 constexpr std::size_t kWordFrame = 12;      // "=?UTF-8?B?" + "?="
-
-bool IsIdByte(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
-}
 
 // RFC 5322 atext: what an atom of a name may hold without quotes.
 bool IsAtomByte(unsigned char byte) {
@@ -77,42 +73,6 @@ void AppendQByte(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-void AppendHexEscape(std::string& out, unsigned char byte) {
-  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-  out += '=';
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 15];
-}
-
-std::string EscapedIdText(std::string_view bytes) {
-  if (bytes.empty()) return "=";
-  std::string escaped;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsIdByte(byte)) {
-      escaped += c;
-    } else {
-      AppendHexEscape(escaped, byte);
-    }
-  }
-  return escaped;
-}
-
-std::string DefaultLogId(const std::filesystem::path& logPath) {
-  std::string id = EscapedIdText(PathText(logPath.stem()));
-  if (id.size() > kMaxLogIdLength) {
-    std::size_t length = kMaxLogIdLength;
-    // An escape is "=" and two digits: never cut one.
-    if (id[length - 1] == '=') {
-      length -= 1;
-    } else if (id[length - 2] == '=') {
-      length -= 2;
-    }
-    id.resize(length);
-  }
-  return id;
-}
-
 void AppendHeaderTextFromLog(std::string& out, std::string_view cp932) {
   const std::size_t start = out.size();
   AppendCp932AsUtf8(out, WithoutCutCharacter(cp932));
@@ -167,10 +127,6 @@ void ForEachEncodedWord(std::string_view utf8, std::string& word, Put&& put) {
 }
 
 }  // namespace
-
-std::string MemberAddress(std::string_view memberId) {
-  return EscapedIdText(memberId) + "@" + std::string(kMemberMailDomain);
-}
 
 namespace {
 
@@ -247,9 +203,7 @@ void StandardHeaderWriter::Append(std::string& out, const MessageValues& values,
     ForEachEncodedWord(text_, word_, [&from](std::string_view word) { from.Token(word); });
   }
   word_.assign(1, '<');
-  word_ += EscapedIdText(header.memberId);
-  word_ += '@';
-  word_ += kMemberMailDomain;
+  AppendMemberAddress(word_, header.memberId);
   word_ += '>';
   from.Token(word_);
   from.End();

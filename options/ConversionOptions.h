@@ -3,6 +3,7 @@
 // every place that reads or writes a name agrees.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,19 @@ enum class MailFormat {
   Eml,      // one NNNNN.eml file per message, CR LF
   Mbox,     // one LOGSTEM.mbox file (mboxrd), LF
   Maildir,  // the output folder as a Maildir, LF
+};
+
+// How a run's messages are written: where, in which form, with which
+// subject prefix. Chosen once (the command line, the settings) and handed
+// down whole to the writer of that form.
+struct OutputChoice {
+  // Created (one level) when missing.
+  std::filesystem::path folder{};
+  // The subject prefix template as the person typed it (UTF-8); empty for
+  // none. The classic form writes it in code page 932.
+  std::string prefix{};
+  MailEncoding encoding = MailEncoding::ShiftJis;
+  MailFormat format = MailFormat::Eml;
 };
 
 // The encoding of the log itself.

@@ -75,10 +75,7 @@ struct Planned {
 
 Planned PlanOf(const MemoryTree& tree, const std::vector<std::filesystem::path>& inputs,
                MailFormat format = MailFormat::Eml) {
-  ConversionRequest each;
-  each.outputFolder = "/t/out";
-  each.format = format;
-  const ArchivePlan plan = PlanArchive(inputs, each, tree);
+  const ArchivePlan plan = PlanArchive(inputs, {.folder = "/t/out", .format = format}, "", tree);
   Planned planned;
   for (const PlannedLog& log : plan.logs)
     planned.logs.push_back(log.Path().generic_string() + ":" + log.place);
@@ -177,9 +174,7 @@ TEST(ArchivePlan, HostileTrees) {
 
 TEST(ArchivePlan, TheOutputFolderAsAnInputFolderIsRefused) {
   const MemoryTree tree{{"/t/in", kFolder}, {"/t/in/a.log", kFile}};
-  ConversionRequest each;
-  each.outputFolder = "/t/in/.";
-  const ArchivePlan plan = PlanArchive({"/t/in"}, each, tree);
+  const ArchivePlan plan = PlanArchive({"/t/in"}, {.folder = "/t/in/."}, "", tree);
   ASSERT_TRUE(plan.refused);
   EXPECT_EQ(plan.refused->action, FileAction::WriteIntoInput);
   EXPECT_TRUE(plan.logs.empty());
@@ -205,17 +200,19 @@ TEST(ArchivePlan, LogsOfOneLogIdAreOneUnitInTheirOrder) {
                         {"/t/b", kFolder},
                         {"/t/b/forum.log", kFile},
                         {"/t/b/other.log", kFile}};
-  ConversionRequest each;
-  each.outputFolder = "/t/out";
-  const ArchivePlan plan = PlanArchive({"/t/a", "/t/b"}, each, tree);
+  const OutputChoice output{.folder = "/t/out"};
+  const ArchivePlan plan = PlanArchive({"/t/a", "/t/b"}, output, "", tree);
   ASSERT_EQ(plan.units.size(), 2u);
   EXPECT_EQ(plan.units[0].logs, (std::vector<std::size_t>{0, 1}));
   EXPECT_TRUE(plan.units[0].sharesId);
+  EXPECT_EQ(plan.units[0].logId, "forum");
   EXPECT_EQ(plan.units[1].logs, (std::vector<std::size_t>{2}));
   EXPECT_FALSE(plan.units[1].sharesId);
-  // One log id given for all: one unit.
-  each.logId = "forum";
-  EXPECT_EQ(PlanArchive({"/t/a", "/t/b"}, each, tree).units.size(), 1u);
+  EXPECT_EQ(plan.units[1].logId, "other");
+  // One log id given for all: one unit, named by it.
+  const ArchivePlan given = PlanArchive({"/t/a", "/t/b"}, output, "f=2Erum", tree);
+  ASSERT_EQ(given.units.size(), 1u);
+  EXPECT_EQ(given.units[0].logId, "f=2Erum");
 }
 
 }  // namespace

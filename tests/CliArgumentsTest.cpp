@@ -44,25 +44,28 @@ TEST(CliArguments, OptionsReachTheRequest) {
                                            std::string(66, '.'), "--", "-log", "out"});
   ASSERT_EQ(parsed.outcome, Outcome::Run) << parsed.problem;
   const ConversionRequest& request = parsed.request;
-  EXPECT_EQ(request.prefix, "[€\\#]");  // as typed: each form writes it its own way
-  EXPECT_EQ(request.encoding, MailEncoding::Utf8);
-  EXPECT_EQ(request.format, MailFormat::Maildir);
+  EXPECT_EQ(request.output.prefix, "[€\\#]");  // as typed: each form writes it its own way
+  EXPECT_EQ(request.output.encoding, MailEncoding::Utf8);
+  EXPECT_EQ(request.output.format, MailFormat::Maildir);
   EXPECT_EQ(request.inputEncoding, InputEncoding::EucJp);
-  EXPECT_EQ(request.logId, std::string(66, '.'));
+  // Escaped once, here: every writer and the plan take it as it is.
+  std::string escaped;
+  for (int i = 0; i < 66; ++i) escaped += "=2E";
+  EXPECT_EQ(request.logId, escaped);
   EXPECT_EQ(request.logPath, "-log");  // after "--" nothing is an option
-  EXPECT_EQ(request.outputFolder, "out");
+  EXPECT_EQ(request.output.folder, "out");
 
   // Several logs and folders, then the output folder.
   const Arguments several = ParseArguments({"a.log", "--format=mbox", "logs", "out"});
   ASSERT_EQ(several.outcome, Outcome::Run);
   EXPECT_EQ(several.inputs, (std::vector<std::filesystem::path>{"a.log", "logs"}));
-  EXPECT_EQ(several.request.outputFolder, "out");
-  EXPECT_EQ(several.request.format, MailFormat::Mbox);
+  EXPECT_EQ(several.request.output.folder, "out");
+  EXPECT_EQ(several.request.output.format, MailFormat::Mbox);
 
   const Arguments defaults = ParseArguments({"-", "out"});
   ASSERT_EQ(defaults.outcome, Outcome::Run);
-  EXPECT_EQ(defaults.request.encoding, MailEncoding::ShiftJis);
-  EXPECT_EQ(defaults.request.format, MailFormat::Eml);
+  EXPECT_EQ(defaults.request.output.encoding, MailEncoding::ShiftJis);
+  EXPECT_EQ(defaults.request.output.format, MailFormat::Eml);
   EXPECT_EQ(defaults.request.inputEncoding, InputEncoding::Auto);
   EXPECT_EQ(ParseArguments({"a", "--help", "--bogus"}).outcome, Outcome::Help);
 }

@@ -120,9 +120,9 @@ TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
 
 TEST_F(ConvertArchiveTest, IdsAcrossLogsAndTheSummarysCounts) {
   ArchiveRequest request{.inputs = {dir_ / "logs" / "2019", dir_ / "logs" / "2020"}};
-  request.each.outputFolder = dir_ / "out";
-  request.each.format = MailFormat::Maildir;
-  request.each.encoding = MailEncoding::Utf8;
+  request.output.folder = dir_ / "out";
+  request.output.format = MailFormat::Maildir;
+  request.output.encoding = MailEncoding::Utf8;
   const ArchiveSummary summary = ConvertArchive(request);
   EXPECT_EQ(summary.logs, 3u);
   EXPECT_EQ(summary.converted, 2u);
@@ -155,7 +155,7 @@ TEST_F(ConvertArchiveTest, CancelKeepsTheWholeLogsAndTheOutputInsideIsNoInput) {
   // The output folder inside the folder converted is not read back as logs.
   const std::filesystem::path out = dir_ / "logs" / "out";
   ArchiveRequest request{.inputs = {dir_ / "logs"}};
-  request.each.outputFolder = out;
+  request.output.folder = out;
   for (int run = 0; run < 2; ++run) {
     const ArchiveSummary summary = ConvertArchive(request);
     EXPECT_EQ(summary.converted, 2u);
@@ -182,7 +182,7 @@ TEST(ConvertArchive, AStopBetweenLogsOfOneNameCountsEveryWholeLog) {
     WriteBytes(dir / "logs" / name, log);
   }
   ArchiveRequest request{.inputs = {dir / "logs"}};
-  request.each.outputFolder = dir / "out";
+  request.output.folder = dir / "out";
   // a/x.log and d/x.log go first, then b.log is stopped at its start.
   request.progress = [](const ArchiveProgress& progress) { return progress.logsDone < 2; };
   const ArchiveSummary summary = ConvertArchive(request);
@@ -220,19 +220,19 @@ TEST_F(ConvertArchiveTest, SeveralWorkersWriteWhatOneWrites) {
     for (int w = 0; w < 2; ++w) {
       ArchiveRequest request{.inputs = {dir_ / "logs", dir_ / "other.log"},
                              .workers = w == 0 ? 1u : 4u};
-      request.each.outputFolder = dir_ / ("out" + std::to_string(w));
-      request.each.format = format;
-      request.each.encoding = MailEncoding::Utf8;
+      request.output.folder = dir_ / ("out" + std::to_string(w));
+      request.output.format = format;
+      request.output.encoding = MailEncoding::Utf8;
       std::vector<std::string> told;
       request.logDone = [&told](const LogOutcome& outcome) {
         told.push_back(outcome.log.string());
       };
       const ArchiveSummary summary = ConvertArchive(request);
       ownIds[w] = summary.ownIds;
-      trees[w] = Tree(request.each.outputFolder);
+      trees[w] = Tree(request.output.folder);
       // Told in the logs' order whatever the order they ended in.
       EXPECT_TRUE(std::is_sorted(told.begin(), told.end() - 1)) << told.size();
-      std::filesystem::remove_all(request.each.outputFolder);
+      std::filesystem::remove_all(request.output.folder);
     }
     EXPECT_GT(trees[0].size(), 20u);
     EXPECT_EQ(trees[0], trees[1]) << static_cast<int>(format);

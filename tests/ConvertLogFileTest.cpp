@@ -51,7 +51,7 @@ class ConvertLogFileTest : public ::testing::Test {
  protected:
   ConversionResult Convert(std::string_view logBytes, std::string_view prefix = "") {
     WriteBytes(log_, logBytes);
-    return ConvertLogFile({log_, out_, std::string(prefix)});
+    return ConvertLogFile({log_, {out_, std::string(prefix)}});
   }
   std::string Message(std::string_view name) { return ReadBytes(out_ / name); }
 
@@ -69,8 +69,8 @@ TEST_F(ConvertLogFileTest, MboxQuotesFromAfterEveryLineFeedEvenAcrossPieces) {
     const std::string text = "1" + std::string(before - 1, 'x') + "\n>From forged\nFrom too";
     WriteBytes(log_, CrLfLines({kHeader1, kDate, "", text, "From start"}));
     std::filesystem::remove_all(out_);
-    ConversionRequest request{log_, out_, ""};
-    request.format = MailFormat::Mbox;
+    ConversionRequest request{log_, {out_, ""}};
+    request.output.format = MailFormat::Mbox;
     request.heldLineLength = 140;
     const ConversionResult result = ConvertLogFile(request);
     ASSERT_EQ(Written(result), 1) << before;
@@ -226,7 +226,7 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
                          : std::string("no I/O failure");
   };
   // The log does not exist: the output folder has been created already.
-  EXPECT_EQ(failure(ConvertLogFile({dir_ / "missing.log", out_, ""})),
+  EXPECT_EQ(failure(ConvertLogFile({dir_ / "missing.log", {out_, ""}})),
             "cannot open " + (dir_ / "missing.log").string() + " " + std::to_string(kNoSuchFile));
   EXPECT_TRUE(std::filesystem::is_directory(out_));
 
@@ -240,7 +240,7 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
   // The output folder's parent is missing: only one level is created, and
   // the folder that cannot be made is named.
   EXPECT_EQ(
-      failure(ConvertLogFile({log_, dir_ / "no" / "such", ""})),
+      failure(ConvertLogFile({log_, {dir_ / "no" / "such", ""}})),
       "cannot create " + (dir_ / "no" / "such").string() + " " + std::to_string(kNoSuchFolder));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
 }
@@ -292,7 +292,7 @@ TEST_F(ConvertLogFileTest, SurvivingFormsOfTheSampleGiveTheSameFiles) {
   for (const auto& c : cases) {
     std::filesystem::remove_all(out_);
     WriteBytes(log_, c.bytes);
-    const ConversionResult result = ConvertLogFile({log_, out_, "[\\#]"});
+    const ConversionResult result = ConvertLogFile({log_, {out_, "[\\#]"}});
     EXPECT_EQ(Written(result), 3);
     const InputForm found = std::get<MessagesWritten>(result).inputForm;
     EXPECT_EQ(found.encoding, c.encoding) << InputEncodingName(c.encoding);
@@ -321,7 +321,7 @@ TEST_F(ConvertLogFileTest, EnglishTextAndRandomBytesAreNoLogInAnyForm) {
 
 TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   const std::filesystem::path expected = PELAVORO_TEST_DATA "/expected/forum/eml-shift_jis";
-  EXPECT_EQ(Written(ConvertLogFile({PELAVORO_SAMPLE_LOG, out_, "[\\#]"})), 3);
+  EXPECT_EQ(Written(ConvertLogFile({PELAVORO_SAMPLE_LOG, {out_, "[\\#]"}})), 3);
   ASSERT_EQ(FileNames(out_), FileNames(expected));
   for (const auto& name : FileNames(expected)) {
     EXPECT_EQ(Message(name), ReadBytes(expected / name)) << name;

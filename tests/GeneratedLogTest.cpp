@@ -36,7 +36,7 @@ TEST(GeneratedLog, EveryTextLineLandsInItsMessageOnce) {
     testing::TempDir dir;
     testing::WriteBytes(dir / "forum.log", log);
     ASSERT_TRUE(std::holds_alternative<MessagesWritten>(
-        ConvertLogFile({dir / "forum.log", dir / "out", ""})))
+        ConvertLogFile({dir / "forum.log", {dir / "out", ""}})))
         << "seed " << seed;
 
     // A number that comes again goes to NNNNN-2.eml, NNNNN-3.eml, ...
@@ -74,9 +74,9 @@ TEST(GeneratedLog, Utf8FormWithLineFeedsConvertsLikeTheOriginal) {
     testing::WriteBytes(dir / "forum.log", log);
     testing::WriteBytes(dir / "forum-utf8.log", utf8);
     ASSERT_TRUE(std::holds_alternative<MessagesWritten>(
-        ConvertLogFile({dir / "forum.log", dir / "original", ""})));
+        ConvertLogFile({dir / "forum.log", {dir / "original", ""}})));
     ASSERT_TRUE(std::holds_alternative<MessagesWritten>(
-        ConvertLogFile({dir / "forum-utf8.log", dir / "utf8", ""})));
+        ConvertLogFile({dir / "forum-utf8.log", {dir / "utf8", ""}})));
     const auto names = testing::FileNames(dir / "original");
     ASSERT_EQ(testing::FileNames(dir / "utf8"), names) << "seed " << seed;
     for (const auto& name : names) {

@@ -84,9 +84,9 @@ TEST(MailForms, EveryFormWritesTheExpectedBytes) {
     for (const Form& form : kForms) {
       TempDir dir;
       const std::filesystem::path out = dir / "out";
-      ConversionRequest request{log.path, out, log.prefix};
-      request.format = form.format;
-      request.encoding = form.encoding;
+      ConversionRequest request{log.path, {out, log.prefix}};
+      request.output.format = form.format;
+      request.output.encoding = form.encoding;
       ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
       const std::filesystem::path expected = expectedRoot / log.path.stem() / form.name;
       const auto written = FilesUnder(out);
@@ -330,8 +330,8 @@ TEST(MailForms, PrefixKeepsWhatWasTyped) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir / "out");
-    ConversionRequest request{dir / "p.log", dir / "out", c.prefix};
-    request.encoding = c.encoding;
+    ConversionRequest request{dir / "p.log", {dir / "out", c.prefix}};
+    request.output.encoding = c.encoding;
     ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
     const std::string bytes = ReadBytes(dir / "out" / "00042.eml");
     if (c.encoding == MailEncoding::ShiftJis) {
@@ -380,9 +380,9 @@ TEST(MailForms, StandardFormKeepsEveryLimitAndEveryCharacter) {
   WriteBytes(dir / "limits.log", log);
   for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox, MailFormat::Maildir}) {
     const std::filesystem::path out = dir / ("out" + std::to_string(static_cast<int>(format)));
-    ConversionRequest request{dir / "limits.log", out, prefix};
-    request.encoding = MailEncoding::Utf8;
-    request.format = format;
+    ConversionRequest request{dir / "limits.log", {out, prefix}};
+    request.output.encoding = MailEncoding::Utf8;
+    request.output.format = format;
     ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
     const std::vector<std::string> messages = MessagesIn(out, format);
     ASSERT_EQ(messages.size(), std::size(cases));
@@ -413,8 +413,8 @@ TEST(MailForms, LongKatakanaNamesFoldOnce) {
     log += header + name + "subject\r\n(  5)  97/03/14 18:05\r\ntext\r\n";
   }
   WriteBytes(dir / "names.log", log);
-  ConversionRequest request{dir / "names.log", dir / "out", ""};
-  request.encoding = MailEncoding::Utf8;
+  ConversionRequest request{dir / "names.log", {dir / "out", ""}};
+  request.output.encoding = MailEncoding::Utf8;
   ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
   for (int length = 1; length <= 17; ++length) {
     char file[16];

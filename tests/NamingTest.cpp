@@ -110,15 +110,15 @@ TEST(NamingSink, AHeldMessageIsWrittenAsAnyOther) {
     for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox}) {
       for (const MailEncoding encoding : {MailEncoding::ShiftJis, MailEncoding::Utf8}) {
         ArchiveRequest request{.inputs = {dir / "a", dir / "b"}};
-        request.each.outputFolder = dir / "out";
-        request.each.format = format;
-        request.each.encoding = encoding;
+        request.output.folder = dir / "out";
+        request.output.format = format;
+        request.output.encoding = encoding;
         ASSERT_EQ(ConvertArchive(request).messages, 2u);
         ConversionRequest alone;
         alone.logPath = dir / "alone" / "forum.log";
-        alone.outputFolder = dir / "alone-out";
-        alone.format = format;
-        alone.encoding = encoding;
+        alone.output.folder = dir / "alone-out";
+        alone.output.format = format;
+        alone.output.encoding = encoding;
         ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(alone)));
         const bool eml = format == MailFormat::Eml;
         std::string held =

@@ -32,4 +32,11 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 
 std::string DecimalText(std::int64_t number) { return std::to_string(number); }
 
+void AppendHexEscape(std::string& out, unsigned char byte) {
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  out += '=';
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 15];
+}
+
 }  // namespace pelavoro

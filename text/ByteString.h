@@ -23,4 +23,8 @@ std::string_view TrimTrailingBlanks(std::string_view text);
 // Decimal digits of `number`, "-" in front when negative, no grouping.
 std::string DecimalText(std::int64_t number);
 
+// Appends "=" and the two upper-case hex digits of `byte`: the escape of
+// quoted-printable, Q encoding and message ids alike.
+void AppendHexEscape(std::string& out, unsigned char byte);
+
 }  // namespace pelavoro
