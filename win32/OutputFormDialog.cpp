@@ -22,8 +22,10 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
                                HWND mainWindow)
     : flow_(settings, presenter, *this), mainWindow_(mainWindow) {
   using namespace outputformdlg;
+  // Not WS_CLIPCHILDREN: a group box draws only its frame and caption, so
+  // the dialog must paint its face under it.
   Create({.caption = WideOfUtf8(kCaption),
-          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+          .style = WS_POPUP | WS_CAPTION | WS_SYSMENU,
           .extendedStyle = WS_EX_DLGMODALFRAME,
           .owner = mainWindow});
   const SIZE outer = OuterSize(kClientWidth, kClientHeight);
@@ -80,6 +82,9 @@ void TOutputFormDlg::ShowOutputFormDialog() {
   ::EnableWindow(mainWindow_, FALSE);
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
+  // The focus on the chosen encoding, where the arrow keys change the choice.
+  HWND chosen = IsChecked(Utf8Btn) ? Utf8Btn : ShiftJisBtn;
+  ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(chosen), TRUE);
   while (::IsWindowVisible(Handle()) && HandleNextMessage()) {
   }
   ::EnableWindow(mainWindow_, TRUE);
