@@ -41,7 +41,8 @@ void ProgramFlow::Button1Click() {
     if (chosen.empty()) return;
     lastChosen_ = chosen.front();
     if (chosen.size() == 1) {
-      ConvertChosenLog(chosen.front(), prefix);
+      // A typed name may name nothing readable: said, and the program goes on.
+      if (CanBeReadAsLog(chosen.front())) ConvertChosenLog(chosen.front(), prefix);
     } else {
       ConvertChosenLogs(chosen, prefix);
     }
@@ -52,23 +53,7 @@ void ProgramFlow::Button1Click() {
 void ProgramFlow::ConvertGivenLog(const std::filesystem::path& logPath) {
   if (running_ != nullptr) return;
   RunHandler(services_.presenter, [this, &logPath] {
-    // Not chosen in the dialog, so it may be anything: what cannot be read
-    // as a file is said, and the program goes on.
-    std::error_code unknown;
-    const std::filesystem::file_type kind = std::filesystem::status(logPath, unknown).type();
-    if (kind == std::filesystem::file_type::directory) {
-      services_.presenter.ShowError(PathText(logPath) + " はファイルではありません");
-      return;
-    }
-    // A pipe is not opened to try it: its writer could lose what it sent.
-    int error = 0;
-    if ((kind == std::filesystem::file_type::regular ||
-         kind == std::filesystem::file_type::not_found ||
-         kind == std::filesystem::file_type::none) &&
-        !OpenForReading(logPath, error, false).IsOpen()) {
-      services_.presenter.ShowError(PathText(logPath) + " を開けません", ErrorText(error));
-      return;
-    }
+    if (!CanBeReadAsLog(logPath)) return;
     lastChosen_ = logPath;  // the next file choice starts from it
     ConvertChosenLog(logPath, CurrentPrefix());
   });
@@ -86,6 +71,25 @@ void ProgramFlow::ConvertGivenLogs(const std::vector<std::filesystem::path>& pat
     ConvertChosenLogs(paths, CurrentPrefix());
   });
   EndIfAsked();
+}
+
+bool ProgramFlow::CanBeReadAsLog(const std::filesystem::path& logPath) {
+  std::error_code unknown;
+  const std::filesystem::file_type kind = std::filesystem::status(logPath, unknown).type();
+  if (kind == std::filesystem::file_type::directory) {
+    services_.presenter.ShowError(MarkedText(PathText(logPath)) + " はファイルではありません");
+    return false;
+  }
+  // A pipe is not opened to try it: its writer could lose what it sent.
+  int error = 0;
+  if ((kind == std::filesystem::file_type::regular ||
+       kind == std::filesystem::file_type::not_found ||
+       kind == std::filesystem::file_type::none) &&
+      !OpenForReading(logPath, error, false).IsOpen()) {
+    services_.presenter.ShowError(MarkedText(PathText(logPath)) + " を開けません", ErrorText(error));
+    return false;
+  }
+  return true;
 }
 
 std::filesystem::path ProgramFlow::OutputFolder() {

@@ -47,7 +47,8 @@ class ProgramFlow {
   void AttachPrefixDialog(PrefixDialogFlow& prefixDialog) { prefixDialog_ = &prefixDialog; }
 
   // One conversion: the prefix, the file chooser in the remembered folder,
-  // then the run and its report.
+  // then the run and its report. A typed name that cannot be read is said,
+  // as a given log's is.
   void Button1Click();
   // A log given otherwise than through the file chooser (dropped on the
   // window, or named on the command line) converts as if it had been chosen;
@@ -91,6 +92,9 @@ class ProgramFlow {
   Result RunOffTheWindowThread(RunWatch& watch, const std::function<Result()>& convert);
   void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
   void Report(const RunReport& report, const std::filesystem::path& outputFolder);
+  // What cannot be read as a file (missing, a folder, not to be opened) is
+  // said with its reason; nothing is written.
+  bool CanBeReadAsLog(const std::filesystem::path& logPath);
   std::string CurrentPrefix() const;
   void EndIfAsked();
 

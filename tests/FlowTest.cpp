@@ -146,33 +146,42 @@ TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
 
 TEST(Flow, AnIoFailureIsToldInJapaneseThenTheProgramEnds) {
   Program program;
-  program.chooser.answer = {program.dir / "gone.log"};  // a typed name is taken as it is
+  std::filesystem::create_directories(program.desktopPath);
+  testing::WriteBytes(program.output, "not a folder");  // no message file can be made
+  program.chooser.answer = {program.Log("forum.log", kLog)};
   program.flow.Button1Click();
   EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
-  EXPECT_EQ(program.presenter.details,
-            std::vector<std::string>{PathText(program.dir / "gone.log") +
-                                     " を開けません: " + ErrorText(testing::kNoSuchFile)});
+  EXPECT_EQ(program.presenter.details.size(), 1u);
   EXPECT_EQ(program.end.statuses, std::vector<int>{kExitIoFailure});
 }
 
-// A log named on the command line or dropped may be anything: what is no
-// readable file is said with its reason, nothing is written, the program
-// goes on.
-TEST(Flow, AGivenLogThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
-  Program program;
-  const auto logs = program.dir / "logs";
-  std::filesystem::create_directories(logs);
-  program.flow.ConvertGivenLog(program.dir / "gone.log");
-  program.flow.ConvertGivenLog(logs);
-  EXPECT_EQ(program.presenter.errors,
-            (std::vector<std::string>{PathText(program.dir / "gone.log") + " を開けません",
-                                      PathText(logs) + " はファイルではありません"}));
-  EXPECT_EQ(program.presenter.details[0], ErrorText(testing::kNoSuchFile));
-  EXPECT_TRUE(program.presenter.messages.empty());
-  EXPECT_TRUE(program.end.statuses.empty());
-  EXPECT_FALSE(std::filesystem::exists(program.iniPath));
-  EXPECT_FALSE(std::filesystem::exists(program.output));
-  EXPECT_EQ(program.progress.waits, 0);
+// A log named on the command line, dropped, or typed in the file chooser
+// may be anything: what is no readable file is said with its reason (a
+// path's "&" shown as it is), nothing is written, the program goes on.
+TEST(Flow, ALogThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed in the file chooser" : "given");
+    Program program;
+    const auto logs = program.dir / "logs";
+    std::filesystem::create_directories(logs);
+    for (const auto& path : {program.dir / "gone & lost.log", logs}) {
+      if (typed) {
+        program.chooser.answer = {path};
+        program.flow.Button1Click();
+      } else {
+        program.flow.ConvertGivenLog(path);
+      }
+    }
+    EXPECT_EQ(program.presenter.errors,
+              (std::vector<std::string>{PathText(program.dir / "gone && lost.log") + " を開けません",
+                                        PathText(logs) + " はファイルではありません"}));
+    EXPECT_EQ(program.presenter.details[0], ErrorText(testing::kNoSuchFile));
+    EXPECT_TRUE(program.presenter.messages.empty());
+    EXPECT_TRUE(program.end.statuses.empty());
+    EXPECT_FALSE(std::filesystem::exists(program.iniPath));
+    EXPECT_FALSE(std::filesystem::exists(program.output));
+    EXPECT_EQ(program.progress.waits, 0);
+  }
 }
 
 // Several logs chosen together, or a folder dropped: one run, a folder per

@@ -137,16 +137,19 @@ void TForm1::EndProgram(int exitStatus) {
 }
 
 void TForm1::ShowRecentLogs() {
-  // The File menu's own three items stay; what follows them is made anew.
-  while (::GetMenuItemCount(File1) > 3) ::DeleteMenu(File1, 3, MF_BYPOSITION);
+  // As Windows programs place them: after the menu's own items, before
+  // 終了(X), between separators. The menu is made anew each time it opens.
+  while (::GetMenuItemCount(File1) > 0) ::DeleteMenu(File1, 0, MF_BYPOSITION);
+  AddItem(File1, form1::kOpen1, kOpen1);
+  ::AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);  // N1
   recentLogs_ = flow_.RecentLogs();
-  if (recentLogs_.empty()) return;
-  ::AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);
   for (std::size_t i = 0; i < recentLogs_.size(); ++i) {
     const std::wstring item = WideOfUtf8(ProgramFlow::RecentLogItem(i, recentLogs_[i]));
     ::AppendMenuW(File1, MF_STRING, static_cast<UINT_PTR>(kRecentLog1 + static_cast<int>(i)),
                   item.c_str());
   }
+  if (!recentLogs_.empty()) ::AppendMenuW(File1, MF_SEPARATOR, 0, nullptr);
+  AddItem(File1, form1::kExit1, kExit1);
 }
 
 void TForm1::OnCommand(int id) {

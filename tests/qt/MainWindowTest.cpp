@@ -169,14 +169,26 @@ class MainWindowTest : public QObject {
 
   void ioFailureShowsMessageThenEndsProgram() {
     Program program;
-    program.chooser.answer = {program.dir / "gone.log"};
+    testing::WriteBytes(program.output, "not a folder");  // no message file can be made
+    program.chooser.answer = {program.Log("forum.log", kLog)};
     QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
     program.form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
-    QCOMPARE(program.presenter.details,
-             std::vector<std::string>{(program.dir / "gone.log").string() +
-                                      " を開けません: No such file or directory"});
+    QCOMPARE(program.presenter.details.size(), std::size_t{1});
     QCOMPARE(endRequests.count(), 1);
+  }
+
+  void typedNameOfNoReadableFileIsSaidAndTheWindowStays() {
+    Program program;
+    program.chooser.answer = {program.dir / "gone.log"};  // a typed name is taken as it is
+    QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
+    program.form.Button1->click();
+    QCOMPARE(program.presenter.errors,
+             std::vector<std::string>{(program.dir / "gone.log").string() + " を開けません"});
+    QCOMPARE(program.presenter.details, std::vector<std::string>{"No such file or directory"});
+    QCOMPARE(endRequests.count(), 0);
+    QVERIFY(program.form.isEnabled());
+    QVERIFY(!std::filesystem::exists(program.output));
   }
 
   void withoutADesktopFolderNothingIsCreated() {

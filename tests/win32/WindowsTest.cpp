@@ -105,15 +105,30 @@ TEST(Win32MainWindow, TheLinesSayTheStoredForm) {
   EXPECT_EQ(TextOf(program.form.Label1), L"Nifty のログファイルを *.eml に変換して");
 }
 
-TEST(Win32MainWindow, RecentLogsFollowTheFileMenusItems) {
+// Between the menu's own items and 終了(X), each group between separators,
+// as Windows programs place them; a log that is gone is said and goes.
+TEST(Win32MainWindow, RecentLogsSitBetweenTheFileMenusItemsAndExit) {
   Program program;
   program.settings.SaveRecentLog(program.dir / "gone.log");
-  ::SendMessageW(program.form.Handle(), WM_INITMENUPOPUP,
-                 reinterpret_cast<WPARAM>(program.form.File1), 0);
+  const auto open = [&program] {
+    ::SendMessageW(program.form.Handle(), WM_INITMENUPOPUP,
+                   reinterpret_cast<WPARAM>(program.form.File1), 0);
+  };
+  const auto isSeparator = [&program](UINT position) {
+    return (::GetMenuState(program.form.File1, position, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+  };
+  open();
   ASSERT_EQ(::GetMenuItemCount(program.form.File1), 5);
-  EXPECT_EQ(MenuText(program.form.File1, 4), L"&1 " + (program.dir / "gone.log").wstring());
+  EXPECT_EQ(MenuText(program.form.File1, 0), L"ログファイルを選択(&O)...");
+  EXPECT_TRUE(isSeparator(1));
+  EXPECT_EQ(MenuText(program.form.File1, 2), L"&1 " + (program.dir / "gone.log").wstring());
+  EXPECT_TRUE(isSeparator(3));
+  EXPECT_EQ(MenuText(program.form.File1, 4), L"終了(&X)");
   ::SendMessageW(program.form.Handle(), WM_COMMAND, kRecentLog1, 0);
   EXPECT_EQ(program.presenter.errors.size(), 1u);  // it is tried: missing, it is said
+  open();
+  ASSERT_EQ(::GetMenuItemCount(program.form.File1), 3);  // and taken off
+  EXPECT_EQ(MenuText(program.form.File1, 2), L"終了(&X)");
 }
 
 TEST(Win32MainWindow, F1OpensTheManual) {
