@@ -14,16 +14,6 @@
 namespace pelavoro {
 namespace {
 
-// Windows tells no names apart by case.
-std::string NameKey(std::string name) {
-#ifdef _WIN32
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  });
-#endif
-  return name;
-}
-
 // The first part of `path` below `folder`, when it lies inside it.
 std::optional<std::filesystem::path> FirstPartBelow(const std::filesystem::path& path,
                                                     const std::filesystem::path& folder) {

@@ -14,6 +14,11 @@ std::string PathText(const std::filesystem::path& path);
 // The path that UTF-8 `text` names.
 std::filesystem::path PathFromUtf8(std::string_view text);
 
+// `name` (UTF-8) in the form under which the file system tells names apart:
+// two names with one key name one file. Windows tells no names apart by
+// case (ASCII letters here); Linux tells every byte apart.
+std::string NameKey(std::string name);
+
 // Wide text of the operating system (UTF-16 on Windows) to UTF-8 and back.
 std::string Utf8OfWide(std::wstring_view wide);
 std::wstring WideOfUtf8(std::string_view text);

@@ -16,14 +16,6 @@
 
 namespace pelavoro {
 
-// Before a Maildir file's flags: ":" on Linux, as Maildir readers expect;
-// on Windows, where ":" cannot be in a name, ";" as the readers there use.
-#ifdef _WIN32
-inline constexpr char kMaildirInfoSeparator = ';';
-#else
-inline constexpr char kMaildirInfoSeparator = ':';
-#endif
-
 class MailStore {
  public:
   virtual ~MailStore() = default;

@@ -13,6 +13,10 @@
 
 namespace pelavoro {
 
+// Before a Maildir file's flags: ":" on Linux, as Maildir readers expect;
+// on Windows, where ":" cannot be in a name, ";" as the readers there use.
+extern const char kMaildirInfoSeparator;
+
 // Where a message of the Maildir is: its folder ("cur" or "new") and name.
 struct MaildirPlace {
   std::string folder;

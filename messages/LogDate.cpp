@@ -1,7 +1,6 @@
 #include "messages/LogDate.h"
 
 #include <array>
-#include <ctime>
 
 namespace pelavoro {
 namespace {
@@ -170,17 +169,6 @@ std::string MboxDate(const LogDate& japanTime) {
   text += ' ';
   AppendDigits(text, date.year, 4);
   return text;
-}
-
-int CurrentLocalYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return local.tm_year + 1900;
 }
 
 }  // namespace pelavoro

@@ -1,0 +1,7 @@
+#include "mail/MaildirNames.h"
+
+namespace pelavoro {
+
+const char kMaildirInfoSeparator = ';';
+
+}  // namespace pelavoro

@@ -1,0 +1,14 @@
+#include <ctime>
+
+#include "messages/LogDate.h"
+
+namespace pelavoro {
+
+int CurrentLocalYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_s(&local, &now);
+  return local.tm_year + 1900;
+}
+
+}  // namespace pelavoro
