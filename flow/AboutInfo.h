@@ -1,11 +1,9 @@
-// Who made the program, as the About message shows it.
+// Who made the program, as the About message shows it: only what is real,
+// so no mail or home-page address until the project has one of its own.
 #pragma once
 
 namespace pelavoro {
 
-// Placeholders under example.org until the project has real addresses.
 inline constexpr const char* kAuthorName = "Pelavoro project";
-inline constexpr const char* kAuthorMail = "pelavoro@example.org";
-inline constexpr const char* kAuthorHomePage = "https://pelavoro.example.org/";
 
 }  // namespace pelavoro

@@ -83,10 +83,10 @@ bool ProgramFlow::CanBeReadAsLog(const std::filesystem::path& logPath) {
   // A pipe is not opened to try it: its writer could lose what it sent.
   int error = 0;
   if ((kind == std::filesystem::file_type::regular ||
-       kind == std::filesystem::file_type::not_found ||
-       kind == std::filesystem::file_type::none) &&
+       kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::none) &&
       !OpenForReading(logPath, error, false).IsOpen()) {
-    services_.presenter.ShowError(MarkedText(PathText(logPath)) + " を開けません", ErrorText(error));
+    services_.presenter.ShowError(MarkedText(PathText(logPath)) + " を開けません",
+                                  ErrorText(error));
     return false;
   }
   return true;
@@ -255,8 +255,7 @@ void ProgramFlow::Help1Click() {
 
 void ProgramFlow::About2Click(std::string_view caption) {
   RunHandler(services_.presenter, [this, caption] {
-    const std::string text = std::string(caption) + "\r\n\r\n作成者: " + kAuthorName +
-                             "\r\nmailto:" + kAuthorMail + "\r\n" + kAuthorHomePage;
+    const std::string text = std::string(caption) + "\r\n\r\n作成者: " + kAuthorName;
     services_.presenter.ShowMessage(text);
   });
 }

@@ -172,9 +172,10 @@ TEST(Flow, ALogThatCannotBeReadIsRefusedAndTheProgramGoesOn) {
         program.flow.ConvertGivenLog(path);
       }
     }
-    EXPECT_EQ(program.presenter.errors,
-              (std::vector<std::string>{PathText(program.dir / "gone && lost.log") + " を開けません",
-                                        PathText(logs) + " はファイルではありません"}));
+    EXPECT_EQ(
+        program.presenter.errors,
+        (std::vector<std::string>{PathText(program.dir / "gone && lost.log") + " を開けません",
+                                  PathText(logs) + " はファイルではありません"}));
     EXPECT_EQ(program.presenter.details[0], ErrorText(testing::kNoSuchFile));
     EXPECT_TRUE(program.presenter.messages.empty());
     EXPECT_TRUE(program.end.statuses.empty());
@@ -326,8 +327,8 @@ TEST(Flow, TheAboutTextBeginsWithTheCaption) {
   Program program;
   program.flow.About2Click("Pelavoro ver. 1.2");
   ASSERT_EQ(program.presenter.messages.size(), 1u);
-  EXPECT_TRUE(program.presenter.messages[0].starts_with("Pelavoro ver. 1.2\r\n\r\n作成者: "));
-  EXPECT_NE(program.presenter.messages[0].find("\r\nmailto:"), std::string::npos);
+  // Only what is real: no placeholder mail or home-page address.
+  EXPECT_EQ(program.presenter.messages[0], "Pelavoro ver. 1.2\r\n\r\n作成者: Pelavoro project");
 }
 
 TEST(Flow, AnEndRequestEndsAtOnceOrWhenTheDialogIsHiddenOrTheRunHasStopped) {

@@ -139,8 +139,7 @@ class MainWindowTest : public QObject {
     program.form.About2->trigger();
     QCOMPARE(program.presenter.messages.size(), std::size_t{1});
     const std::string& about = program.presenter.messages[0];
-    QVERIFY(about.starts_with("Pelavoro ver. 1.2\r\n\r\n作成者: "));
-    QVERIFY(about.find("\r\nmailto:") != std::string::npos);
+    QCOMPARE(about, std::string("Pelavoro ver. 1.2\r\n\r\n作成者: Pelavoro project"));
   }
 
   void settingsWriteFailureIsShownAndNoConversionRuns() {
