@@ -68,7 +68,9 @@ std::string UsageText() {
          "                        [--input-encoding " +
          OptionList<InputEncoding>(kInputEncodings) +
          "]\n"
-         "                        LOG|FOLDER... OUTDIR";
+         "                        LOG|FOLDER... OUTDIR\n"
+         "(--format html writes pages to read in a browser, always in UTF-8: "
+         "--encoding and --prefix are not used)";
 }
 
 Arguments ParseArguments(const std::vector<std::string>& args) {

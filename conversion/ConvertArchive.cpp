@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "file/PathText.h"
+#include "html/Site.h"
 #include "mail/HeldOutput.h"
 
 namespace pelavoro {
@@ -120,7 +121,10 @@ class ArchiveRun {
   // Converts `one` into its place. An eml log's place is its folder, never
   // followed if a link; one this run made and the log left empty goes again.
   ConversionResult ConvertInPlace(ConversionRequest& one, const std::string& place) {
-    if (one.output.format != MailFormat::Eml) return ConvertLogFile(one);
+    // Html: a folder per log too, in a site whose own files the run writes.
+    if (one.output.format != MailFormat::Eml && one.output.format != MailFormat::Html) {
+      return ConvertLogFile(one);
+    }
     bool made = false;
     try {
       // Made and checked, then let go: the conversion opens it again, and
@@ -147,6 +151,9 @@ class ArchiveRun {
         std::holds_alternative<NotALog>(done.result) && logs_[first->first].inFolder;
     if (!skipped && request_.logDone) request_.logDone(done);
     if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
+      if (written->format == MailFormat::Html) {
+        siteLogs_.push_back({logs_[first->first].place + "/", written->html});
+      }
       ++summary_.logs;
       ++summary_.converted;
       summary_.messages += written->count;
@@ -183,6 +190,10 @@ class ArchiveRun {
   std::map<std::size_t, LogOutcome> untold_;  // ended, waiting for those before
   std::size_t told_ = 0;
   std::exception_ptr failure_;
+  std::vector<SiteLog> siteLogs_;  // html: the logs written, in order
+
+ public:
+  const std::vector<SiteLog>& SiteLogs() const { return siteLogs_; }
 };
 
 }  // namespace
@@ -215,7 +226,15 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
-    ArchiveRun(request, plan.logs, held, summary).Run(plan.units, request.workers);
+    ArchiveRun run(request, plan.logs, held, summary);
+    run.Run(plan.units, request.workers);
+    // The site's index and search page link the logs that have pages.
+    if (output.format == MailFormat::Html && !run.SiteLogs().empty()) {
+      std::filesystem::path name = output.folder.filename();
+      if (name.empty()) name = output.folder.parent_path().filename();
+      WriteSiteFiles(held.Folder(), run.SiteLogs());
+      WriteSiteIndex(held.Folder(), run.SiteLogs(), PathText(name));
+    }
     // Once the run says the messages are written, they are on the disk.
     if (summary.messages > 0) held.Folder().SyncToDisk();
   } catch (const IoFailureError& failure) {

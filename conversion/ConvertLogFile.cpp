@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "file/FileFailure.h"
+#include "file/PathText.h"
 #include "log/LogInput.h"
 #include "log/LogReader.h"
 #include "mail/MailOutput.h"
@@ -51,10 +52,21 @@ class WatchedSource : public ByteSource {
 // made here.
 std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& request,
                                                   const FileByteSource& log) {
+  if (request.output.format == MailFormat::Html) {
+    return std::make_unique<HtmlOutput>(
+        request.output, HtmlLog{.title = PathText(request.logPath.stem()), .file = log.Identity()},
+        request.heldOutput);
+  }
   MailedLog mailed{.id = LogIdOf(request.logPath, request.logId),
                    .mboxStem = request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
                    .file = log.Identity()};
   return std::make_unique<MailOutput>(request.output, mailed, request.heldOutput);
+}
+
+// What the site's index says of a log written as pages.
+HtmlLogSummary HtmlSummaryOf(const MessageOutput& output) {
+  const auto* html = dynamic_cast<const HtmlOutput*>(&output);
+  return html != nullptr ? html->Summary() : HtmlLogSummary{};
 }
 
 }  // namespace
@@ -85,7 +97,8 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
                              .format = request.output.format,
                              .encoding = request.output.encoding,
                              .written = output->WrittenTo(),
-                             .inputForm = form};
+                             .inputForm = form,
+                             .html = HtmlSummaryOf(*output)};
     } catch (const RunCancelled&) {
       return Cancelled{splitter.Stop()};
     }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "file/FileFailure.h"
+#include "html/HtmlOutput.h"
 #include "mail/HeldOutput.h"
 #include "messages/Message.h"
 #include "messages/MessageNames.h"
@@ -51,6 +52,8 @@ struct MessagesWritten {
   std::filesystem::path written{};
   // The form the log was found in.
   InputForm inputForm{};
+  // Html: what the site's index and search page say of the log.
+  HtmlLogSummary html{};
 };
 
 // The input holds no message: no header line followed by a date line.

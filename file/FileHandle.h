@@ -63,6 +63,11 @@ FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool ma
 // Reads up to `size` bytes into `buffer`; `got` is 0 only at the end of the file.
 int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got);
 
+// Reads up to `size` bytes from `offset` into `buffer`; `got` is 0 only at
+// the end of the file. The file's position is not used.
+int ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size,
+           std::size_t& got);
+
 // ReadSome for a file opened with `mayWait` false: waits for bytes (a pipe,
 // FIFO or terminal may have none yet, or no writer), calling `waiting`
 // about every tenth of a second meanwhile; `waiting` may throw to stop the

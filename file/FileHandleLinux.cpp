@@ -48,6 +48,18 @@ int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t
   }
 }
 
+int ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size,
+           std::size_t& got) {
+  for (;;) {
+    const ssize_t read = ::pread(Descriptor(file), buffer, size, static_cast<off_t>(offset));
+    if (read >= 0) {
+      got = static_cast<std::size_t>(read);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 int ReadWhenReady(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got,
                   const std::function<void()>& waiting) {
   for (;;) {

@@ -67,6 +67,22 @@ int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t
   return 0;
 }
 
+int ReadAt(const FileHandle& file, std::uint64_t offset, char* buffer, std::size_t size,
+           std::size_t& got) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!::ReadFile(HandleOf(file), buffer, static_cast<DWORD>(std::min(size, kLargestPiece)), &read,
+                  &at)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_HANDLE_EOF) return static_cast<int>(error);
+    read = 0;
+  }
+  got = read;
+  return 0;
+}
+
 int ReadWhenReady(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got,
                   const std::function<void()>&) {
   return ReadSome(file, buffer, size, got);

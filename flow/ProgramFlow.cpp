@@ -209,6 +209,8 @@ std::array<std::string_view, 4> ProgramFlow::DescriptionLines() const {
       return form1::kMboxLines;
     case MailFormat::Maildir:
       return form1::kMaildirLines;
+    case MailFormat::Html:
+      return form1::kHtmlLines;
     case MailFormat::Eml:
       break;
   }

@@ -48,6 +48,9 @@ inline constexpr std::array<std::string_view, 4> kMboxLines = {
 inline constexpr std::array<std::string_view, 4> kMaildirLines = {
     "Nifty のログファイルを Maildir に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
     "その後 Maildir を読むメールソフトで", "開けます."};
+inline constexpr std::array<std::string_view, 4> kHtmlLines = {
+    "Nifty のログファイルを HTML に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
+    "その後 index.html がブラウザで", "開きます."};
 inline constexpr MenuDesign kFile1{"File1", "ファイル(&F)"};
 inline constexpr MenuDesign kOpen1{"Open1", "ログファイルを選択(&O)..."};
 inline constexpr MenuDesign kExit1{"Exit1", "終了(&X)"};
@@ -81,19 +84,20 @@ inline constexpr ControlDesign kCancelBtn{"CancelBtn", "キャンセル", 154, 1
 namespace outputformdlg {
 inline constexpr std::string_view kCaption = "出力形式の指定";
 inline constexpr int kClientWidth = 302;
-inline constexpr int kClientHeight = 230;
+inline constexpr int kClientHeight = 252;
 inline constexpr int kFontHeight = 13;
 inline constexpr ControlDesign kEncodingBox{"EncodingBox", "文字コード", 12, 8, 278, 76};
 inline constexpr ControlDesign kShiftJisBtn{
     "ShiftJisBtn", "Shift_JIS（Outlook Express 5 向け）", 12, 22, 258, 20};
 inline constexpr ControlDesign kUtf8Btn{"Utf8Btn", "UTF-8（今のメールソフト向け）", 12, 46, 258,
                                         20};
-inline constexpr ControlDesign kFormatBox{"FormatBox", "形式", 12, 92, 278, 96};
+inline constexpr ControlDesign kFormatBox{"FormatBox", "形式", 12, 92, 278, 118};
 inline constexpr ControlDesign kEmlBtn{"EmlBtn", ".eml ファイル", 12, 22, 258, 20};
 inline constexpr ControlDesign kMboxBtn{"MboxBtn", "mbox", 12, 44, 258, 20};
 inline constexpr ControlDesign kMaildirBtn{"MaildirBtn", "Maildir", 12, 66, 258, 20};
-inline constexpr ControlDesign kOKBtn{"OKBtn", "OK", 74, 196, 75, 25};
-inline constexpr ControlDesign kCancelBtn{"CancelBtn", "キャンセル", 154, 196, 75, 25};
+inline constexpr ControlDesign kHtmlBtn{"HtmlBtn", "HTML（ブラウザで読む）", 12, 88, 258, 20};
+inline constexpr ControlDesign kOKBtn{"OKBtn", "OK", 74, 218, 75, 25};
+inline constexpr ControlDesign kCancelBtn{"CancelBtn", "キャンセル", 154, 218, 75, 25};
 }  // namespace outputformdlg
 
 }  // namespace pelavoro

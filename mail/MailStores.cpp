@@ -155,6 +155,7 @@ std::unique_ptr<MailStore> MakeMailStore(MailFormat format, const OutputFolder& 
     case MailFormat::Maildir:
       return std::make_unique<MaildirStore>(folder, logId, maildirNames);
     case MailFormat::Eml:
+    case MailFormat::Html:  // never mail: the html layer writes it
       break;
   }
   return std::make_unique<EmlStore>(folder);

@@ -22,6 +22,7 @@ enum class MailFormat {
   Eml,      // one NNNNN.eml file per message, CR LF
   Mbox,     // one LOGSTEM.mbox file (mboxrd), LF
   Maildir,  // the output folder as a Maildir, LF
+  Html,     // pages to read in a browser: threads, an index by month, search
 };
 
 // How a run's messages are written: where, in which form, with which
@@ -63,6 +64,7 @@ inline constexpr ChoiceNames<MailFormat> kMailFormats[] = {
     {MailFormat::Eml, "eml", "eml"},
     {MailFormat::Mbox, "mbox", "mbox"},
     {MailFormat::Maildir, "maildir", "Maildir"},
+    {MailFormat::Html, "html", "HTML"},
 };
 
 inline constexpr ChoiceNames<InputEncoding> kInputEncodings[] = {

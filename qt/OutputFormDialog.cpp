@@ -32,6 +32,7 @@ void TOutputFormDlg::createControls() {
   EmlBtn = Make<QRadioButton>(FormatBox, outputformdlg::kEmlBtn);
   MboxBtn = Make<QRadioButton>(FormatBox, outputformdlg::kMboxBtn);
   MaildirBtn = Make<QRadioButton>(FormatBox, outputformdlg::kMaildirBtn);
+  HtmlBtn = Make<QRadioButton>(FormatBox, outputformdlg::kHtmlBtn);
   OKBtn = Make<QPushButton>(this, outputformdlg::kOKBtn);
   CancelBtn = Make<QPushButton>(this, outputformdlg::kCancelBtn);
   OKBtn->setDefault(true);
@@ -49,6 +50,9 @@ void TOutputFormDlg::ShowForm(const OutputSettings& stored) {
     case MailFormat::Maildir:
       MaildirBtn->setChecked(true);
       break;
+    case MailFormat::Html:
+      HtmlBtn->setChecked(true);
+      break;
   }
 }
 
@@ -57,6 +61,7 @@ OutputSettings TOutputFormDlg::ChosenForm() const {
   chosen.encoding = Utf8Btn->isChecked() ? MailEncoding::Utf8 : MailEncoding::ShiftJis;
   chosen.format = MboxBtn->isChecked()      ? MailFormat::Mbox
                   : MaildirBtn->isChecked() ? MailFormat::Maildir
+                  : HtmlBtn->isChecked()    ? MailFormat::Html
                                             : MailFormat::Eml;
   return chosen;
 }

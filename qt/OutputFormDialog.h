@@ -29,6 +29,7 @@ class TOutputFormDlg : public QDialog, private OutputFormView {
   QRadioButton* EmlBtn = nullptr;
   QRadioButton* MboxBtn = nullptr;
   QRadioButton* MaildirBtn = nullptr;
+  QRadioButton* HtmlBtn = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
 

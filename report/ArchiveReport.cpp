@@ -37,6 +37,9 @@ std::string Place(const ArchiveSummary& summary, Language language) {
                       : "an mbox file per log in " + folder;
     case MailFormat::Maildir:
       return japanese ? "Maildir " + folder : "the Maildir " + folder;
+    case MailFormat::Html:
+      return japanese ? folder + " のブラウザで読むページ (HTML)"
+                      : "pages to read in a browser in " + folder;
   }
   return folder;
 }

@@ -36,6 +36,10 @@ RunReport Report(const MessagesWritten& written, Language) {
       report.message =
           count + "個のメッセージを Maildir " + BoxText(written.written) + " に書き出しました.";
       break;
+    case MailFormat::Html:
+      report.message = count + "個のメッセージを " + BoxText(written.written) +
+                       " にブラウザで読むページ (HTML) で書き出しました.";
+      break;
   }
   return report;
 }

@@ -1,0 +1,549 @@
+#include "html/HtmlOutput.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "file/FileFailure.h"
+#include "html/HtmlText.h"
+#include "html/Site.h"
+#include "text/ByteString.h"
+#include "text/Cp932Decoder.h"
+
+namespace pelavoro {
+namespace {
+
+// Each message's html on its way to its thread's page, beside the pages.
+constexpr std::string_view kSpillName = ".pelavoro-html.tmp";
+// A search piece is closed at the first message's end past this size: small
+// enough that the first results come at once, large enough that a big log
+// is not thousands of files.
+constexpr std::uint64_t kSearchPieceSize = 1024 * 1024;
+// The text of a message searched for is its start up to this size, so that
+// a message of any length costs bounded memory.
+constexpr std::size_t kSearchTextLimit = 1024 * 1024;
+// A log with more threads lists each month's threads on a page of its own,
+// so that its index stays small enough for a phone.
+constexpr std::size_t kThreadsOnIndex = 1500;
+// Deeper replies are indented no further, so that text stays wide on a phone.
+constexpr std::uint32_t kDeepestIndent = 4;
+
+std::uint32_t PackDate(const LogDate& date) {
+  return static_cast<std::uint32_t>(
+      ((((date.year - 1900) * 12 + date.month - 1) * 31 + date.day - 1) * 24 + date.hour) * 60 +
+      date.minute);
+}
+
+LogDate UnpackDate(std::uint32_t packed) {
+  LogDate date;
+  date.minute = static_cast<int>(packed % 60);
+  packed /= 60;
+  date.hour = static_cast<int>(packed % 24);
+  packed /= 24;
+  date.day = static_cast<int>(packed % 31) + 1;
+  packed /= 31;
+  date.month = static_cast<int>(packed % 12) + 1;
+  date.year = static_cast<int>(packed / 12) + 1900;
+  return date;
+}
+
+// The month of a packed date, as a number that sorts.
+std::uint32_t MonthOf(std::uint32_t packed) { return packed / (60 * 24 * 31); }
+
+// "1997-03": names a month's section and page.
+std::string MonthName(std::uint32_t packed) {
+  const LogDate date = UnpackDate(packed);
+  std::string name = DecimalText(date.year) + "-";
+  if (date.month < 10) name += '0';
+  return name + DecimalText(date.month);
+}
+
+// "1997年3月"
+std::string MonthTitle(std::uint32_t packed) {
+  const LogDate date = UnpackDate(packed);
+  return DecimalText(date.year) + "年" + DecimalText(date.month) + "月";
+}
+
+void AppendTime(std::string& out, std::uint32_t packed) {
+  const LogDate date = UnpackDate(packed);
+  out += "<time datetime=\"";
+  out += MachineDate(date);
+  out += "\">";
+  out += ShownDate(date);
+  out += "</time>";
+}
+
+std::string Utf8Of(std::string_view cp932) {
+  std::string text;
+  AppendCp932AsUtf8(text, cp932);
+  return text;
+}
+
+std::optional<FolderLock> LockIf(bool lock, const OutputFolder& folder) {
+  if (!lock) return std::nullopt;
+  return std::optional<FolderLock>(std::in_place, folder);
+}
+
+}  // namespace
+
+HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const HeldOutput* held)
+    : titleHtml_([&] {
+        std::string html;
+        AppendEscapedHtml(html, log.title);
+        return html;
+      }()),
+      syncToDisk_(held == nullptr),
+      wholeSite_(held == nullptr),
+      root_(held == nullptr ? "" : "../"),
+      folder_(output.folder, log.file),
+      lock_(LockIf(held == nullptr, folder_)) {
+  summary_.title = log.title;
+}
+
+HtmlOutput::~HtmlOutput() {
+  // The spill file never outlives the run, whatever ended it.
+  if (spillOpen_) spill_.Abandon();
+  if (spillMade_) folder_.Remove(std::string(kSpillName));
+}
+
+std::string_view HtmlOutput::Stem(std::uint32_t message) const {
+  const Record& record = records_[message];
+  return std::string_view(texts_).substr(record.textAt, record.stemLength);
+}
+
+std::string_view HtmlOutput::Subject(std::uint32_t message) const {
+  const Record& record = records_[message];
+  return std::string_view(texts_).substr(record.textAt + record.stemLength, record.subjectLength);
+}
+
+std::string_view HtmlOutput::Name(std::uint32_t message) const {
+  const Record& record = records_[message];
+  return std::string_view(texts_).substr(record.textAt + record.stemLength + record.subjectLength,
+                                         record.nameLength);
+}
+
+void HtmlOutput::WriteSpill(std::string_view bytes) {
+  spill_.Write(bytes);
+  spillWritten_ += bytes.size();
+}
+
+void HtmlOutput::Begin(MessageHead head) {
+  if (inMessage_) EndMessage();
+  if (!spillOpen_) {
+    spill_.Open(folder_, kSpillName);
+    spillOpen_ = spillMade_ = true;
+  }
+  const MessageValues& values = head.values;
+  const auto index = static_cast<std::uint32_t>(records_.size());
+  const std::string& stem = values.messageStem.empty() ? values.header.number : values.messageStem;
+  Record record;
+  record.answers = values.replyNumber.empty() ? kNoMessage : earlier_.Find(values.replyNumber);
+  record.root = record.answers == kNoMessage ? index : records_[record.answers].root;
+  record.date = PackDate(head.date);
+  record.spillAt = spillWritten_;
+  record.textAt = static_cast<std::uint32_t>(texts_.size());
+  record.stemLength = static_cast<std::uint8_t>(stem.size());
+  texts_ += stem;
+  earlier_.Add(stem, index);
+
+  std::string subjectHtml, nameHtml;
+  AppendCp932AsHtml(subjectHtml, values.header.subject, scratch_);
+  if (subjectHtml.empty()) subjectHtml = "（件名なし）";
+  AppendCp932AsHtml(nameHtml, values.header.name, scratch_);
+  if (record.root == index) {
+    record.subjectLength = static_cast<std::uint32_t>(subjectHtml.size());
+    record.nameLength = static_cast<std::uint32_t>(nameHtml.size());
+    texts_ += subjectHtml;
+    texts_ += nameHtml;
+  }
+  records_.push_back(record);
+
+  std::string& out = buffer_;
+  out.clear();
+  out += "<h2 id=\"h";
+  out += stem;
+  out += "\"><span class=\"no\">";
+  out += stem;
+  out += "</span> ";
+  out += subjectHtml;
+  out += "</h2>\n<dl class=\"meta\"><div><dt>名前</dt><dd>";
+  out += nameHtml;
+  out += "</dd></div><div><dt>ID</dt><dd>";
+  AppendCp932AsHtml(out, values.header.memberId, scratch_);
+  out += "</dd></div><div><dt>日時</dt><dd>";
+  AppendTime(out, record.date);
+  out += "</dd></div>";
+  if (!values.replyNumber.empty()) {
+    out += "<div><dt>返信先</dt><dd>";
+    if (record.answers != kNoMessage) {
+      out += "<a href=\"#m";
+      out += values.replyNumber;
+      out += "\">";
+      out += values.replyNumber;
+      out += "</a>";
+    } else {
+      AppendEscapedHtml(out, values.replyNumber);
+      out += "（このログにはありません）";
+    }
+    out += "</dd></div>";
+  }
+  out += "</dl>\n<div class=\"text\">";
+  WriteSpill(out);
+
+  // The search entry: stem, page, subject, name, date; its folded text
+  // follows as the text comes.
+  searchHead_ = "[\"";
+  AppendJsString(searchHead_, stem);
+  searchHead_ += "\",\"";
+  if (record.root != index) AppendJsString(searchHead_, Stem(record.root));
+  searchHead_ += "\",\"";
+  const std::string subject = Utf8Of(values.header.subject);
+  const std::string name = Utf8Of(values.header.name);
+  const std::string memberId = Utf8Of(values.header.memberId);
+  AppendJsString(searchHead_, subject);
+  searchHead_ += "\",\"";
+  AppendJsString(searchHead_, name);
+  searchHead_ += "\",\"";
+  searchHead_ += ShownDate(head.date);
+  searchHead_ += "\",\"";
+  searchText_.clear();
+  for (const std::string* field : {&subject, &name, &memberId}) {
+    AppendSearchFolded(searchText_, *field);
+    searchText_ += '\n';
+  }
+
+  inMessage_ = true;
+  textStarted_ = false;
+  breaksPending_ = 0;
+  carry_.clear();
+}
+
+void HtmlOutput::Text(std::string_view lines, std::size_t) {
+  // A CR only ever ends a line of the log.
+  while (!lines.empty()) {
+    const auto* end = static_cast<const char*>(std::memchr(lines.data(), '\r', lines.size()));
+    if (end == nullptr) {
+      AddLinePart(lines, true, true);
+      return;
+    }
+    const auto length = static_cast<std::size_t>(end - lines.data());
+    AddLinePart(lines.substr(0, length), true, true);
+    lines.remove_prefix(std::min(lines.size(), length + 2));
+  }
+}
+
+void HtmlOutput::TextLine(std::string_view line) { AddLinePart(line, true, true); }
+
+void HtmlOutput::TextPiece(std::string_view piece, bool first, bool last) {
+  AddLinePart(piece, first, last);
+}
+
+void HtmlOutput::AddLinePart(std::string_view part, bool first, bool last) {
+  if (first) {
+    // Empty lines before the text and after it are left out; those between
+    // lines of text are kept.
+    if (part.empty() && last) {
+      if (textStarted_) ++breaksPending_;
+      return;
+    }
+    if (textStarted_) {
+      const std::string breaks(breaksPending_, '\n');
+      WriteSpill(breaks);
+      if (searchText_.size() < kSearchTextLimit) searchText_ += breaks;
+    }
+    textStarted_ = true;
+    breaksPending_ = 0;
+  }
+  // A character cut between two pieces waits for its second byte.
+  std::string_view bytes = part;
+  std::string joined;
+  if (!carry_.empty()) {
+    joined = carry_ + std::string(part);
+    carry_.clear();
+    bytes = joined;
+  }
+  if (!last) {
+    const std::size_t whole = WithoutCutCharacter(bytes).size();
+    carry_.assign(bytes.substr(whole));
+    bytes = bytes.substr(0, whole);
+  }
+  scratch_.clear();
+  AppendCp932AsUtf8(scratch_, bytes);
+  buffer_.clear();
+  AppendEscapedHtml(buffer_, scratch_);
+  WriteSpill(buffer_);
+  if (searchText_.size() < kSearchTextLimit) AppendSearchFolded(searchText_, scratch_);
+  if (last) breaksPending_ = 1;
+}
+
+void HtmlOutput::EndMessage() {
+  WriteSpill("</div>\n");
+  Record& record = records_.back();
+  record.spillLength = spillWritten_ - record.spillAt;
+  AddSearchEntry();
+  inMessage_ = false;
+}
+
+void HtmlOutput::AddSearchEntry() {
+  if (!piece_) {
+    piece_ = std::make_unique<PageFile>(folder_, SearchPieceName(summary_.searchPieces + 1));
+    piece_->Write("pelavoroPiece([\n");
+    pieceEntries_ = 0;
+  }
+  if (searchText_.size() > kSearchTextLimit) {
+    // Cut before the character the limit falls in, never inside one.
+    std::size_t end = kSearchTextLimit;
+    while (end > 0 && (static_cast<unsigned char>(searchText_[end]) & 0xC0) == 0x80) --end;
+    searchText_.resize(end);
+  }
+  buffer_.clear();
+  if (pieceEntries_++ > 0) buffer_ += ",\n";
+  buffer_ += searchHead_;
+  AppendJsString(buffer_, searchText_);
+  buffer_ += "\"]";
+  piece_->Write(buffer_);
+  if (piece_->Written() >= kSearchPieceSize) CloseSearchPiece();
+}
+
+void HtmlOutput::CloseSearchPiece() {
+  piece_->Write("\n]);\n");
+  piece_->Commit();
+  piece_.reset();
+  ++summary_.searchPieces;
+}
+
+void HtmlOutput::Finish() {
+  if (inMessage_) EndMessage();
+  WritePages();
+}
+
+void HtmlOutput::StopAtWholeMessage() {
+  // The message being read goes; the whole ones before it get their pages.
+  if (inMessage_) {
+    records_.pop_back();
+    inMessage_ = false;
+  }
+  WritePages();
+}
+
+void HtmlOutput::WritePages() {
+  if (piece_) CloseSearchPiece();
+  if (records_.empty()) return;
+  const FileIdentity spilled = spill_.Identity();
+  spill_.Close();
+  spillOpen_ = false;
+  int error = 0;
+  const std::filesystem::path spillPath = folder_.Path() / std::string(kSpillName);
+  const FileHandle spill = OpenForReading(spillPath, error, false);
+  if (!spill.IsOpen()) ThrowIoFailure(FileAction::Open, spillPath, error);
+  if (IdentityOf(spill) != spilled) ThrowIoFailure(FileAction::PlaceTaken, spillPath, 0);
+
+  std::vector<std::uint32_t> answers(records_.size());
+  for (std::size_t i = 0; i < records_.size(); ++i) answers[i] = records_[i].answers;
+  const ThreadOrder threads = OrderThreads(answers);
+  // Threads as the index and the pages' links go: by their first message's
+  // date, in log order within one date.
+  std::vector<std::uint32_t> shown(threads.roots.size());
+  for (std::uint32_t t = 0; t < shown.size(); ++t) shown[t] = t;
+  std::stable_sort(shown.begin(), shown.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return records_[threads.roots[a]].date < records_[threads.roots[b]].date;
+  });
+  monthPages_ = shown.size() > kThreadsOnIndex;
+
+  summary_.messages = records_.size();
+  summary_.threads = shown.size();
+  std::uint32_t first = UINT32_MAX, last = 0;
+  for (const Record& record : records_) {
+    first = std::min(first, record.date);
+    last = std::max(last, record.date);
+  }
+  summary_.first = UnpackDate(first);
+  summary_.last = UnpackDate(last);
+
+  for (std::size_t at = 0; at < shown.size(); ++at) WriteThreadPage(threads, shown, at, spill);
+  WriteIndex(threads, shown);
+  if (wholeSite_) {
+    const SiteLog log{"", summary_};
+    WriteSiteFiles(folder_, std::span(&log, 1));
+  }
+  folder_.Remove(std::string(kSpillName));
+  spillMade_ = false;
+  if (syncToDisk_) folder_.SyncToDisk();
+}
+
+std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {
+  const std::string month = MonthName(records_[root].date);
+  return monthPages_ ? month + ".html" : "index.html#y" + month;
+}
+
+void HtmlOutput::CopyFromSpill(const FileHandle& spill, const Record& record, PageFile& page) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  chunk_.resize(kChunk);
+  for (std::uint64_t done = 0; done < record.spillLength;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, record.spillLength - done));
+    std::size_t got = 0;
+    const std::filesystem::path path = folder_.Path() / std::string(kSpillName);
+    if (const int error = ReadAt(spill, record.spillAt + done, chunk_.data(), wanted, got)) {
+      ThrowIoFailure(FileAction::Read, path, error);
+    }
+    if (got == 0) ThrowIoFailure(FileAction::PlaceTaken, path, 0);  // cut short by someone
+    page.Write(std::string_view(chunk_.data(), got));
+    done += got;
+  }
+}
+
+void HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
+                                 const std::vector<std::uint32_t>& shown, std::size_t at,
+                                 const FileHandle& spill) {
+  const std::uint32_t t = shown[at];
+  const std::uint32_t root = threads.roots[t];
+  PageFile page(folder_, std::string(Stem(root)) + ".html");
+  std::string& out = buffer_;
+  out.clear();
+  const std::string title = std::string(Subject(root)) + " - " + titleHtml_;
+  const std::string logIndex = IndexLinkOf(root);
+  AppendPageStart(out, {.title = title, .root = root_, .logIndex = logIndex});
+  out += "<h1>";
+  out += Subject(root);
+  out += "</h1>\n<p class=\"count\">";
+  out += DecimalText(threads.start[t + 1] - threads.start[t]);
+  out += " 件のメッセージ</p>\n";
+  page.Write(out);
+  for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
+    const std::uint32_t message = threads.order[i];
+    out.clear();
+    out += "<article id=\"m";
+    out += Stem(message);
+    out += "\" class=\"message";
+    if (const std::uint32_t depth = std::min(threads.depth[message], kDeepestIndent); depth > 0) {
+      out += " d";
+      out += DecimalText(depth);
+    }
+    out += "\" aria-labelledby=\"h";
+    out += Stem(message);
+    out += "\">\n";
+    page.Write(out);
+    CopyFromSpill(spill, records_[message], page);
+    out.clear();
+    if (threads.firstReply[message] != kNoMessage) {
+      out += "<p class=\"replies\">返信:";
+      for (std::uint32_t reply = threads.firstReply[message]; reply != kNoMessage;
+           reply = threads.nextReply[reply]) {
+        out += " <a href=\"#m";
+        out += Stem(reply);
+        out += "\">";
+        out += Stem(reply);
+        out += "</a>";
+      }
+      out += "</p>\n";
+    }
+    out += "</article>\n";
+    page.Write(out);
+  }
+  std::string pager = "<nav class=\"pager\" aria-label=\"前後のスレッド\">";
+  const auto link = [&](std::size_t other, std::string_view rel, std::string_view words) {
+    const std::uint32_t otherRoot = threads.roots[shown[other]];
+    pager += "<a rel=\"";
+    pager += rel;
+    pager += "\" href=\"";
+    pager += Stem(otherRoot);
+    pager += ".html\">";
+    pager += words;
+    pager += "<span class=\"subject\">";
+    pager += Subject(otherRoot);
+    pager += "</span></a>";
+  };
+  if (at > 0) link(at - 1, "prev", "← 前のスレッド");
+  if (at + 1 < shown.size()) link(at + 1, "next", "次のスレッド →");
+  pager += "</nav>\n";
+  out.clear();
+  AppendPageEnd(out, pager);
+  page.Write(out);
+  page.Commit();
+}
+
+void HtmlOutput::AppendThreadList(std::string& out, const ThreadOrder& threads,
+                                  std::span<const std::uint32_t> shown) {
+  out += "<ul class=\"threads\">\n";
+  for (const std::uint32_t t : shown) {
+    const std::uint32_t root = threads.roots[t];
+    out += "<li><a href=\"";
+    out += Stem(root);
+    out += ".html\">";
+    out += Subject(root);
+    out += "</a> <span class=\"by\">";
+    out += Name(root);
+    out += "</span> ";
+    AppendTime(out, records_[root].date);
+    out += " <span class=\"count\">";
+    out += DecimalText(threads.start[t + 1] - threads.start[t]);
+    out += " 件</span></li>\n";
+  }
+  out += "</ul>\n";
+}
+
+void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown) {
+  // The months, each as the run of threads it holds.
+  std::vector<std::pair<std::size_t, std::size_t>> months;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    const std::uint32_t month = MonthOf(records_[threads.roots[shown[at]]].date);
+    if (months.empty() || MonthOf(records_[threads.roots[shown[months.back().first]]].date) != month) {
+      months.emplace_back(at, at);
+    }
+    months.back().second = at + 1;
+  }
+  const auto dateOfRun = [&](const std::pair<std::size_t, std::size_t>& run) {
+    return records_[threads.roots[shown[run.first]]].date;
+  };
+
+  std::string out;
+  AppendPageStart(out, {.title = titleHtml_, .root = root_});
+  out += "<h1>";
+  out += titleHtml_;
+  out += "</h1>\n<p class=\"summary\">";
+  out += DecimalText(static_cast<std::int64_t>(summary_.messages));
+  out += " 件のメッセージ、";
+  out += DecimalText(static_cast<std::int64_t>(summary_.threads));
+  out += " スレッド（";
+  out += ShownDate(summary_.first).substr(0, 10);
+  out += "〜";
+  out += ShownDate(summary_.last).substr(0, 10);
+  out += "）</p>\n<nav aria-label=\"月\"><ul class=\"months\">\n";
+  for (const auto& run : months) {
+    const std::string name = MonthName(dateOfRun(run));
+    out += "<li><a href=\"";
+    out += monthPages_ ? name + ".html" : "#y" + name;
+    out += "\">";
+    out += MonthTitle(dateOfRun(run));
+    out += "</a> <span class=\"count\">";
+    out += DecimalText(static_cast<std::int64_t>(run.second - run.first));
+    out += " スレッド</span></li>\n";
+  }
+  out += "</ul></nav>\n";
+  const std::span<const std::uint32_t> all(shown);
+  for (const auto& run : months) {
+    const std::string name = MonthName(dateOfRun(run));
+    const std::string title = MonthTitle(dateOfRun(run));
+    if (monthPages_) {
+      std::string month;
+      AppendPageStart(month, {.title = title + " - " + titleHtml_, .root = root_,
+                              .logIndex = "index.html"});
+      month += "<h1>" + title + "</h1>\n";
+      AppendThreadList(month, threads, all.subspan(run.first, run.second - run.first));
+      AppendPageEnd(month);
+      PageFile page(folder_, name + ".html");
+      page.Write(month);
+      page.Commit();
+      continue;
+    }
+    out += "<section aria-labelledby=\"y" + name + "\">\n<h2 id=\"y" + name + "\">" + title +
+           "</h2>\n";
+    AppendThreadList(out, threads, all.subspan(run.first, run.second - run.first));
+    out += "</section>\n";
+  }
+  AppendPageEnd(out);
+  PageFile page(folder_, "index.html");
+  page.Write(out);
+  page.Commit();
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,134 @@
+// A log's messages written as pages to read in a browser: a page per
+// thread, the log's index of threads by month, and the pieces of search
+// data. Texts are not held in memory: each message's html goes to a
+// temporary file in the output folder as it comes, and the thread pages
+// are put together from it at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/Page.h"
+#include "html/Threads.h"
+#include "mail/MessageWriter.h"
+#include "mail/OutputFolder.h"
+#include "mail/HeldOutput.h"
+#include "messages/MessageOutput.h"
+#include "options/ConversionOptions.h"
+
+namespace pelavoro {
+
+// The log whose pages are written.
+struct HtmlLog {
+  // Its name as people read it (UTF-8).
+  std::string title;
+  // The log itself: never written, whatever its name in the output folder.
+  std::optional<FileIdentity> file;
+};
+
+// What a site's index and search page need to know of a log.
+struct HtmlLogSummary {
+  std::string title;  // UTF-8
+  std::size_t messages = 0;
+  std::size_t threads = 0;
+  LogDate first{}, last{};  // the earliest and latest message's date
+  std::size_t searchPieces = 0;
+};
+
+class HtmlOutput : public MessageOutput {
+ public:
+  // Writes into `output.folder` (its encoding and prefix are not used). With
+  // `held` null the log is the whole site: its index is the site's
+  // index.html, the style, the search page and its script are written beside
+  // it, and the output holds the folder's lock and puts it on the disk. Else
+  // the log is one place of the site of a run over many logs, one folder
+  // down, and that run does the rest.
+  HtmlOutput(const OutputChoice& output, const HtmlLog& log, const HeldOutput* held);
+  ~HtmlOutput() override;
+  HtmlOutput(const HtmlOutput&) = delete;
+  HtmlOutput& operator=(const HtmlOutput&) = delete;
+
+  void Begin(MessageHead head) override;
+  bool InMessage() const override { return inMessage_; }
+  void Text(std::string_view lines, std::size_t longestLine) override;
+  void TextLine(std::string_view line) override;
+  void TextPiece(std::string_view piece, bool first, bool last) override;
+  void Finish() override;
+  void StopAtWholeMessage() override;
+
+  std::filesystem::path WrittenTo() const override { return folder_.Path(); }
+  const HtmlLogSummary& Summary() const { return summary_; }
+
+ private:
+  // What is kept of a message until the pages are put together.
+  struct Record {
+    std::uint64_t spillAt = 0;  // its html in the spill file
+    std::uint64_t spillLength = 0;
+    std::uint32_t answers = kNoMessage;
+    std::uint32_t root = 0;  // its thread's first message
+    std::uint32_t date = 0;  // packed, sorts as the date does
+    // Its stem, and for a thread's first message its subject and name
+    // (html), one after the other in texts_.
+    std::uint32_t textAt = 0;
+    std::uint32_t subjectLength = 0;
+    std::uint32_t nameLength = 0;
+    std::uint8_t stemLength = 0;
+  };
+
+  void EndMessage();
+  void AddLine(std::string_view line);
+  void AddLinePart(std::string_view part, bool first, bool last);
+  void AddSearchEntry();
+  void CloseSearchPiece();
+  void WritePages();
+  void WriteSpill(std::string_view bytes);
+  void WriteThreadPage(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown,
+                       std::size_t at, const FileHandle& spill);
+  void CopyFromSpill(const FileHandle& spill, const Record& record, PageFile& page);
+  void AppendThreadList(std::string& out, const ThreadOrder& threads,
+                        std::span<const std::uint32_t> shown);
+  void WriteIndex(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown);
+  std::string_view Stem(std::uint32_t message) const;
+  std::string_view Subject(std::uint32_t message) const;
+  std::string_view Name(std::uint32_t message) const;
+  // Where the log's index lists the thread that `root` starts.
+  std::string IndexLinkOf(std::uint32_t root) const;
+
+  const std::string titleHtml_;
+  const bool syncToDisk_;
+  const bool wholeSite_;
+  const std::string root_;  // from a page to the site's top
+  OutputFolder folder_;
+  std::optional<FolderLock> lock_;
+  MessageWriter spill_;
+  std::uint64_t spillWritten_ = 0;
+  bool spillOpen_ = false;
+  bool spillMade_ = false;
+  std::vector<Record> records_;
+  std::string texts_;  // stems, and the subjects and names of first messages
+  EarlierMessages earlier_;
+  bool inMessage_ = false;
+  // Text lines: empty ones wait until a line with text follows.
+  bool textStarted_ = false;
+  std::size_t breaksPending_ = 0;
+  // The current message's search entry, its text folded.
+  std::string searchHead_;
+  std::string searchText_;
+  std::unique_ptr<PageFile> piece_;
+  std::size_t pieceEntries_ = 0;
+  bool monthPages_ = false;
+  HtmlLogSummary summary_;
+  std::string buffer_;
+  std::string scratch_;
+  std::string carry_;  // half a character at the end of a line's piece
+  std::string chunk_;  // spill bytes on their way into a page
+};
+
+}  // namespace pelavoro

@@ -1,0 +1,204 @@
+#include "html/HtmlText.h"
+
+#include <array>
+#include <cstdint>
+
+#include "text/Cp932Decoder.h"
+
+namespace pelavoro {
+namespace {
+
+// Bytes that html text cannot hold as they are.
+constexpr std::array<bool, 256> kHtmlSpecial = [] {
+  std::array<bool, 256> special{};
+  for (int byte = 0; byte < 32; ++byte) special[byte] = byte != '\t' && byte != '\n';
+  for (unsigned char byte : std::string_view("&<>\"'\x7f")) special[byte] = true;
+  return special;
+}();
+
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The code point at `text[at]`, and its length in `length`; a byte that
+// starts no character counts as itself, one byte long.
+char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (at + size > text.size()) size = 1;
+  length = size;
+  if (size == 1) return lead;
+  char32_t code = lead & (0x3F >> (size - 1));
+  for (std::size_t i = 1; i < size; ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  }
+  return code;
+}
+
+constexpr std::string_view kHalfWidthKatakana =
+    "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+    "マミムメモヤユヨラリルレロワン゛゜";
+
+// The full-width forms of the half-width katakana, by code point.
+const std::array<char32_t, 63>& HalfWidthCodes() {
+  static const std::array<char32_t, 63> codes = [] {
+    std::array<char32_t, 63> table{};
+    std::size_t at = 0;
+    for (char32_t& code : table) {
+      std::size_t length = 0;
+      code = CodePointAt(kHalfWidthKatakana, at, length);
+      at += length;
+    }
+    return table;
+  }();
+  return codes;
+}
+
+// The kana `base` with the voiced (`semi` false) or semi-voiced mark, or 0
+// when it takes none.
+char32_t Voiced(char32_t base, bool semi) {
+  const bool hiragana = base >= 0x3041 && base <= 0x3096;
+  const char32_t kata = hiragana ? base + 0x60 : base;
+  char32_t voiced = 0;
+  if (kata == 0x30A6 && !semi) {
+    voiced = 0x30F4;  // ヴ
+  } else if (kata >= 0x30CF && kata <= 0x30DB && (kata - 0x30CF) % 3 == 0) {
+    voiced = kata + (semi ? 2 : 1);  // ハ行
+  } else if (semi) {
+    return 0;
+  } else if ((kata >= 0x30AB && kata <= 0x30C1 && (kata - 0x30AB) % 2 == 0) || kata == 0x30C4 ||
+             kata == 0x30C6 || kata == 0x30C8) {
+    voiced = kata + 1;  // カ行, サ行, タ行
+  }
+  if (voiced == 0) return 0;
+  return hiragana ? voiced - 0x60 : voiced;
+}
+
+}  // namespace
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!kHtmlSpecial[byte]) continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (byte) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case 0x7F:
+        AppendUtf8(out, 0x2421);  // ␡
+        break;
+      default:
+        AppendUtf8(out, 0x2400 + byte);  // ␀, ␛, ...
+    }
+  }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
+void AppendCp932AsHtml(std::string& out, std::string_view cp932, std::string& scratch) {
+  scratch.clear();
+  AppendCp932AsUtf8(scratch, cp932);
+  AppendEscapedHtml(out, scratch);
+}
+
+void AppendJsString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 32 && byte != '"' && byte != '\\' && byte != '<' && byte != 0x7F) continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
+void AppendSearchFolded(std::string& out, std::string_view text) {
+  const std::array<char32_t, 63>& halfWidth = HalfWidthCodes();
+  // Where the last character appended starts, and what it is: a voiced
+  // mark may join it.
+  std::size_t lastAt = std::string::npos;
+  char32_t last = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : static_cast<char>(byte);
+      lastAt = std::string::npos;
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t code = CodePointAt(text, i, length);
+    const std::string_view original = text.substr(i, length);
+    i += length;
+    if (code == 0x3000) {
+      code = ' ';
+    } else if (code >= 0xFF01 && code <= 0xFF5E) {
+      code -= 0xFEE0;
+      if (code >= 'A' && code <= 'Z') code += 32;
+    } else if (code >= 0xFF61 && code <= 0xFF9F) {
+      code = halfWidth[code - 0xFF61];
+    } else if (code == 0x3099) {
+      code = 0x309B;
+    } else if (code == 0x309A) {
+      code = 0x309C;
+    }
+    if ((code == 0x309B || code == 0x309C) && lastAt != std::string::npos) {
+      if (const char32_t voiced = Voiced(last, code == 0x309C); voiced != 0) {
+        out.resize(lastAt);
+        AppendUtf8(out, voiced);
+        lastAt = std::string::npos;
+        continue;
+      }
+    }
+    lastAt = out.size();
+    last = code;
+    if (code == CodePointAt(original, 0, length)) {
+      out += original;  // most characters fold to themselves
+    } else {
+      AppendUtf8(out, code);
+    }
+  }
+}
+
+std::string_view HalfWidthKatakanaTable() { return kHalfWidthKatakana; }
+
+}  // namespace pelavoro

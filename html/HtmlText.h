@@ -1,0 +1,34 @@
+// Text as the html pages and the search data hold it: the log's bytes
+// (code page 932) made UTF-8 and escaped, and the folded form searches
+// compare.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelavoro {
+
+// Appends UTF-8 `text` as html text, also fit for a quoted attribute: & < >
+// " ' as references, control characters other than tab and LF as their
+// visible symbols (U+2400...), so that no byte of a log becomes markup.
+void AppendEscapedHtml(std::string& out, std::string_view text);
+
+// The same for `cp932`, the log's own bytes.
+void AppendCp932AsHtml(std::string& out, std::string_view cp932, std::string& scratch);
+
+// Appends UTF-8 `text` as the inside of a JavaScript (and JSON) string in
+// double quotes; "<" is escaped too, so that the string can stand in a
+// <script> element.
+void AppendJsString(std::string& out, std::string_view text);
+
+// Appends UTF-8 `text` folded for search: full-width ASCII and the
+// ideographic space as ASCII, ASCII letters in lower case, half-width
+// katakana as full-width (a voiced or semi-voiced mark joined with the kana
+// before it). search.js folds the words searched for the same way.
+void AppendSearchFolded(std::string& out, std::string_view text);
+
+// The full-width forms of U+FF61 to U+FF9F, in order (UTF-8); search.js is
+// given the same table.
+std::string_view HalfWidthKatakanaTable();
+
+}  // namespace pelavoro

@@ -1,0 +1,134 @@
+#include "html/Site.h"
+
+#include <cstdio>
+
+#include "html/HtmlText.h"
+#include "html/Page.h"
+#include "text/ByteString.h"
+
+namespace pelavoro {
+namespace {
+
+#include "SiteTexts.inc"
+
+void WriteWhole(const OutputFolder& folder, const std::string& name, std::string_view bytes) {
+  PageFile file(folder, name);
+  file.Write(bytes);
+  file.Commit();
+}
+
+std::string SearchScript() {
+  std::string script(kSearchScript);
+  const std::string_view mark = "%HALF_WIDTH_KATAKANA%";
+  const std::size_t at = script.find(mark);
+  if (at != std::string::npos) script.replace(at, mark.size(), HalfWidthKatakanaTable());
+  return script;
+}
+
+// The site's logs as the search script reads them (JSON).
+std::string LogsJson(std::span<const SiteLog> logs) {
+  std::string json = "[";
+  for (const SiteLog& log : logs) {
+    if (json.size() > 1) json += ",";
+    json += "{\"place\":\"";
+    std::string link;
+    AppendLinkPath(link, log.place);
+    AppendJsString(json, link);
+    json += "\",\"title\":\"";
+    AppendJsString(json, log.summary.title);
+    json += "\",\"pieces\":";
+    json += DecimalText(static_cast<std::int64_t>(log.summary.searchPieces));
+    json += "}";
+  }
+  return json + "]";
+}
+
+std::string DayOf(const LogDate& date) { return ShownDate(date).substr(0, 10); }
+
+}  // namespace
+
+std::string SearchPieceName(std::size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "search-%04zu.js", number);
+  return name;
+}
+
+std::string ShownDate(const LogDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", date.year, date.month, date.day,
+                date.hour, date.minute);
+  return text;
+}
+
+std::string MachineDate(const LogDate& date) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d+09:00", date.year, date.month,
+                date.day, date.hour, date.minute);
+  return text;
+}
+
+void AppendLinkPath(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+        byte == '~' || byte == '/') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+}
+
+void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs) {
+  WriteWhole(folder, "style.css", kStyleSheet);
+  WriteWhole(folder, "search.js", SearchScript());
+  std::string page;
+  AppendPageStart(page, {.title = "検索", .root = ""});
+  page +=
+      "<h1>検索</h1>\n"
+      "<form class=\"search\" role=\"search\" action=\"search.html\" method=\"get\">"
+      "<label for=\"q\">件名・名前・ID・本文</label>"
+      "<input id=\"q\" name=\"q\" type=\"search\" autocomplete=\"off\">"
+      "<button type=\"submit\">検索</button></form>\n"
+      "<p id=\"status\" role=\"status\" aria-live=\"polite\"></p>\n"
+      "<noscript><p>検索にはスクリプトを有効にしてください。</p></noscript>\n"
+      "<ol id=\"results\" class=\"results\"></ol>\n";
+  std::string after = "<script type=\"application/json\" id=\"pelavoro-logs\">";
+  after += LogsJson(logs);
+  after += "</script>\n<script src=\"search.js\"></script>\n";
+  AppendPageEnd(page, after);
+  WriteWhole(folder, "search.html", page);
+}
+
+void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
+                    std::string_view title) {
+  std::string titleHtml;
+  AppendEscapedHtml(titleHtml, title);
+  std::string page;
+  AppendPageStart(page, {.title = titleHtml, .root = ""});
+  std::size_t messages = 0;
+  for (const SiteLog& log : logs) messages += log.summary.messages;
+  page += "<h1>" + titleHtml + "</h1>\n<p class=\"summary\">" +
+          DecimalText(static_cast<std::int64_t>(logs.size())) + " 個のログ、" +
+          DecimalText(static_cast<std::int64_t>(messages)) +
+          " 件のメッセージ</p>\n<table class=\"logs\">\n<thead><tr><th scope=\"col\">ログ</th>"
+          "<th scope=\"col\">メッセージ</th><th scope=\"col\">期間</th></tr></thead>\n<tbody>\n";
+  for (const SiteLog& log : logs) {
+    page += "<tr><td><a href=\"";
+    AppendLinkPath(page, log.place);
+    page += "index.html\">";
+    AppendEscapedHtml(page, log.summary.title);
+    page += "</a></td><td>" + DecimalText(static_cast<std::int64_t>(log.summary.messages)) +
+            " 件</td><td>" + DayOf(log.summary.first) + "〜" + DayOf(log.summary.last) +
+            "</td></tr>\n";
+  }
+  page += "</tbody>\n</table>\n";
+  AppendPageEnd(page);
+  WriteWhole(folder, "index.html", page);
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,41 @@
+// The files a site of pages shares: its style, the search page and its
+// script, and for a site of several logs the index that links them.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "html/HtmlOutput.h"
+#include "mail/OutputFolder.h"
+
+namespace pelavoro {
+
+// One log of a site.
+struct SiteLog {
+  // Its folder in the site, with a "/" at its end, as UTF-8; empty for a
+  // log that is the whole site.
+  std::string place;
+  HtmlLogSummary summary;
+};
+
+// The search pieces' names: "search-0001.js", ...
+std::string SearchPieceName(std::size_t number);
+
+// "1997/03/14 18:05", and the machine's form "1997-03-14T18:05+09:00".
+std::string ShownDate(const LogDate& date);
+std::string MachineDate(const LogDate& date);
+
+// `text` (UTF-8) as a part of a link's path: bytes other than letters,
+// digits and "-._~/" as %XX.
+void AppendLinkPath(std::string& out, std::string_view text);
+
+// Writes style.css, search.js and search.html for the logs of the site.
+void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs);
+
+// Writes the index.html of a site of several logs: each log with its
+// number of messages and its first and last date.
+void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
+                    std::string_view title);
+
+}  // namespace pelavoro

@@ -1,0 +1,157 @@
+// The search page of a forum archive written by Pelavoro. It runs from the
+// folder itself (file://, no server): the data are scripts loaded one piece
+// at a time with <script src>, each handing its messages to pelavoroPiece,
+// and the results are shown as each piece is searched.
+(function () {
+  "use strict";
+
+  // The full-width forms of U+FF61 to U+FF9F, given by the converter.
+  var HALF_WIDTH_KATAKANA = "%HALF_WIDTH_KATAKANA%";
+  var SHOWN_AT_MOST = 1000;
+
+  // The kana `base` with the voiced (or semi-voiced) mark, or 0.
+  function voiced(base, semi) {
+    var hiragana = base >= 0x3041 && base <= 0x3096;
+    var kata = hiragana ? base + 0x60 : base;
+    var result = 0;
+    if (kata === 0x30a6 && !semi) {
+      result = 0x30f4;
+    } else if (kata >= 0x30cf && kata <= 0x30db && (kata - 0x30cf) % 3 === 0) {
+      result = kata + (semi ? 2 : 1);
+    } else if (semi) {
+      return 0;
+    } else if ((kata >= 0x30ab && kata <= 0x30c1 && (kata - 0x30ab) % 2 === 0) ||
+               kata === 0x30c4 || kata === 0x30c6 || kata === 0x30c8) {
+      result = kata + 1;
+    }
+    if (result === 0) return 0;
+    return hiragana ? result - 0x60 : result;
+  }
+
+  // The text folded as the converter folds the messages: full-width ASCII
+  // and the ideographic space as ASCII, letters in lower case, half-width
+  // katakana as full-width with their voiced marks joined.
+  function fold(text) {
+    var out = [];
+    var last = 0;
+    for (var ch of text) {
+      var c = ch.codePointAt(0);
+      if (c < 0x80) {
+        if (c >= 65 && c <= 90) c += 32;
+        out.push(String.fromCharCode(c));
+        last = 0;
+        continue;
+      }
+      if (c === 0x3000) {
+        c = 32;
+      } else if (c >= 0xff01 && c <= 0xff5e) {
+        c -= 0xfee0;
+        if (c >= 65 && c <= 90) c += 32;
+      } else if (c >= 0xff61 && c <= 0xff9f) {
+        c = HALF_WIDTH_KATAKANA.charCodeAt(c - 0xff61);
+      } else if (c === 0x3099) {
+        c = 0x309b;
+      } else if (c === 0x309a) {
+        c = 0x309c;
+      }
+      if ((c === 0x309b || c === 0x309c) && last !== 0) {
+        var joined = voiced(last, c === 0x309c);
+        if (joined !== 0) {
+          out[out.length - 1] = String.fromCodePoint(joined);
+          last = 0;
+          continue;
+        }
+      }
+      out.push(String.fromCodePoint(c));
+      last = c;
+    }
+    return out.join("");
+  }
+
+  function pieceName(number) {
+    return "search-" + String(number).padStart(4, "0") + ".js";
+  }
+
+  var status = document.getElementById("status");
+  var results = document.getElementById("results");
+  var input = document.getElementById("q");
+  var logs = JSON.parse(document.getElementById("pelavoro-logs").textContent);
+  var words = new URLSearchParams(window.location.search).get("q") || "";
+  input.value = words;
+  var wanted = fold(words);
+  if (wanted.trim() === "") return;
+  document.title = words + " - " + document.title;
+
+  var found = 0;
+  var logAt = 0;
+  var pieceAt = 0;
+  var piecesDone = 0;
+  var piecesAll = logs.reduce(function (sum, log) { return sum + log.pieces; }, 0);
+
+  function say(text) { status.textContent = text; }
+
+  function show(log, entry) {
+    // entry: stem, page (empty: the stem's own), subject, name, date, folded text
+    var item = document.createElement("li");
+    var link = document.createElement("a");
+    link.href = log.place + (entry[1] || entry[0]) + ".html#m" + entry[0];
+    link.textContent = entry[2] || "（件名なし）";
+    item.appendChild(link);
+    var name = document.createElement("span");
+    name.className = "by";
+    name.textContent = entry[3];
+    item.appendChild(name);
+    var date = document.createElement("time");
+    date.textContent = entry[4];
+    item.appendChild(date);
+    if (logs.length > 1) {
+      var where = document.createElement("span");
+      where.className = "by";
+      where.textContent = log.title;
+      item.appendChild(where);
+    }
+    results.appendChild(item);
+  }
+
+  window.pelavoroPiece = function (entries) {
+    var log = logs[logAt];
+    for (var i = 0; i < entries.length; ++i) {
+      if (entries[i][5].indexOf(wanted) < 0) continue;
+      if (++found <= SHOWN_AT_MOST) show(log, entries[i]);
+    }
+  };
+
+  function report(done) {
+    var text = "「" + words + "」: " + found + " 件";
+    if (found > SHOWN_AT_MOST) text += "（最初の " + SHOWN_AT_MOST + " 件を表示）";
+    if (!done) text += "　検索中… " + piecesDone + " / " + piecesAll;
+    say(text);
+  }
+
+  function next() {
+    while (logAt < logs.length && pieceAt >= logs[logAt].pieces) {
+      ++logAt;
+      pieceAt = 0;
+    }
+    if (logAt >= logs.length) {
+      report(true);
+      return;
+    }
+    var script = document.createElement("script");
+    var source = logs[logAt].place + pieceName(++pieceAt);
+    script.src = source;
+    script.onload = function () {
+      script.remove();  // its data are let go once searched
+      ++piecesDone;
+      report(false);
+      next();
+    };
+    script.onerror = function () {
+      say("検索データ " + source + " を読み込めませんでした。");
+    };
+    document.head.appendChild(script);
+  }
+
+  report(false);
+  next();
+})();
