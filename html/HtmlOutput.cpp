@@ -379,7 +379,8 @@ void HtmlOutput::CopyFromSpill(const FileHandle& spill, const Record& record, Pa
   constexpr std::size_t kChunk = 64 * 1024;
   chunk_.resize(kChunk);
   for (std::uint64_t done = 0; done < record.spillLength;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, record.spillLength - done));
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, record.spillLength - done));
     std::size_t got = 0;
     const std::filesystem::path path = folder_.Path() / std::string(kSpillName);
     if (const int error = ReadAt(spill, record.spillAt + done, chunk_.data(), wanted, got)) {
@@ -486,7 +487,8 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
   std::vector<std::pair<std::size_t, std::size_t>> months;
   for (std::size_t at = 0; at < shown.size(); ++at) {
     const std::uint32_t month = MonthOf(records_[threads.roots[shown[at]]].date);
-    if (months.empty() || MonthOf(records_[threads.roots[shown[months.back().first]]].date) != month) {
+    if (months.empty() ||
+        MonthOf(records_[threads.roots[shown[months.back().first]]].date) != month) {
       months.emplace_back(at, at);
     }
     months.back().second = at + 1;
@@ -525,8 +527,8 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
     const std::string title = MonthTitle(dateOfRun(run));
     if (monthPages_) {
       std::string month;
-      AppendPageStart(month, {.title = title + " - " + titleHtml_, .root = root_,
-                              .logIndex = "index.html"});
+      AppendPageStart(
+          month, {.title = title + " - " + titleHtml_, .root = root_, .logIndex = "index.html"});
       month += "<h1>" + title + "</h1>\n";
       AppendThreadList(month, threads, all.subspan(run.first, run.second - run.first));
       AppendPageEnd(month);

@@ -12,17 +12,24 @@ PageFile::PageFile(const OutputFolder& folder, std::string name)
 void PageFile::Commit() {
   const FileIdentity written = writer_.Identity();
   writer_.Close();
-  folder_.RenameOwn(temporary_, written, folder_, name_);
+  try {
+    folder_.RenameOwn(temporary_, written, folder_, name_);
+  } catch (...) {
+    folder_.Remove(temporary_);  // a page that cannot go into place goes
+    throw;
+  }
 }
 
 void AppendPageStart(std::string& out, const PageHead& head) {
-  out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out += head.title;
   out += "</title>\n<link rel=\"stylesheet\" href=\"";
   out += head.root;
-  out += "style.css\">\n</head>\n<body>\n<header class=\"site\">\n<nav aria-label=\"サイト\">"
-         "<a href=\"";
+  out +=
+      "style.css\">\n</head>\n<body>\n<header class=\"site\">\n<nav aria-label=\"サイト\">"
+      "<a href=\"";
   out += head.root;
   out += "index.html\">トップ</a>";
   if (!head.logIndex.empty()) {

@@ -23,7 +23,7 @@ TEST(CliArguments, WrongUsageNamesTheArgumentAtFault) {
       {{"--bogus=1", "a", "b"}, "unknown option \"--bogus\""},
       {{"--encoding", "iso-2022-jp", "a", "b"},
        "--encoding takes shift_jis|utf-8, not \"iso-2022-jp\""},
-      {{"--format=maildirs", "a", "b"}, "--format takes eml|mbox|maildir, not \"maildirs\""},
+      {{"--format=maildirs", "a", "b"}, "--format takes eml|mbox|maildir|html, not \"maildirs\""},
       {{"--input-encoding", "sjis", "a", "b"},
        "--input-encoding takes auto|shift_jis|euc-jp|utf-8|iso-2022-jp, not \"sjis\""},
       {{"--log-id=", "a", "b"}, "--log-id takes a text that is not empty"},

@@ -366,14 +366,16 @@ TEST(PelavoroConvert, ExitStatusAndMessages) {
 
   const std::string usage =
       "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding shift_jis|utf-8]\n"
-      "                        [--format eml|mbox|maildir] [--log-id TEXT]\n"
+      "                        [--format eml|mbox|maildir|html] [--log-id TEXT]\n"
       "                        [--input-encoding auto|shift_jis|euc-jp|utf-8|iso-2022-jp]\n"
-      "                        LOG|FOLDER... OUTDIR\n";
+      "                        LOG|FOLDER... OUTDIR\n"
+      "(--format html writes pages to read in a browser, always in UTF-8: --encoding and "
+      "--prefix are not used)\n";
   // Wrong usage: what is wrong, then the usage (each case in CliArguments).
   run = RunConverter(dir, {"--format=maildirs", "a", "b"});
   EXPECT_EQ(run.status, 64);
   EXPECT_EQ(run.err,
-            "pelavoro-convert: --format takes eml|mbox|maildir, not \"maildirs\"\n" + usage);
+            "pelavoro-convert: --format takes eml|mbox|maildir|html, not \"maildirs\"\n" + usage);
   run = RunConverter(dir, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, usage);

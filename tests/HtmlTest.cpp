@@ -1,0 +1,255 @@
+// The html layer from memory: escaping, the folding searches compare,
+// JavaScript strings, threads, and a whole log's pages through the sink.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion/ConvertLogFile.h"
+#include "html/HtmlOutput.h"
+#include "html/HtmlText.h"
+#include "html/Site.h"
+#include "html/Threads.h"
+#include "support/TestSupport.h"
+
+namespace pelavoro {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+
+TEST(HtmlText, EscapesEveryByteThatCouldBeMarkup) {
+  const struct {
+    const char* description;
+    std::string text;
+    std::string html;
+  } cases[] = {
+      {"plain text and Japanese", "abc 日本語", "abc 日本語"},
+      {"markup", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"an attribute broken out of", "\"><img src=x onerror='a'>",
+       "&quot;&gt;&lt;img src=x onerror=&#39;a&#39;&gt;"},
+      {"a reference as text", "&amp; &", "&amp;amp; &amp;"},
+      {"tab and LF kept", "a\tb\nc", "a\tb\nc"},
+      {"control characters shown", std::string("a\0b\x1b\r\x7f", 6), "a␀b␛␍␡"},
+      {"the last byte", "x<", "x&lt;"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendEscapedHtml(out, c.text);
+    EXPECT_EQ(out, c.html) << c.description;
+  }
+}
+
+TEST(HtmlText, Cp932TextIsEscapedAfterDecoding) {
+  std::string out, scratch;
+  // "佐藤<" in code page 932: the second byte of a character is never markup.
+  AppendCp932AsHtml(out, "\x8d\xb2\x93\xa1<\x83\x5c", scratch);
+  EXPECT_EQ(out, "佐藤&lt;ソ");
+}
+
+TEST(HtmlText, JsStringsCannotEndTheirStringOrScript) {
+  std::string out;
+  AppendJsString(out, "a\"b\\c\n</script>\x01");
+  EXPECT_EQ(out, "a\\\"b\\\\c\\n\\u003c/script>\\u0001");
+}
+
+TEST(HtmlText, SearchFoldingMatchesWidthsAndCase) {
+  const struct {
+    const char* description;
+    std::string text;
+    std::string folded;
+  } cases[] = {
+      {"ASCII letters in lower case", "ABC01234 Re:", "abc01234 re:"},
+      {"full-width ASCII", "ＡＢＣ０１２３４！～", "abc01234!~"},
+      {"the ideographic space", "山田　花子", "山田 花子"},
+      {"half-width katakana", "ｿﾌﾄｳｪｱ", "ソフトウェア"},
+      {"voiced marks joined", "ﾀﾞｳﾝﾛｰﾄﾞ ﾊﾟｿｺﾝ ｳﾞ", "ダウンロード パソコン ヴ"},
+      {"half-width punctuation", "｢ｶﾅ｣｡", "「カナ」。"},
+      {"a mark with nothing to join", "ﾞｱﾞ", "゛ア゛"},
+      {"full-width mark after full-width kana", "カ゛は", "ガは"},
+      {"kanji and hiragana unchanged", "漢字とかな", "漢字とかな"},
+      {"the last kana of the table", "ﾝ", "ン"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendSearchFolded(out, c.text);
+    EXPECT_EQ(out, c.folded) << c.description;
+  }
+}
+
+TEST(Threads, EarlierMessagesFindOnlyTheNameTheyWereGiven) {
+  EarlierMessages earlier;
+  earlier.Add("01234", 0);
+  earlier.Add("01234-2", 3);
+  earlier.Add("00007", 4);
+  EXPECT_EQ(earlier.Find("01234-2"), 3u);
+  EXPECT_EQ(earlier.Find("00007"), 4u);
+  // Only the latest of a number is ever named as answered.
+  EXPECT_EQ(earlier.Find("01234"), kNoMessage);
+  EXPECT_EQ(earlier.Find("01235"), kNoMessage);
+  EXPECT_EQ(earlier.Find(""), kNoMessage);
+  EXPECT_EQ(earlier.Find("0123x"), kNoMessage);
+  EXPECT_EQ(earlier.Find("99999"), kNoMessage);
+}
+
+TEST(Threads, RepliesFollowTheMessageTheyAnswerInLogOrder) {
+  const struct {
+    const char* description;
+    std::vector<std::uint32_t> answers;
+    std::vector<std::vector<std::uint32_t>> threads;
+    std::vector<std::uint32_t> depth;
+  } cases[] = {
+      {"no replies", {kNoMessage, kNoMessage}, {{0}, {1}}, {0, 0}},
+      {"a tree", {kNoMessage, 0, 1, 0, kNoMessage, 3}, {{0, 1, 2, 3, 5}, {4}}, {0, 1, 2, 1, 0, 2}},
+      {"a reply before a later thread's",
+       {kNoMessage, kNoMessage, 0, 1},
+       {{0, 2}, {1, 3}},
+       {0, 0, 1, 1}},
+      {"an answer not earlier is no answer", {1, kNoMessage}, {{0}, {1}}, {0, 0}},
+      {"nothing", {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    const ThreadOrder order = OrderThreads(c.answers);
+    std::vector<std::vector<std::uint32_t>> threads;
+    for (std::size_t t = 0; t + 1 < order.start.size(); ++t) {
+      threads.emplace_back(order.order.begin() + order.start[t],
+                           order.order.begin() + order.start[t + 1]);
+    }
+    EXPECT_EQ(threads, c.threads) << c.description;
+    EXPECT_EQ(order.depth, c.depth) << c.description;
+  }
+}
+
+TEST(Threads, AChainAsLongAsTheLogNeedsNoRecursion) {
+  std::vector<std::uint32_t> answers(200000);
+  answers[0] = kNoMessage;
+  for (std::uint32_t i = 1; i < answers.size(); ++i) answers[i] = i - 1;
+  const ThreadOrder order = OrderThreads(answers);
+  ASSERT_EQ(order.roots.size(), 1u);
+  EXPECT_EQ(order.order.back(), answers.size() - 1);
+  EXPECT_EQ(order.depth.back(), answers.size() - 1);
+}
+
+TEST(Site, LinksAndNamesOfThePieces) {
+  std::string path;
+  AppendLinkPath(path, "ログ a&b#1/");
+  EXPECT_EQ(path, "%E3%83%AD%E3%82%B0%20a%26b%231/");
+  EXPECT_EQ(SearchPieceName(1), "search-0001.js");
+  EXPECT_EQ(SearchPieceName(12345), "search-12345.js");
+  EXPECT_EQ(ShownDate({1997, 3, 4, 5, 6}), "1997/03/04 05:06");
+  EXPECT_EQ(MachineDate({1997, 3, 4, 5, 6}), "1997-03-04T05:06+09:00");
+}
+
+// A log of `count` messages, each answering the one before it in threads
+// of three; about 120 bytes a message.
+std::string LogOf(int count, const std::string& subject = "subject") {
+  std::string log;
+  for (int i = 1; i <= count; ++i) {
+    char head[128];
+    std::snprintf(head, sizeof head, "%05d/00001 MEMBER%04d Name             %s %d\r\n", i,
+                  i % 10000, subject.c_str(), i);
+    log += head;
+    char date[64];
+    if (i % 3 == 1) {
+      std::snprintf(date, sizeof date, "(  5)  97/03/14 18:05\r\n");
+    } else {
+      std::snprintf(date, sizeof date, "(  5)  97/03/14 18:05  %05d\r\n", i - 1);
+    }
+    log += date;
+    log += "\r\nThe text of a message, long enough to count for something.\r\n";
+  }
+  return log;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> HiddenFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> hidden;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".")) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+ConversionRequest HtmlRun(const TempDir& dir) {
+  ConversionRequest request;
+  request.logPath = dir / "forum.log";
+  request.outputFolder = dir / "site";
+  request.format = MailFormat::Html;
+  return request;
+}
+
+TEST(HtmlRun, AStopKeepsWholePagesOfTheWholeMessagesAndNoTemporaryFile) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(6000));  // more than one read of the log
+  ConversionRequest request = HtmlRun(dir);
+  request.progress = [](std::uint64_t read, std::uint64_t) { return read < 300 * 1024; };
+  const ConversionResult result = ConvertLogFile(request);
+  const auto* cancelled = std::get_if<Cancelled>(&result);
+  ASSERT_NE(cancelled, nullptr);
+  ASSERT_GT(cancelled->count, 0u);
+  ASSERT_LT(cancelled->count, 6000u);
+  std::size_t articles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "site")) {
+    const std::string page = ReadBytes(entry.path());
+    if (entry.path().extension() == ".html") {
+      EXPECT_TRUE(page.ends_with("</html>\n")) << entry.path();
+    }
+    for (std::size_t at = 0; (at = page.find("<article id=\"m", at)) != std::string::npos; ++at) {
+      ++articles;
+    }
+  }
+  EXPECT_EQ(articles, cancelled->count);
+  EXPECT_TRUE(std::filesystem::exists(dir / "site" / "index.html"));
+  EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
+}
+
+TEST(HtmlRun, ARerunReplacesThePages) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(4, "first"));
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+  WriteFile(dir / "forum.log", LogOf(4, "second"));
+  const ConversionResult result = ConvertLogFile(HtmlRun(dir));
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(result));
+  EXPECT_EQ(std::get<MessagesWritten>(result).html.messages, 4u);
+  const std::string page = ReadBytes(dir / "site" / "00001.html");
+  EXPECT_NE(page.find("second 1"), std::string::npos);
+  EXPECT_EQ(page.find("first"), std::string::npos);
+  EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
+}
+
+TEST(HtmlRun, AFolderAnotherRunWritesIntoIsLeftAlone) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(4));
+  std::filesystem::create_directory(dir / "site");
+  const OutputFolder folder(dir / "site");
+  const FolderLock held(folder);
+  const ConversionResult result = ConvertLogFile(HtmlRun(dir));
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(result));
+  EXPECT_EQ(std::get<IoFailure>(result).action, FileAction::FolderInUse);
+  EXPECT_FALSE(std::filesystem::exists(dir / "site" / "index.html"));
+}
+
+TEST(HtmlRun, ALogNamedAsAPageIsNeverWrittenOver) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir / "site");
+  const std::string log = LogOf(4);
+  WriteFile(dir / "site" / "index.html", log);
+  ConversionRequest request = HtmlRun(dir);
+  request.logPath = dir / "site" / "index.html";
+  const ConversionResult result = ConvertLogFile(request);
+  ASSERT_TRUE(std::holds_alternative<IoFailure>(result));
+  EXPECT_EQ(std::get<IoFailure>(result).action, FileAction::LogHasTheName);
+  EXPECT_EQ(ReadBytes(dir / "site" / "index.html"), log);
+  EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pelavoro

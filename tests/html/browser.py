@@ -1,0 +1,145 @@
+"""Headless Chromium as the reader of the pages pelavoro-convert writes.
+
+One browser start reads many pages: a harness page in the site's folder
+opens each page in an iframe (file:// pages may read each other only with
+--allow-file-access-from-files, which only this harness is started with),
+waits for the search page to finish, and writes what it found as JSON into
+its own DOM, which --dump-dom prints."""
+
+import html
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+HARNESS = r"""<!DOCTYPE html>
+<meta charset="utf-8">
+<pre id="out">running</pre>
+<iframe id="frame"></iframe>
+<script>
+var pages = %s;
+var found = {};
+var frame = document.getElementById("frame");
+function read(doc, url) {
+  var all = doc.querySelectorAll("*");
+  var handlers = [];
+  for (var i = 0; i < all.length; ++i) {
+    for (var a = 0; a < all[i].attributes.length; ++a) {
+      if (/^on/i.test(all[i].attributes[a].name)) handlers.push(all[i].tagName + " " + all[i].attributes[a].name);
+    }
+  }
+  var sources = [];
+  doc.querySelectorAll("[src], link[href]").forEach(function (e) {
+    sources.push(e.getAttribute("src") || e.getAttribute("href"));
+  });
+  var articles = [];
+  doc.querySelectorAll("article").forEach(function (e) {
+    var h = e.querySelector("h2"), text = e.querySelector(".text");
+    var meta = {};
+    e.querySelectorAll("dl.meta div").forEach(function (d) {
+      meta[d.querySelector("dt").textContent] = d.querySelector("dd").textContent;
+    });
+    var replies = [];
+    e.querySelectorAll(".replies a").forEach(function (r) { replies.push(r.getAttribute("href")); });
+    articles.push({id: e.id, heading: h ? h.textContent : null, text: text ? text.textContent : null,
+                   meta: meta, replies: replies});
+  });
+  var links = [];
+  doc.querySelectorAll("main a, nav a").forEach(function (e) { links.push([e.getAttribute("href"), e.textContent]); });
+  var results = [];
+  doc.querySelectorAll("#results li a").forEach(function (e) { results.push([e.getAttribute("href"), e.textContent]); });
+  var status = doc.getElementById("status");
+  return {lang: doc.documentElement.lang, title: doc.title, handlers: handlers, sources: sources,
+          scripts: doc.scripts.length, articles: articles, links: links, results: results,
+          status: status ? status.textContent : null,
+          h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
+          landmarks: Array.from(doc.querySelectorAll("main, nav, header")).map(function (e) { return e.tagName.toLowerCase(); }),
+          wide: doc.documentElement.scrollWidth > frame.clientWidth, alerted: !!frame.contentWindow.alerted};
+}
+function next(i) {
+  if (i >= pages.length) {
+    document.getElementById("out").textContent = JSON.stringify(found);
+    return;
+  }
+  frame.onload = function () {
+    var doc = frame.contentDocument;
+    frame.contentWindow.alert = function () { frame.contentWindow.alerted = true; };
+    var tries = 0;
+    (function settle() {
+      var status = doc.getElementById("status");
+      if (status && /検索中|^$/.test(status.textContent) && doc.getElementById("q").value !== "" && ++tries < 200) {
+        setTimeout(settle, 25);
+        return;
+      }
+      found[pages[i]] = read(doc, pages[i]);
+      next(i + 1);
+    })();
+  };
+  frame.src = pages[i];
+}
+next(0);
+</script>
+"""
+
+
+def chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    raise SystemExit("no chromium on PATH")
+
+
+def flags(profile):
+    found = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--user-data-dir=" + profile]
+    # Chromium will not start as root with its sandbox; users never run as root.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        found.append("--no-sandbox")
+    return found
+
+
+def read_pages(site, pages, width=1024):
+    """What the browser shows of each page (paths relative to `site`, with
+    a query if wanted), in one browser start."""
+    harness = os.path.join(site, ".harness.html")
+    with open(harness, "w", encoding="utf-8") as f:
+        f.write(HARNESS.replace("<iframe", '<iframe style="width:%dpx;height:600px;border:0"' % width, 1)
+                % json.dumps(pages))
+    try:
+        with tempfile.TemporaryDirectory() as profile:
+            run = subprocess.run([chromium()] + flags(profile) +
+                                 ["--allow-file-access-from-files", "--virtual-time-budget=60000",
+                                  "--window-size=%d,800" % (width + 40), "--dump-dom",
+                                  "file://" + os.path.abspath(harness)],
+                                 capture_output=True, timeout=300)
+    finally:
+        os.remove(harness)
+    dom = run.stdout.decode("utf-8")
+    start = dom.find('<pre id="out">')
+    end = dom.find("</pre>", start)
+    if start < 0 or end < 0:
+        raise SystemExit("the harness wrote nothing: %s" % run.stderr.decode(errors="replace")[-2000:])
+    text = html.unescape(dom[start + len('<pre id="out">'):end])
+    if text == "running":
+        raise SystemExit("the harness did not finish")
+    return json.loads(text)
+
+
+def dump_dom(url, extra=()):
+    """--dump-dom of one page, as a user's browser would open it (no flags
+    beyond the headless ones)."""
+    with tempfile.TemporaryDirectory() as profile:
+        run = subprocess.run([chromium()] + flags(profile) + list(extra) +
+                             ["--virtual-time-budget=30000", "--dump-dom", url],
+                             capture_output=True, timeout=300)
+    return run.stdout.decode("utf-8")
+
+
+def screenshot(url, path, width, height=900):
+    with tempfile.TemporaryDirectory() as profile:
+        subprocess.run([chromium()] + flags(profile) +
+                       ["--hide-scrollbars", "--window-size=%d,%d" % (width, height),
+                        "--screenshot=" + path, url], capture_output=True, timeout=300, check=True)

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Converts small logs with the built pelavoro-convert --format html and
+reads every page in headless Chromium: each message once, in the page of
+its thread's first message, in reply order with its links; hostile text
+shown as text; the search page from file:// for Japanese, half-width kana
+and a member ID; pages as wide as a phone (375 px) at most; a run over a
+folder of logs with a site index. Usage: html_pages.py PELAVORO_CONVERT"""
+
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+import browser
+
+CONVERT = sys.argv[1]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def message(number, member, name, subject, day, reply=None, text="本文です。"):
+    """One posted message of a log, as code page 932 bytes."""
+    enc = lambda s: s.encode("cp932")
+    head = b"%05d/00001 " % number + enc(member).ljust(10) + enc(name).ljust(17) + enc(subject)
+    date = b"(  5)  97/03/%02d 18:05" % day + (b"  %05d" % reply if reply else b"")
+    return head + b"\r\n" + date + b"\r\n\r\n" + enc(text).replace(b"\n", b"\r\n") + b"\r\n"
+
+
+HOSTILE_SUBJECT = "<script>alert(1)</script><img src=x onerror=alert(1)>"
+HOSTILE_NAME = "\"'><b>x</b>&"  # the name field holds 17 bytes
+HOSTILE_TEXT = "a & b <b>bold</b> 'quoted' \"double\"\n<img src=x onerror=alert(2)>&amp;"
+
+# Each log: its messages, and the threads expected (each thread's page
+# stem, then its messages in reply order).
+LOGS = [
+    ("replies", [
+        message(1234, "ABC01234", "山田　花子", "春のオフ会", 1),
+        message(1235, "DEF05678", "佐藤　一郎", "Re:春のオフ会", 2, reply=1234),
+        message(1236, "GHI09876", "鈴木", "Re:Re:春のオフ会", 3, reply=1235),
+        message(1237, "JKL00001", "田中", "Re:春のオフ会", 4, reply=1234),
+        message(1238, "MNO00002", "高橋", "別の話題", 5),
+    ], {"01234": ["01234", "01235", "01236", "01237"], "01238": ["01238"]}),
+    ("repeated", [
+        message(1234, "ABC01234", "山田", "最初の 01234", 1),
+        message(1235, "DEF05678", "佐藤", "最初への返信", 2, reply=1234),
+        message(1234, "XYZ09999", "別人", "二度目の 01234", 3),
+        message(1236, "GHI09876", "鈴木", "二度目への返信", 4, reply=1234),
+    ], {"01234": ["01234", "01235"], "01234-2": ["01234-2", "01236"]}),
+    ("missing", [
+        message(1240, "ABC01234", "山田", "ないものへの返信", 1, reply=1200),
+        message(1241, "DEF05678", "佐藤", "後のものへの返信", 2, reply=1242),
+        message(1242, "GHI09876", "鈴木", "後の発言", 3),
+    ], {"01240": ["01240"], "01241": ["01241"], "01242": ["01242"]}),
+    ("hostile", [
+        message(1, "ABC01234", HOSTILE_NAME, HOSTILE_SUBJECT, 1, text=HOSTILE_TEXT),
+        message(2, "DEF05678", "佐藤", "Re:" + HOSTILE_SUBJECT, 2, reply=1, text="</div></article><script>alert(3)</script>"),
+    ], {"00001": ["00001", "00002"]}),
+]
+
+
+def pages_of(site):
+    return sorted(os.path.relpath(p, site) for p in glob.glob(os.path.join(site, "**", "*.html"), recursive=True))
+
+
+def convert(*arguments):
+    return subprocess.run([CONVERT, "--format", "html", *arguments], capture_output=True, text=True,
+                          env=dict(os.environ, LC_ALL="C"))
+
+
+def check_site(site, expected, seen, where):
+    """Every message once, in its thread's page in reply order."""
+    articles = {}
+    for page, shown in seen.items():
+        if page.endswith("search.html") or "?" in page:
+            continue
+        check(shown["lang"] == "ja", "%s: lang %r" % (page, shown["lang"]))
+        check(shown["handlers"] == [], "%s: event handlers %r" % (page, shown["handlers"]))
+        check(shown["scripts"] == 0, "%s: %d scripts" % (page, shown["scripts"]))
+        check(all(not s.startswith(("http:", "https:", "//")) for s in shown["sources"]),
+              "%s loads from outside: %r" % (page, shown["sources"]))
+        check("main" in shown["landmarks"], "%s has no main" % page)
+        for article in shown["articles"]:
+            articles.setdefault(article["id"], []).append((page, article))
+    all_stems = sorted(s for thread in expected.values() for s in thread)
+    check(sorted(articles) == sorted("m" + s for s in all_stems),
+          "%s: messages shown %r, expected %r" % (where, sorted(articles), all_stems))
+    for stem, places in articles.items():
+        check(len(places) == 1, "%s: %s shown %d times" % (where, stem, len(places)))
+    for root, thread in expected.items():
+        page = seen.get(root + ".html")
+        check(page is not None, "%s: no page %s.html" % (where, root))
+        if page:
+            check([a["id"] for a in page["articles"]] == ["m" + s for s in thread],
+                  "%s: %s.html holds %r, expected %r" % (where, root,
+                                                         [a["id"] for a in page["articles"]], thread))
+    return articles
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        logs = os.path.join(work, "logs")
+        os.makedirs(logs)
+        for name, messages, _ in LOGS:
+            with open(os.path.join(logs, name + ".log"), "wb") as f:
+                f.write(b"".join(messages))
+
+        # Each log on its own: the site is the log.
+        for name, messages, expected in LOGS:
+            site = os.path.join(work, name)
+            run = convert(os.path.join(logs, name + ".log"), site)
+            check(run.returncode == 0, "%s: exit status %d: %s" % (name, run.returncode, run.stderr))
+            check(sorted(os.listdir(site)) == sorted(set(os.listdir(site)) - {".pelavoro.lock"}) and
+                  not [f for f in os.listdir(site) if f.startswith(".")],
+                  "%s: hidden files left: %r" % (name, os.listdir(site)))
+            seen = browser.read_pages(site, pages_of(site))
+            articles = check_site(site, expected, seen, name)
+            index = seen["index.html"]
+            threads = [href for href, _ in index["links"] if href and href.endswith(".html") and href[0].isdigit()]
+            check(sorted(threads) == sorted(r + ".html" for r in expected),
+                  "%s: index links %r" % (name, threads))
+            if name == "replies":
+                page = seen["01234.html"]
+                by_id = {a["id"]: a for a in page["articles"]}
+                check(by_id["m01234"]["replies"] == ["#m01235", "#m01237"], "replies of 01234: %r" % by_id["m01234"]["replies"])
+                check(by_id["m01236"]["meta"].get("返信先") == "01235", "01236 answers %r" % by_id["m01236"]["meta"])
+                check(by_id["m01235"]["meta"].get("ID") == "DEF05678", "member ID %r" % by_id["m01235"]["meta"])
+                check(by_id["m01235"]["meta"].get("名前") == "佐藤　一郎", "name %r" % by_id["m01235"]["meta"])
+                check(by_id["m01234"]["text"] == "本文です。", "text %r" % by_id["m01234"]["text"])
+                check(page["h1"] == ["春のオフ会"], "h1 %r" % page["h1"])
+                pager = [href for href, _ in page["links"] if href == "01238.html"]
+                check(pager, "01234.html links no next thread: %r" % page["links"])
+            if name == "hostile":
+                first = articles["m00001"][0][1]
+                check(first["heading"] == "00001 " + HOSTILE_SUBJECT, "heading %r" % first["heading"])
+                check(first["meta"].get("名前") == HOSTILE_NAME, "name %r" % first["meta"])
+                check(first["text"] == HOSTILE_TEXT, "text %r" % first["text"])
+                second = articles["m00002"][0][1]
+                check(second["text"] == "</div></article><script>alert(3)</script>", "text %r" % second["text"])
+                check(any(HOSTILE_SUBJECT in t for t in seen["00001.html"]["h1"]), "h1 %r" % seen["00001.html"]["h1"])
+
+        # Search from file://, as a user opens it.
+        searches = [
+            ("replies", "オフ会", ["01234.html#m01234", "01234.html#m01235", "01234.html#m01236", "01234.html#m01237"]),
+            ("replies", "ｵﾌ会", ["01234.html#m01234", "01234.html#m01235", "01234.html#m01236", "01234.html#m01237"]),
+            ("replies", "ghi09876", ["01234.html#m01236"]),
+            ("replies", "ＭＮＯ０００", ["01238.html#m01238"]),
+            ("replies", "存在しない言葉", []),
+            ("hostile", "<script>", ["00001.html#m00001", "00001.html#m00002"]),
+            ("hostile", "onerror", ["00001.html#m00001", "00001.html#m00002"]),
+            ("hostile", "'quoted'", ["00001.html#m00001"]),
+        ]
+        for name, words, expected in searches:
+            page = "search.html?q=" + urllib.parse.quote(words)
+            shown = browser.read_pages(os.path.join(work, name), [page])[page]
+            check([href for href, _ in shown["results"]] == expected,
+                  "search %r in %s: %r (%s)" % (words, name, shown["results"], shown["status"]))
+            check(shown["handlers"] == [] and not shown["alerted"], "search %r: handlers" % words)
+        # As a user's browser opens it: no flag that lets pages read each other.
+        dom = browser.dump_dom("file://" + os.path.join(work, "replies", "search.html") + "?q=" +
+                               urllib.parse.quote("ＡＢＣ０１２３４"))
+        check('href="01234.html#m01234"' in dom and dom.count("<li>") == 1,
+              "a user's browser: %s" % dom[-800:])
+
+        # A phone's width: no page scrolls sideways.
+        narrow = browser.read_pages(os.path.join(work, "replies"), pages_of(os.path.join(work, "replies")), width=375)
+        for page, shown in narrow.items():
+            check(not shown["wide"], "%s is wider than 375 px" % page)
+
+        # A folder of logs: a place per log, the site's index linking each.
+        site = os.path.join(work, "site")
+        run = convert(logs, site)
+        check(run.returncode == 0, "folder: exit status %d: %s" % (run.returncode, run.stderr))
+        seen = browser.read_pages(site, pages_of(site) + ["search.html?q=" + urllib.parse.quote("返信")])
+        rows = [href for href, _ in seen["index.html"]["links"] if href.endswith("/index.html")]
+        check(sorted(rows) == sorted(n + "/index.html" for n, _, _ in LOGS), "site index: %r" % rows)
+        for name, _, expected in LOGS:
+            inner = {p[len(name) + 1:]: v for p, v in seen.items() if p.startswith(name + "/")}
+            check_site(os.path.join(site, name), expected, inner, "folder/" + name)
+        found = [h for h, _ in seen["search.html?q=" + urllib.parse.quote("返信")]["results"]]
+        check(sorted(found) == sorted(["missing/01240.html#m01240", "missing/01241.html#m01241",
+                                       "repeated/01234.html#m01235", "repeated/01234-2.html#m01236"]),
+              "search over the logs: %r" % found)
+
+    if failures:
+        sys.exit(1)
+    print("html: every message once in its thread, hostile text as text, search from file://")
+
+
+main()
