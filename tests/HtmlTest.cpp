@@ -181,8 +181,8 @@ std::vector<std::string> HiddenFiles(const std::filesystem::path& folder) {
 ConversionRequest HtmlRun(const TempDir& dir) {
   ConversionRequest request;
   request.logPath = dir / "forum.log";
-  request.outputFolder = dir / "site";
-  request.format = MailFormat::Html;
+  request.output.folder = dir / "site";
+  request.output.format = MailFormat::Html;
   return request;
 }
 
