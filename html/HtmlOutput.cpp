@@ -376,19 +376,40 @@ std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {
 }
 
 void HtmlOutput::CopyFromSpill(const FileHandle& spill, const Record& record, PageFile& page) {
-  constexpr std::size_t kChunk = 64 * 1024;
-  chunk_.resize(kChunk);
-  for (std::uint64_t done = 0; done < record.spillLength;) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, record.spillLength - done));
+  // Read a window at a time: the messages of a thread are mostly near each
+  // other in the spill, and threads go in about the order they were spilled.
+  constexpr std::size_t kWindow = 32 * 1024;
+  const std::filesystem::path path = folder_.Path() / std::string(kSpillName);
+  const auto read = [&](std::uint64_t at, char* into, std::size_t wanted) {
     std::size_t got = 0;
-    const std::filesystem::path path = folder_.Path() / std::string(kSpillName);
-    if (const int error = ReadAt(spill, record.spillAt + done, chunk_.data(), wanted, got)) {
+    if (const int error = ReadAt(spill, at, into, wanted, got)) {
       ThrowIoFailure(FileAction::Read, path, error);
     }
     if (got == 0) ThrowIoFailure(FileAction::PlaceTaken, path, 0);  // cut short by someone
-    page.Write(std::string_view(chunk_.data(), got));
-    done += got;
+    return got;
+  };
+  const std::uint64_t end = record.spillAt + record.spillLength;
+  if (record.spillAt >= windowAt_ && end <= windowAt_ + windowSize_) {
+    page.Write(std::string_view(window_.data() + (record.spillAt - windowAt_), record.spillLength));
+    return;
+  }
+  window_.resize(kWindow);
+  if (record.spillLength <= kWindow) {
+    windowAt_ = record.spillAt;
+    windowSize_ = 0;
+    while (windowSize_ < record.spillLength) {
+      windowSize_ +=
+          read(windowAt_ + windowSize_, window_.data() + windowSize_, kWindow - windowSize_);
+    }
+    page.Write(std::string_view(window_.data(), record.spillLength));
+    return;
+  }
+  windowSize_ = 0;  // a message larger than the window goes through it
+  for (std::uint64_t at = record.spillAt; at < end;) {
+    const std::size_t got = read(
+        at, window_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, end - at)));
+    page.Write(std::string_view(window_.data(), got));
+    at += got;
   }
 }
 

@@ -17,9 +17,9 @@
 
 #include "html/Page.h"
 #include "html/Threads.h"
+#include "mail/HeldOutput.h"
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
-#include "mail/HeldOutput.h"
 #include "messages/MessageOutput.h"
 #include "options/ConversionOptions.h"
 
@@ -128,7 +128,10 @@ class HtmlOutput : public MessageOutput {
   std::string buffer_;
   std::string scratch_;
   std::string carry_;  // half a character at the end of a line's piece
-  std::string chunk_;  // spill bytes on their way into a page
+  // Spill bytes on their way into a page: those from windowAt_ on.
+  std::string window_;
+  std::uint64_t windowAt_ = 0;
+  std::size_t windowSize_ = 0;
 };
 
 }  // namespace pelavoro

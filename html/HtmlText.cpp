@@ -129,12 +129,20 @@ void AppendCp932AsHtml(std::string& out, std::string_view cp932, std::string& sc
   AppendEscapedHtml(out, scratch);
 }
 
+// Bytes a JavaScript string in a <script> element cannot hold as they are.
+constexpr std::array<bool, 256> kJsSpecial = [] {
+  std::array<bool, 256> special{};
+  for (int byte = 0; byte < 32; ++byte) special[byte] = true;
+  for (unsigned char byte : std::string_view("\"\\<\x7f")) special[byte] = true;
+  return special;
+}();
+
 void AppendJsString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 32 && byte != '"' && byte != '\\' && byte != '<' && byte != 0x7F) continue;
+    if (!kJsSpecial[byte]) continue;
     out.append(text.data() + plain, i - plain);
     plain = i + 1;
     if (byte == '\n') {
@@ -151,16 +159,34 @@ void AppendJsString(std::string& out, std::string_view text) {
   out.append(text.data() + plain, text.size() - plain);
 }
 
+// Bytes a folded text may not copy as they are: capital letters, and the
+// leads of the characters that fold (U+3000..U+30FF, U+FF00..U+FFEF).
+constexpr std::array<bool, 256> kFoldStart = [] {
+  std::array<bool, 256> start{};
+  for (int byte = 'A'; byte <= 'Z'; ++byte) start[byte] = true;
+  start[0xE3] = start[0xEF] = true;
+  return start;
+}();
+
 void AppendSearchFolded(std::string& out, std::string_view text) {
   const std::array<char32_t, 63>& halfWidth = HalfWidthCodes();
-  // Where the last character appended starts, and what it is: a voiced
-  // mark may join it.
+  // Where the last character appended starts, and what it is, when it is
+  // one a voiced mark may join.
   std::size_t lastAt = std::string::npos;
   char32_t last = 0;
   for (std::size_t i = 0; i < text.size();) {
+    // Most bytes are copied as they are, a run at a time.
+    std::size_t run = i;
+    while (run < text.size() && !kFoldStart[static_cast<unsigned char>(text[run])]) ++run;
+    if (run > i) {
+      out.append(text.data() + i, run - i);
+      lastAt = std::string::npos;
+      i = run;
+      if (i == text.size()) break;
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      out += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : static_cast<char>(byte);
+      out += static_cast<char>(byte + 32);
       lastAt = std::string::npos;
       ++i;
       continue;
