@@ -1,5 +1,6 @@
-// A run's messages written as mail: the header block and text of each in
-// the chosen encoding, into the store of the chosen form.
+// A run's messages written as mail: each message's place opened and closed
+// by the store of the chosen form, its header block and text written by the
+// body writer of the chosen encoding.
 #pragma once
 
 #include <filesystem>
@@ -8,18 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "mail/BodyWriter.h"
 #include "mail/HeldOutput.h"
 #include "mail/MailStores.h"
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
-#include "mail/StandardHeader.h"
 #include "messages/MessageOutput.h"
 #include "options/ConversionOptions.h"
 
 namespace pelavoro {
-
-class QuotedPrintableLine;
-class FromQuoter;
 
 // The log whose messages are written, as the run names it.
 struct MailedLog {
@@ -51,46 +49,21 @@ class MailOutput : public MessageOutput {
   std::filesystem::path WrittenTo() const override { return store_->WrittenTo(); }
 
  private:
-  void End();
-  void Emit(std::string_view lines, bool quotedPrintable);
-  // A quoted-printable line as the output has it, with its line end.
-  void AppendPhysicalLine(std::string& out, std::string_view physical);
-  // The body's transfer encoding is chosen here, once per message.
-  void WriteHead(bool quotedPrintable);
-  void EmitSpool();
+  void EndMessage();
 
-  const MailEncoding encoding_;
   const HeldOutput* const held_;
   // A Maildir holds each message once: one an earlier log had is left out.
   const bool skipsEarlierLogsMessages_;
-  // The prefix as the classic form writes it: code page 932.
-  const std::string classicPrefix_;
   OutputFolder folder_;
   std::optional<FolderLock> lock_;
   std::unique_ptr<MailStore> store_;
-  const std::string_view lineEnd_;
-  const bool quoteFromLines_;
-  StandardHeaderWriter standardHeader_;
-  std::string headBuffer_;
   MessageWriter writer_;
+  // Chosen once for the run, by its encoding.
+  std::unique_ptr<BodyWriter> body_;
   MessageHead head_;
   bool inMessage_ = false;
   bool bodyStarted_ = false;
-  bool headWritten_ = false;
-  bool quotedPrintable_ = false;
-  // UTF-8 text waits here (in CR LF lines) until the message ends or grows
-  // too large, so that its transfer encoding can be chosen before the head.
-  std::string spool_;
-  std::size_t longestLine_ = 0;
-  bool fromLine_ = false;  // the text holds a line an mbox reader reads as "From "
-  // Reused from line to line, so that text costs no allocation per line.
-  std::string lineBuffer_;
-  std::string decodeBuffer_;
-  std::string emitBuffer_;
-  std::string pieceBuffer_;
-  std::string carry_;  // half a character at the end of the last piece
-  std::unique_ptr<QuotedPrintableLine> quotedPrintableLine_;
-  std::unique_ptr<FromQuoter> fromQuoter_;
+  std::string lineBuffer_;  // reused from line to line
 };
 
 }  // namespace pelavoro
