@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QTreeView>
@@ -152,11 +153,44 @@ QFont DesignedFont(int pixelHeight) {
 
 void UseDesignedTypeface() { QApplication::setFont(DesignedFont(13)); }
 
+namespace {
+
+// The main window's controls and menus take no input while a run goes on.
+// The window itself is not blocked by a modal dialog: its close box, Alt+F4
+// and the window manager's close must still reach it to stop the run.
+class MainWindowHeldBack {
+ public:
+  explicit MainWindowHeldBack(QMainWindow* window) : window_(window) {
+    if (window_ == nullptr) return;
+    for (QWidget* part : {window_->centralWidget(), window_->menuWidget()}) {
+      if (part != nullptr && part->isEnabled()) {
+        part->setEnabled(false);
+        disabled_.append(part);
+      }
+    }
+  }
+  ~MainWindowHeldBack() {
+    for (const QPointer<QWidget>& part : disabled_) {
+      if (part) part->setEnabled(true);
+    }
+  }
+  MainWindowHeldBack(const MainWindowHeldBack&) = delete;
+  MainWindowHeldBack& operator=(const MainWindowHeldBack&) = delete;
+
+ private:
+  QPointer<QMainWindow> window_;
+  QList<QPointer<QWidget>> disabled_;
+};
+
+}  // namespace
+
 void QtRunProgress::Wait(RunWatch& run) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   struct Cursor {
     ~Cursor() { QGuiApplication::restoreOverrideCursor(); }
   } const cursor;
+  QWidget* const mainWindow = ShownMainWindow();
+  const MainWindowHeldBack heldBack(qobject_cast<QMainWindow*>(mainWindow));
   QEventLoop loop;
   run.WhenDone(
       [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
@@ -166,9 +200,10 @@ void QtRunProgress::Wait(RunWatch& run) {
   if (run.Done()) return;
 
   constexpr int kSteps = 1000;
-  QProgressDialog dialog(FromUtf8(kRunningText), FromUtf8(kCancelText), 0, kSteps, OwnerWindow());
+  QProgressDialog dialog(FromUtf8(kRunningText), FromUtf8(kCancelText), 0, kSteps,
+                         mainWindow != nullptr ? mainWindow : OwnerWindow());
   dialog.setObjectName(QStringLiteral("ProgressDlg"));
-  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setWindowModality(Qt::NonModal);
   dialog.setMinimumDuration(0);
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);

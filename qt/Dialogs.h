@@ -73,8 +73,8 @@ void UseDesignedTypeface();
 
 // The wait cursor for the whole run, and for a run longer than half a second
 // a progress dialog with a Cancel button over the window that started it.
-// Until the dialog shows, input waits; then the dialog keeps it from the
-// main window.
+// Until the dialog shows, input waits; then the main window's controls and
+// menus take none, while its close box still stops the run.
 class QtRunProgress : public RunProgress {
  public:
   void Wait(RunWatch& run) override;

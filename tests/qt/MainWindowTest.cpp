@@ -395,6 +395,8 @@ class MainWindowTest : public QObject {
 
   // The window's thread goes on while a run waits: after half a second the
   // progress dialog shows over the main window, and its Cancel reaches the run.
+  // Meanwhile the main window's controls and menus take no input, but no
+  // modal dialog blocks the window: its close box must reach it.
   void progressDialogShowsAndItsCancelReachesTheRun() {
     Program program;
     program.form.show();
@@ -411,6 +413,7 @@ class MainWindowTest : public QObject {
     qint64 shownAfter = -1;
     int value = -1;
     bool centred = false;
+    bool heldBack = false;
     QTimer poll;  // runs only if the window's thread goes on meanwhile
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* dialog = program.form.findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
@@ -419,6 +422,8 @@ class MainWindowTest : public QObject {
       value = dialog->value();
       // Over the main window, not in a corner of the screen.
       centred = dialog->parentWidget() == &program.form;
+      heldBack = !program.form.Button1->isEnabled() && !program.form.MainMenu1->isEnabled() &&
+                 dialog->windowModality() == Qt::NonModal && !dialog->isModal();
       dialog->findChild<QPushButton*>()->click();
     });
     poll.start(20);
@@ -427,6 +432,8 @@ class MainWindowTest : public QObject {
     QVERIFY2(shownAfter >= 500, qPrintable(QString::number(shownAfter)));
     QCOMPARE(value, 100);
     QVERIFY(centred);
+    QVERIFY(heldBack);
+    QVERIFY(program.form.Button1->isEnabled() && program.form.MainMenu1->isEnabled());
   }
 
   // The four lines say the chosen form; the classic form keeps the design's.

@@ -132,3 +132,34 @@ sleep 0.5
 kill -0 "$pelavoro" || fail "Pelavoro ended"
 end_pelavoro
 echo "the logs that converted from a multi-selection are offered again, not the one that failed nor one that is gone"
+
+# --- Closing the main window during a run whose log sends nothing ---
+# The log comes through a named pipe whose writer sends a part of it and then
+# nothing; the close box, then Alt+F4, stop the run as Cancel does (the box
+# says so) and end the program, leaving whole messages only.
+mkfifo "$work/silent.log"
+for close in box alt+F4; do
+  rm -rf "$output"
+  { head -c 300 "$sample"; sleep 600; } >"$work/silent.log" &
+  writer=$!
+  pids+=("$writer")
+  start_pelavoro "$work" "$work/silent.log"
+  new_window '^Pelavoro$'  # the progress dialog
+  if [ "$close" = box ]; then
+    # Openbox's close button: the top right corner of the frame's title bar.
+    x=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
+    width=$(xwininfo -id "$main" | sed -n 's/.*Width: *//p')
+    xdotool mousemove $((x + width - 10)) $((y - 11)) click 1
+  else
+    xdotool windowactivate --sync "$main" key alt+F4
+  fi
+  new_window '^Pelavoro$'  # the box of the stopped run
+  dismiss
+  wait_end 50 || fail "closing ($close) did not end Pelavoro during a run"
+  [ "$status" -eq 0 ] || fail "Pelavoro ended with $status after closing ($close)"
+  kill "$writer" 2>/dev/null || true
+  wait "$writer" 2>/dev/null || true
+  [ -z "$(ls -A "$output")" ] || fail "a message part way was left: $(ls -A "$output")"
+done
+echo "closing the main window (close box, Alt+F4) during a run of a log that sends nothing stopped it and ended Pelavoro"
