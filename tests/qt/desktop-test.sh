@@ -140,7 +140,9 @@ echo "the logs that converted from a multi-selection are offered again, not the 
 mkfifo "$work/silent.log"
 for close in box alt+F4; do
   rm -rf "$output"
-  { head -c 300 "$sample"; sleep 600; } >"$work/silent.log" &
+  # The writer becomes the sleep itself, so that killing it leaves nothing
+  # holding the pipe (or the test's output).
+  { head -c 300 "$sample"; exec sleep 600; } >"$work/silent.log" 2>/dev/null &
   writer=$!
   pids+=("$writer")
   start_pelavoro "$work" "$work/silent.log"
