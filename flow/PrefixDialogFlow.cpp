@@ -1,6 +1,11 @@
 #include "flow/PrefixDialogFlow.h"
 
+#include <cstdio>
+
 #include "flow/Handlers.h"
+#include "report/MessageText.h"
+#include "text/CodePage.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 
@@ -15,8 +20,31 @@ void PrefixDialogFlow::OKBtnClick() {
   RunHandler(presenter_, [this] {
     const PrefixValues shown = view_.ShownValues();
     settings_.SavePrefixSettings(shown.templateText, shown.effective);
+    // Saved as typed all the same: another output form keeps every character.
+    if (shown.effective && settings_.LoadOutputSettings().encoding == MailEncoding::ShiftJis) {
+      const std::string lacking = CharactersWithoutCp932Form(shown.templateText);
+      if (!lacking.empty()) presenter_.ShowMessage(PrefixLossWarning(lacking));
+    }
     view_.HideDialog();
   });
+}
+
+std::string PrefixLossWarning(std::string_view lacking) {
+  // The code points too: a font without Shift_JIS's gaps may draw none of
+  // these characters.
+  std::string codes;
+  char32_t character = 0;
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < lacking.size() && DecodeUtf8(lacking.substr(at), character, length);
+       at += length) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%sU+%04X", codes.empty() ? "" : " ",
+                  static_cast<unsigned>(character));
+    codes += code;
+  }
+  return "件名の前に付ける文字列の「" + MarkedText(lacking) + "」(" + codes +
+         ") は Shift_JIS にない文字なので, Shift_JIS のメールの件名では ? になります.\r\n"
+         "文字列は入力どおりに保存しました.";
 }
 
 void PrefixDialogFlow::CancelBtnClick() {

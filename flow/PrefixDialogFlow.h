@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "flow/FrontEnd.h"
 #include "settings/Settings.h"
@@ -29,6 +30,10 @@ class PrefixDialogView {
   virtual void ShowUntilHidden() = 0;
 };
 
+// The box after OK when the classic Shift_JIS form is chosen and the
+// template holds characters Shift_JIS lacks (`lacking`, UTF-8).
+std::string PrefixLossWarning(std::string_view lacking);
+
 class PrefixDialogFlow {
  public:
   PrefixDialogFlow(const Settings& settings, MessagePresenter& presenter, PrefixDialogView& view)
@@ -37,7 +42,9 @@ class PrefixDialogFlow {
   // At start-up: the stored settings into the controls.
   void FormCreate();
   // Stores the controls' values and hides the dialog; a failed write is
-  // shown and leaves the dialog shown with the person's input.
+  // shown and leaves the dialog shown with the person's input. With the
+  // classic Shift_JIS form chosen, the characters of the template that will
+  // become "?" are named first.
   void OKBtnClick();
   // The stored values back into the controls, then hidden.
   void CancelBtnClick();

@@ -73,6 +73,26 @@ TEST(CodePage, Utf8ToCp932) {
   EXPECT_EQ(Utf8ToCp932(""), "");
 }
 
+// What a prefix loses in the classic form: the characters that become "?",
+// each named once, and nothing for what has a form (the yen sign, "?").
+TEST(CodePage, CharactersWithoutCp932Form) {
+  const struct {
+    const char* description;
+    std::string_view text;
+    std::string_view lacking;
+  } cases[] = {
+      {"all in code page 932", "【\\#】¥# 表ｶﾅ?", ""},
+      {"euro and an emoji", "€😀[\\#]", "€😀"},
+      {"each once, in order", "😀a€😀€", "😀€"},
+      {"a character at each end", "☃x🍣", "☃🍣"},
+      {"bytes that are no UTF-8 name nothing", "\xff\xc3z€", "€"},
+      {"empty", "", ""},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(CharactersWithoutCp932Form(row.text), row.lacking) << row.description;
+  }
+}
+
 TEST(CodePage, Cp932ToUtf8) {
   EXPECT_EQ(Cp932ToUtf8("\x8e\x52\x93\x63"), "山田");
   EXPECT_EQ(Cp932ToUtf8("\xb6\xc5"), "ｶﾅ");

@@ -401,6 +401,35 @@ TEST(PrefixDialog, OkStoresCancelRestoresTheCloseBoxOnlyHides) {
   EXPECT_TRUE(program.prefixView.values.effective);
 }
 
+// With the classic Shift_JIS form chosen, OK names what will become "?" in
+// the subjects; the template is saved as typed all the same. Nothing is said
+// for UTF-8, a template Shift_JIS holds whole, or the switch off.
+TEST(PrefixDialog, OkWarnsOfCharactersShiftJisLacksAndSavesAsTyped) {
+  const struct {
+    const char* description;
+    MailEncoding encoding;
+    PrefixValues typed;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"Shift_JIS", MailEncoding::ShiftJis, {"€😀[\\#]", true}, {PrefixLossWarning("€😀")}},
+      {"UTF-8", MailEncoding::Utf8, {"€😀[\\#]", true}, {}},
+      {"nothing lost", MailEncoding::ShiftJis, {"【\\#】¥", true}, {}},
+      {"switch off", MailEncoding::ShiftJis, {"€", false}, {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.description);
+    Program program;
+    program.settings.SaveOutputSettings({row.encoding, MailFormat::Eml});
+    program.prefixView.shown = true;
+    program.prefixView.values = row.typed;
+    program.prefixDialog.OKBtnClick();
+    EXPECT_EQ(program.presenter.messages, row.messages);
+    EXPECT_EQ(program.settings.LoadPrefixSettings().prefixTemplate, row.typed.templateText);
+    EXPECT_FALSE(program.prefixView.shown);
+  }
+  EXPECT_NE(PrefixLossWarning("€😀").find("「€😀」(U+20AC U+1F600)"), std::string::npos);
+}
+
 TEST(PrefixDialog, AFailedWriteIsShownAndTheDialogStaysWithTheInput) {
   Program program;
   std::filesystem::create_directory(program.iniPath);

@@ -13,6 +13,10 @@ namespace pelavoro {
 // form, or a byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
+// The characters of `utf8` that Utf8ToCp932 turns into "?", each once, in
+// the order they first come.
+std::string CharactersWithoutCp932Form(std::string_view utf8);
+
 // The code page 932 form (lead byte * 256 + trail byte) of the JIS X 0212
 // character 0x8F `second` `third` of EUC-JP as the Windows-era tools wrote
 // it (eucJP-ms: the IBM characters and the user area); 0 when it has none.

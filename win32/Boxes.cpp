@@ -2,9 +2,12 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <array>
 #include <cwchar>
+#include <memory>
 #include <stdexcept>
 
 #include "flow/FileChooserFilter.h"
@@ -87,6 +90,18 @@ class ProgressDlg : public Window {
   HWND cancel_ = nullptr;
 };
 
+struct ShellTextFree {
+  void operator()(wchar_t* text) const { ::CoTaskMemFree(text); }
+};
+
+// The person's Documents folder; empty when the shell knows none.
+std::filesystem::path DocumentsFolder() {
+  wchar_t* path = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path);
+  const std::unique_ptr<wchar_t, ShellTextFree> owned(path);
+  return result == S_OK && path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
+}
+
 bool OwnsForegroundWindow() {
   DWORD process = 0;
   ::GetWindowThreadProcessId(::GetForegroundWindow(), &process);
@@ -100,17 +115,37 @@ HWND Owner::Window() const {
   return active != nullptr && ::IsWindowVisible(active) ? active : main_;
 }
 
+BoxTexts BoxTextsOf(std::string_view message, std::string_view detail) {
+  return {WideOfUtf8(DisplayedMessage(message)), WideOfUtf8(detail)};
+}
+
 namespace {
 
-// The box's text reads "&" as the mark of an access key, as the message
-// dialect does: "&&" stays, CR LF becomes a new line; a reason is shown as
-// it is.
-std::wstring BoxText(std::string_view message) {
-  std::wstring text = WideOfUtf8(message);
-  for (std::size_t at = 0; (at = text.find(L"\r\n", at)) != std::wstring::npos;) {
-    text.erase(at, 1);
+BOOL CALLBACK ShowPrefixCharacters(HWND control, LPARAM) {
+  std::array<wchar_t, 16> kind{};
+  if (::GetClassNameW(control, kind.data(), static_cast<int>(kind.size())) > 0 &&
+      ::lstrcmpiW(kind.data(), L"Static") == 0) {
+    const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
+    if ((style & SS_NOPREFIX) == 0) {
+      ::SetWindowLongPtrW(control, GWL_STYLE, style | SS_NOPREFIX);
+      ::InvalidateRect(control, nullptr, TRUE);
+    }
   }
-  return text;
+  return TRUE;
+}
+
+// Windows' own task dialog shows its content and details as they are (only
+// with hyperlinks on does "&" mark an access key). A task dialog drawn with
+// static controls (wine's) would read "&" as a mark: those controls are
+// told not to.
+// The box is put over its owner here too: wine's task dialog puts every box
+// after a session's first at the owner's corner.
+HRESULT CALLBACK OnTaskDialogEvent(HWND dialog, UINT event, WPARAM, LPARAM, LONG_PTR owner) {
+  if (event == TDN_CREATED) CentreWindowOver(dialog, reinterpret_cast<HWND>(owner));
+  if (event == TDN_CREATED || event == TDN_EXPANDO_BUTTON_CLICKED) {
+    ::EnumChildWindows(dialog, &ShowPrefixCharacters, 0);
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -124,24 +159,29 @@ void TaskDialogPresenter::ShowError(std::string_view message, std::string_view d
 }
 
 void TaskDialogPresenter::Show(std::string_view message, std::string_view detail, bool error) {
-  const std::wstring content = BoxText(message);
-  const std::wstring details = WideOfUtf8(MarkedText(detail));
+  const BoxTexts texts = BoxTextsOf(message, detail);
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner_.Window();
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;  // Esc and the close box dismiss it
+  // Esc and the close box dismiss it; it is centred over the window it
+  // belongs to (the main window, or the dialog in front of it), every time.
+  // No hyperlinks: with them "&" would mark an access key.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.pszWindowTitle = title_.c_str();
   config.pszMainIcon = error ? TD_ERROR_ICON : nullptr;
-  config.pszContent = content.c_str();
+  config.pszContent = texts.content.c_str();
   config.dwCommonButtons = TDCBF_OK_BUTTON;
-  if (!details.empty()) {
-    config.pszExpandedInformation = details.c_str();
+  config.pfCallback = &OnTaskDialogEvent;
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(config.hwndParent);
+  if (!texts.details.empty()) {
+    config.pszExpandedInformation = texts.details.c_str();
     config.pszCollapsedControlText = L"詳細を表示";
     config.pszExpandedControlText = L"詳細を隠す";
   }
   if (SUCCEEDED(::TaskDialogIndirect(&config, nullptr, nullptr, nullptr))) return;
   // Without task dialogs (common controls 5) the reason follows the text.
-  const std::wstring text = details.empty() ? content : content + L"\n\n" + details;
+  const std::wstring text =
+      texts.details.empty() ? texts.content : texts.content + L"\n\n" + texts.details;
   ::MessageBoxW(config.hwndParent, text.c_str(), title_.c_str(),
                 MB_OK | (error ? MB_ICONERROR : 0));
 }
@@ -151,7 +191,10 @@ std::vector<std::filesystem::path> OpenFileChooser::ChooseLogFiles(const FileCho
   std::vector<wchar_t> file(32 * 1024, L'\0');
   const std::wstring preselected = choice.preselected.wstring();
   if (preselected.size() < MAX_PATH) preselected.copy(file.data(), preselected.size());
-  const std::wstring startFolder = choice.startFolder.wstring();
+  // With no remembered folder the dialog opens in the person's Documents,
+  // not wherever the program was started from.
+  const std::wstring startFolder =
+      choice.startFolder.empty() ? DocumentsFolder().wstring() : choice.startFolder.wstring();
   // One entry; on Windows "*.*" matches names without a dot too.
   std::wstring filter = WideOfUtf8(kAllFilesFilterText);
   filter.append(1, L'\0').append(L"*.*").append(2, L'\0');

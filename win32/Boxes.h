@@ -22,6 +22,14 @@ class Owner {
   HWND main_ = nullptr;
 };
 
+// What a task dialog is given to show: the message as it reads ("&&" of
+// the message dialect as "&", CR LF as a new line) and the reason as it is.
+struct BoxTexts {
+  std::wstring content;
+  std::wstring details;
+};
+BoxTexts BoxTextsOf(std::string_view message, std::string_view detail);
+
 // Task dialogs with the application title as caption and one OK button;
 // the reason of a failure is in the expandable details.
 class TaskDialogPresenter : public MessagePresenter {

@@ -126,21 +126,23 @@ SIZE Window::OuterSize(int clientWidth, int clientHeight) const {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-void Window::CentreOver(HWND over) const {
+void Window::CentreOver(HWND over) const { CentreWindowOver(handle_, over); }
+
+void CentreWindowOver(HWND window, HWND over) {
   RECT area{};
   if (over != nullptr && ::IsWindowVisible(over) && !::IsIconic(over)) {
     ::GetWindowRect(over, &area);
   } else {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(handle_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     area = monitor.rcWork;
   }
   RECT own{};
-  ::GetWindowRect(handle_, &own);
+  ::GetWindowRect(window, &own);
   const int width = own.right - own.left;
   const int height = own.bottom - own.top;
-  ::SetWindowPos(handle_, nullptr, area.left + (area.right - area.left - width) / 2,
+  ::SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
                  area.top + (area.bottom - area.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

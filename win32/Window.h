@@ -103,6 +103,9 @@ bool HandleNextMessage();
 // The program's event loop; the exit status given to PostQuitMessage.
 int RunMessageLoop();
 
+// Centres `window` on `over` (when shown), or on the screen's work area.
+void CentreWindowOver(HWND window, HWND over);
+
 // Text of a window or control.
 std::wstring TextOf(HWND window);
 

@@ -80,6 +80,22 @@ class PrefixDialogTest : public QObject {
     QVERIFY(again.CheckBox1->isChecked());
   }
 
+  // With the classic Shift_JIS form chosen, OK names the characters that
+  // will become "?"; the template is saved as typed all the same.
+  void okWarnsOfCharactersShiftJisLacks() {
+    const Settings settings(iniPath_);
+    testing::FakePresenter presenter;
+    TPrefixDlg dialog(settings, presenter);
+    dialog.show();
+    dialog.Edit1->setText(QStringLiteral("€😀【¥#】"));
+    dialog.CheckBox1->setChecked(true);
+    dialog.OKBtn->click();
+    QCOMPARE(presenter.messages, std::vector<std::string>{PrefixLossWarning("€😀")});
+    QVERIFY(!dialog.isVisible());
+    TPrefixDlg again(settings, presenter);
+    QCOMPARE(again.Edit1->text(), QStringLiteral("€😀【¥#】"));
+  }
+
   void closeBoxKeepsEditsUnsavedAndCancelRestoresSaved() {
     const Settings settings(iniPath_);
     settings.SavePrefixSettings("saved", false);

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/Settings.h"
 #include "tests/support/FlowFakes.h"
 #include "tests/support/TestSupport.h"
+#include "win32/Boxes.h"
 #include "win32/OutputFormDialog.h"
 #include "win32/Unit1.h"
 #include "win32/Unit2.h"
@@ -230,6 +233,57 @@ TEST(Win32OutputFormDialog, ShowsTheStoredFormAndOkStoresTheChosen) {
   EXPECT_EQ(stored.encoding, MailEncoding::Utf8);
   EXPECT_EQ(stored.format, MailFormat::Maildir);
   EXPECT_TRUE(::IsWindowEnabled(program.form.Handle()));
+}
+
+// A box is given the message's characters ("&&" of the message dialect as
+// "&", CR LF as a new line) and the reason as it is: Windows' task dialog
+// shows both as they are when it has no hyperlinks.
+TEST(Win32Boxes, AreGivenTheMessagesCharacters) {
+  const BoxTexts texts = BoxTextsOf("ドラッグ&&ドロップ\r\n次の行", "C:\\a&b.log を開けません");
+  EXPECT_EQ(texts.content, L"ドラッグ&ドロップ\n次の行");
+  EXPECT_EQ(texts.details, L"C:\\a&b.log を開けません");
+}
+
+// As this system's task dialog draws a box: where it draws its texts with
+// static controls (wine does), each shows "&" as it is, the details too once
+// they are shown. Read from another thread while the box waits for OK.
+TEST(Win32Boxes, ShowAnAmpersandAsItIs) {
+  Owner owner;
+  TaskDialogPresenter presenter(L"Pelavoro box test", owner);
+  std::vector<std::wstring> shown;  // texts of the static controls, with no "&" mark
+  std::thread reader([&shown] {
+    HWND box = nullptr;
+    for (int i = 0; i < 500 && box == nullptr; ++i) {
+      box = ::FindWindowW(nullptr, L"Pelavoro box test");
+      if (box == nullptr) ::Sleep(10);
+    }
+    if (box == nullptr) return;
+    const auto read = [&shown, box] {
+      for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+           child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[16] = {};
+        ::GetClassNameW(child, kind, 16);
+        const auto style = ::GetWindowLongPtrW(child, GWL_STYLE);
+        if (::lstrcmpiW(kind, L"Static") == 0 && (style & SS_NOPREFIX) != 0) {
+          shown.push_back(TextOf(child));
+        }
+        if (::lstrcmpiW(kind, L"Button") == 0 && TextOf(child) == L"詳細を表示") {
+          ::SendMessageW(child, BM_CLICK, 0, 0);
+        }
+      }
+    };
+    read();
+    ::Sleep(200);
+    read();
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  presenter.ShowMessage("ドラッグ&&ドロップ", "C:\\a&b.log");
+  reader.join();
+  const auto isShown = [&shown](const std::wstring& text) {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  };
+  EXPECT_TRUE(isShown(L"ドラッグ&ドロップ")) << shown.size() << " texts shown as they are";
+  EXPECT_TRUE(isShown(L"C:\\a&b.log")) << "the details are not shown as they are";
 }
 
 }  // namespace
