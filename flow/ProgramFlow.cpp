@@ -193,6 +193,11 @@ void ProgramFlow::Report(const RunReport& report, const std::filesystem::path& o
     services_.presenter.ShowMessage(report.message, report.reason);
   }
   if (report.openFolder) services_.folderOpener.OpenFolder(outputFolder);
+  if (!report.openPage.empty() && !services_.folderOpener.OpenPage(report.openPage)) {
+    services_.presenter.ShowMessage("ブラウザが見つかりません.\r\n" +
+                                    MarkedText(PathText(report.openPage)) +
+                                    " をブラウザで開いてください.");
+  }
   if (report.endProgram) end_.EndProgram(kExitIoFailure);
 }
 

@@ -42,6 +42,13 @@ class ExplorerFolderOpener : public FolderOpener {
   void OpenFolder(const std::filesystem::path& folder) const override {
     ::ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
+  // The program .html files are given to: the browser. A value of 32 or
+  // less is a failure (no program for the type, among others).
+  bool OpenPage(const std::filesystem::path& page) const override {
+    const auto started = reinterpret_cast<std::intptr_t>(
+        ::ShellExecuteW(nullptr, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return started > 32;
+  }
 };
 
 }  // namespace

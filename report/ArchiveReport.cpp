@@ -151,6 +151,10 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
   }
   report.box = summary.failed.empty() ? ReportBox::Message : ReportBox::Error;
   report.openFolder = summary.messages > 0;
+  if (report.openFolder && summary.format == MailFormat::Html) {
+    report.openFolder = false;
+    report.openPage = summary.outputFolder / "index.html";
+  }
   return report;
 }
 

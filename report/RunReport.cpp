@@ -39,6 +39,8 @@ RunReport Report(const MessagesWritten& written, Language) {
     case MailFormat::Html:
       report.message = count + "個のメッセージを " + BoxText(written.written) +
                        " にブラウザで読むページ (HTML) で書き出しました.";
+      report.openFolder = false;
+      report.openPage = written.written / "index.html";
       break;
   }
   return report;

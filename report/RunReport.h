@@ -43,6 +43,8 @@ struct RunReport {
   // Why the run failed, in one line of UTF-8; empty after a success.
   std::string reason;
   bool openFolder = false;  // show the output folder once the box is dismissed
+  // Html: the page shown in the browser instead of the folder.
+  std::filesystem::path openPage{};
   bool endProgram = false;  // the desktop program ends once the box is dismissed
   int exitStatus = kExitFilesWritten;
 };

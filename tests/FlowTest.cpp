@@ -241,6 +241,30 @@ TEST(Flow, TheRunUsesTheStoredOutputForm) {
   EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "forum.mbox"));
 }
 
+// Html: the browser shows the site's index instead of the folder; with no
+// browser a box names the file to open.
+TEST(Flow, PagesOpenInTheBrowserOrABoxNamesTheIndex) {
+  for (const bool browser : {true, false}) {
+    Program program;
+    program.opener.browser = browser;
+    program.settings.SaveOutputSettings({MailEncoding::ShiftJis, MailFormat::Html});
+    program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+    EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "00007.html"));
+    EXPECT_TRUE(program.opener.opened.empty());
+    EXPECT_EQ(program.opener.pages,
+              std::vector<std::filesystem::path>{program.output / "index.html"});
+    ASSERT_EQ(program.presenter.messages.size(), browser ? 1u : 2u);
+    EXPECT_EQ(program.presenter.messages[0],
+              "1個のメッセージを " + PathText(program.output) +
+                  " にブラウザで読むページ (HTML) で書き出しました.");
+    if (!browser) {
+      EXPECT_EQ(program.presenter.messages[1], "ブラウザが見つかりません.\r\n" +
+                                                   PathText(program.output / "index.html") +
+                                                   " をブラウザで開いてください.");
+    }
+  }
+}
+
 TEST(Flow, AFailedOutputFormWriteKeepsTheDialogOpen) {
   Program program;
   std::filesystem::create_directory(program.iniPath);
@@ -262,6 +286,7 @@ TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
       {{MailEncoding::ShiftJis, MailFormat::Mbox},
        "Nifty のログファイルを mbox ファイルに変換して"},
       {{MailEncoding::Utf8, MailFormat::Maildir}, "Nifty のログファイルを Maildir に変換して"},
+      {{MailEncoding::Utf8, MailFormat::Html}, "Nifty のログファイルを HTML に変換して"},
   };
   for (const auto& row : cases) {
     Program program;

@@ -102,6 +102,34 @@ TEST(FolderOpener, FolderNameIsOneArgumentAndRunsNothing) {
   EXPECT_FALSE(std::filesystem::exists("pwned2"));
 }
 
+// A page goes to xdg-open only when there is a browser for it to start.
+TEST(FolderOpener, APageOpensOnlyWithABrowser) {
+  const testing::TempDir dir;
+  const auto record = dir / "arguments";
+  WriteBytes(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
+                                   ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" +
+                                   record.string() + "'\n");
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  const char* oldBrowser = std::getenv("BROWSER");
+  const std::string savedBrowser = oldBrowser != nullptr ? oldBrowser : "";
+  ::unsetenv("BROWSER");
+  ::setenv("PATH", dir.path().c_str(), 1);
+  const XdgFolderOpener opener((dir / "xdg-open").string());
+  EXPECT_FALSE(opener.OpenPage(dir / "index.html"));  // xdg-open, but no browser
+  WriteBytes(dir / "x-www-browser", "#!/bin/sh\n");
+  std::filesystem::permissions(dir / "x-www-browser", std::filesystem::perms::owner_all);
+  EXPECT_TRUE(opener.OpenPage(dir / "index.html"));
+  ::setenv("PATH", saved.c_str(), 1);
+  if (oldBrowser != nullptr) ::setenv("BROWSER", savedBrowser.c_str(), 1);
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(testing::ReadBytes(record), (dir / "index.html").string() + "\n");
+  EXPECT_FALSE(XdgFolderOpener("/nonexistent/xdg-open").OpenPage(dir / "index.html"));
+}
+
 TEST(FolderOpener, MissingProgramIsIgnored) {
   XdgFolderOpener("/nonexistent/xdg-open").OpenFolder("/tmp");
 }

@@ -46,6 +46,7 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   EmlBtn = radio(kFormatBox, kEmlBtn, kEmlBtnId, WS_GROUP | WS_TABSTOP);
   MboxBtn = radio(kFormatBox, kMboxBtn, kMboxBtnId, 0);
   MaildirBtn = radio(kFormatBox, kMaildirBtn, kMaildirBtnId, 0);
+  HtmlBtn = radio(kFormatBox, kHtmlBtn, kHtmlBtnId, 0);
   AddControl({.kind = L"BUTTON",
               .text = WideOfUtf8(kOKBtn.text),
               .id = IDOK,
@@ -96,6 +97,7 @@ OutputSettings TOutputFormDlg::ChosenForm() const {
   chosen.encoding = IsChecked(Utf8Btn) ? MailEncoding::Utf8 : MailEncoding::ShiftJis;
   chosen.format = IsChecked(MboxBtn)      ? MailFormat::Mbox
                   : IsChecked(MaildirBtn) ? MailFormat::Maildir
+                  : IsChecked(HtmlBtn)    ? MailFormat::Html
                                           : MailFormat::Eml;
   return chosen;
 }
@@ -106,6 +108,7 @@ void TOutputFormDlg::ShowForm(const OutputSettings& form) {
   Check(EmlBtn, form.format == MailFormat::Eml);
   Check(MboxBtn, form.format == MailFormat::Mbox);
   Check(MaildirBtn, form.format == MailFormat::Maildir);
+  Check(HtmlBtn, form.format == MailFormat::Html);
 }
 
 LRESULT TOutputFormDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -17,6 +17,7 @@ enum OutputFormDlgId : int {
   kEmlBtnId,
   kMboxBtnId,
   kMaildirBtnId,
+  kHtmlBtnId,
 };
 
 class TOutputFormDlg : public Window, private OutputFormView {
@@ -32,6 +33,7 @@ class TOutputFormDlg : public Window, private OutputFormView {
   HWND EmlBtn = nullptr;
   HWND MboxBtn = nullptr;
   HWND MaildirBtn = nullptr;
+  HWND HtmlBtn = nullptr;
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -342,6 +342,23 @@ class MainWindowTest : public QObject {
                                                     " に書き出しました.");
   }
 
+  // Html chosen in the dialog: the pages are written and the browser, not
+  // the file manager, shows the index.
+  void htmlChosenOpensTheIndexInTheBrowser() {
+    Program program;
+    TOutputFormDlg& dialog = *program.form.OutputFormDlg;
+    QCOMPARE(dialog.HtmlBtn->text(), QStringLiteral("HTML（ブラウザで読む）"));
+    dialog.HtmlBtn->setChecked(true);
+    dialog.OKBtn->click();
+    TOutputFormDlg reopened(program.settings, program.presenter);
+    QVERIFY(reopened.HtmlBtn->isChecked());
+    program.form.ConvertGivenLog(program.Log("forum.log", kLog));
+    QVERIFY(std::filesystem::is_regular_file(program.output / "index.html"));
+    QVERIFY(program.opener.opened.empty());
+    QCOMPARE(program.opener.pages,
+             std::vector<std::filesystem::path>{program.output / "index.html"});
+  }
+
   // The run waits for the rest of a piped log until Cancel has been pressed.
   void cancelFromTheProgressStopsTheRun() {
     Program program;

@@ -233,6 +233,16 @@ TEST(Win32OutputFormDialog, ShowsTheStoredFormAndOkStoresTheChosen) {
   EXPECT_EQ(stored.encoding, MailEncoding::Utf8);
   EXPECT_EQ(stored.format, MailFormat::Maildir);
   EXPECT_TRUE(::IsWindowEnabled(program.form.Handle()));
+
+  // Pages to read in a browser, chosen the same way and shown again.
+  ::PostMessageW(dialog.HtmlBtn, BM_CLICK, 0, 0);
+  ::PostMessageW(dialog.Handle(), WM_COMMAND, IDOK, 0);
+  dialog.ShowOutputFormDialog();
+  EXPECT_EQ(program.settings.LoadOutputSettings().format, MailFormat::Html);
+  EXPECT_EQ(TextOf(dialog.HtmlBtn), L"HTML（ブラウザで読む）");
+  ::PostMessageW(dialog.Handle(), WM_COMMAND, IDCANCEL, 0);
+  dialog.ShowOutputFormDialog();
+  EXPECT_TRUE(::SendMessageW(dialog.HtmlBtn, BM_GETCHECK, 0, 0) == BST_CHECKED);
 }
 
 // A box is given the message's characters ("&&" of the message dialect as
