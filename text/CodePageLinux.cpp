@@ -31,6 +31,10 @@ using SkipRule = std::size_t (*)(std::string_view rest);
 std::size_t SkipOneByte(std::string_view) { return 1; }
 
 std::string Convert(std::string_view input, const char* to, const char* from, SkipRule skip) {
+  // Nothing to convert needs no converter: opening one reads glibc's module
+  // files, which a run short of file descriptors (every log of a run over
+  // many converts its prefix) cannot open.
+  if (input.empty()) return {};
   IconvHandle converter(to, from);
   std::string output;
   output.reserve(input.size() * 2 + 16);
