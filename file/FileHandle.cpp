@@ -1,5 +1,6 @@
 #include "file/FileHandle.h"
 
+#include <system_error>
 #include <utility>
 
 namespace pelavoro {
@@ -27,6 +28,18 @@ std::optional<FileIdentity> IdentityOf(const FileHandle& file) {
   const std::optional<FileStatus> status = StatusOf(file);
   if (!status) return std::nullopt;
   return status->identity;
+}
+
+LogAccess CheckLogAccess(const std::filesystem::path& path, int& error) {
+  error = 0;
+  std::error_code unknown;
+  const std::filesystem::file_type kind = std::filesystem::status(path, unknown).type();
+  if (kind == std::filesystem::file_type::directory) return LogAccess::Folder;
+  const bool plainOrNothing = kind == std::filesystem::file_type::regular ||
+                              kind == std::filesystem::file_type::not_found ||
+                              kind == std::filesystem::file_type::none;
+  if (plainOrNothing && !OpenForReading(path, error, false).IsOpen()) return LogAccess::NotOpened;
+  return LogAccess::Readable;
 }
 
 }  // namespace pelavoro

@@ -60,6 +60,13 @@ std::optional<FileIdentity> IdentityOf(const FileHandle& file);
 // without a writer does not hold the call. Not open on failure.
 FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool mayWait = true);
 
+// Whether a log the person named can be read, told before a run starts:
+// a folder is none; a file (or nothing of that name) is tried by opening
+// it, `error` saying why it does not open. A FIFO or a device is not opened
+// to try it: its writer could lose what it sent.
+enum class LogAccess { Readable, Folder, NotOpened };
+LogAccess CheckLogAccess(const std::filesystem::path& path, int& error);
+
 // Reads up to `size` bytes into `buffer`; `got` is 0 only at the end of the file.
 int ReadSome(const FileHandle& file, char* buffer, std::size_t size, std::size_t& got);
 

@@ -29,15 +29,8 @@ void ProgramFlow::Button1Click() {
   if (running_ != nullptr) return;
   RunHandler(services_.presenter, [this] {
     const std::string prefix = CurrentPrefix();
-    std::string initialDir = services_.settings.LoadInitialDir();
-    // One final separator goes, unless it follows a drive's ":".
-    if (initialDir.size() > 1 && initialDir.back() != ':' &&
-        FolderSeparators().find(initialDir.back()) != std::string::npos &&
-        initialDir[initialDir.size() - 2] != ':') {
-      initialDir.pop_back();
-    }
     const std::vector<std::filesystem::path> chosen =
-        services_.fileChooser.ChooseLogFiles({PathFromUtf8(initialDir), lastChosen_});
+        services_.fileChooser.ChooseLogFiles({services_.settings.LoadInitialFolder(), lastChosen_});
     if (chosen.empty()) return;
     lastChosen_ = chosen.front();
     if (chosen.size() == 1) {
@@ -74,20 +67,17 @@ void ProgramFlow::ConvertGivenLogs(const std::vector<std::filesystem::path>& pat
 }
 
 bool ProgramFlow::CanBeReadAsLog(const std::filesystem::path& logPath) {
-  std::error_code unknown;
-  const std::filesystem::file_type kind = std::filesystem::status(logPath, unknown).type();
-  if (kind == std::filesystem::file_type::directory) {
-    services_.presenter.ShowError(MarkedText(PathText(logPath)) + " はファイルではありません");
-    return false;
-  }
-  // A pipe is not opened to try it: its writer could lose what it sent.
   int error = 0;
-  if ((kind == std::filesystem::file_type::regular ||
-       kind == std::filesystem::file_type::not_found || kind == std::filesystem::file_type::none) &&
-      !OpenForReading(logPath, error, false).IsOpen()) {
-    services_.presenter.ShowError(MarkedText(PathText(logPath)) + " を開けません",
-                                  ErrorText(error));
-    return false;
+  switch (CheckLogAccess(logPath, error)) {
+    case LogAccess::Folder:
+      services_.presenter.ShowError(MarkedText(PathText(logPath)) + " はファイルではありません");
+      return false;
+    case LogAccess::NotOpened:
+      services_.presenter.ShowError(MarkedText(PathText(logPath)) + " を開けません",
+                                    ErrorText(error));
+      return false;
+    case LogAccess::Readable:
+      break;
   }
   return true;
 }

@@ -97,6 +97,16 @@ std::string Settings::LoadInitialDir() const {
   return file_.Read(kInitialDirSection, kDirKey).value_or("");
 }
 
+std::filesystem::path Settings::LoadInitialFolder() const {
+  std::string folder = LoadInitialDir();
+  if (folder.size() > 1 && folder.back() != ':' &&
+      FolderSeparators().find(folder.back()) != std::string::npos &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return PathFromUtf8(folder);
+}
+
 void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
   // A log named relative to the folder the program started in is
   // remembered by its whole folder: the open dialog starts elsewhere.

@@ -60,6 +60,9 @@ class Settings {
   explicit Settings(const SettingsLocation& location) : file_(location.file, location.ownFolder) {}
 
   std::string LoadInitialDir() const;
+  // The folder the open dialog starts in: the remembered one without its
+  // final separator, unless that follows a drive's ":" ("C:\\").
+  std::filesystem::path LoadInitialFolder() const;
   // Remembers the folder of the chosen log. Throws SettingsWriteError.
   void SaveInitialDir(const std::filesystem::path& logPath) const;
   PrefixSettings LoadPrefixSettings() const;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "file/FileFailure.h"
+#include "file/FileHandle.h"
 #include "log/LogReader.h"
 #include "tests/support/ShortReadSource.h"
 #include "tests/support/TestSupport.h"
@@ -129,6 +134,32 @@ TEST(LogReader, FileSourceFailsAsIoFailureError) {
   LogReader reader(folder);
   EXPECT_THROW(reader.AtEnd(), IoFailureError);
 #endif
+}
+
+// What a log the person names is, told before any run: a FIFO is taken as
+// readable without being opened (nothing is read from its writer).
+TEST(LogAccess, AFolderIsNoLogAndAFileThatDoesNotOpenSaysWhy) {
+  testing::TempDir dir;
+  testing::WriteBytes(dir / "forum.log", "text\r\n");
+  struct Row {
+    std::filesystem::path path;
+    LogAccess access;
+    int error;
+  };
+  std::vector<Row> rows = {
+      {dir / "forum.log", LogAccess::Readable, 0},
+      {dir / "missing.log", LogAccess::NotOpened, testing::kNoSuchFile},
+      {dir.path(), LogAccess::Folder, 0},
+  };
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  rows.push_back({dir / "pipe", LogAccess::Readable, 0});
+#endif
+  for (const Row& row : rows) {
+    int error = -1;
+    EXPECT_EQ(CheckLogAccess(row.path, error), row.access) << row.path;
+    EXPECT_EQ(error, row.error) << row.path;
+  }
 }
 
 }  // namespace

@@ -88,6 +88,23 @@ TEST(Settings, FolderOfPathIsUpToTheLastSlash) {
   EXPECT_EQ(FolderOfPath("/home/\xe3\x83\x95/x.log"), "/home/\xe3\x83\x95/");
 }
 
+// The open dialog takes a folder without its final separator, but a drive
+// ("x:/") keeps it: "x:" alone is the drive's current folder.
+TEST(Settings, TheInitialFolderLosesOneFinalSeparatorUnlessADriveEndsBeforeIt) {
+  const struct {
+    std::string stored, folder;
+  } rows[] = {
+      {"", ""},           {"/", "/"},     {"/logs/", "/logs"}, {"/logs//", "/logs/"},
+      {"/logs", "/logs"}, {"x:/", "x:/"}, {"x:", "x:"},        {"/a:/b/", "/a:/b"},
+  };
+  for (const auto& row : rows) {
+    TempDir dir;
+    IniFile(dir / "Pelavoro.ini").Write("Initial Dir", "Dir", row.stored);
+    EXPECT_EQ(Settings(dir / "Pelavoro.ini").LoadInitialFolder().generic_string(), row.folder)
+        << row.stored;
+  }
+}
+
 TEST(Settings, DefaultsWithoutFile) {
   TempDir dir;
   const Settings settings(dir / "Pelavoro.ini");
