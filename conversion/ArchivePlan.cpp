@@ -172,19 +172,19 @@ ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
   }
 
   // Each log's place, decided before any is converted so that it is the
-  // same however the work is shared out; and the units of work.
+  // same however the work is shared out; and the logs of each log id.
   PlaceNames placeNames(inputs, output, tree);
-  std::unordered_map<std::string, std::size_t> unitOfId;
+  std::unordered_map<std::string, std::size_t> groupOfId;
   for (std::size_t i = 0; i < plan.logs.size(); ++i) {
     const std::filesystem::path path = plan.logs[i].Path();
     if (output.format != MailFormat::Maildir) plan.logs[i].place = placeNames.Take(path);
     std::string id = LogIdOf(path, logId);
-    auto [entry, first] = unitOfId.try_emplace(id, plan.units.size());
+    auto [entry, first] = groupOfId.try_emplace(id, plan.groups.size());
     if (first) {
-      plan.units.push_back({{i}, false, std::move(id)});
+      plan.groups.push_back({{i}, false, std::move(id)});
     } else {
-      plan.units[entry->second].logs.push_back(i);
-      plan.units[entry->second].sharesId = true;
+      plan.groups[entry->second].logs.push_back(i);
+      plan.groups[entry->second].sharesId = true;
     }
   }
   return plan;

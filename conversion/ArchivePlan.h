@@ -1,6 +1,6 @@
 // What a run over many logs will do, decided before anything is written:
 // the logs found, the folders that could not be listed, the files passed
-// over, each log's place in the output folder and the units of work. It
+// over, each log's place in the output folder and the logs of each log id. It
 // depends only on what a FileTree shows, so that hostile trees can be
 // tried from memory.
 #pragma once
@@ -67,7 +67,7 @@ struct PlannedLog {
 
 // Work one worker takes at a time: a log, or every log of a log id that
 // several logs share, in their order (their names depend on it).
-struct WorkUnit {
+struct IdGroup {
   std::vector<std::size_t> logs;
   bool sharesId = false;
   // The log id its messages are named under, escaped.
@@ -82,7 +82,7 @@ struct SkippedFile {
 
 struct ArchivePlan {
   std::vector<PlannedLog> logs;  // in the run's order
-  std::vector<WorkUnit> units;
+  std::vector<IdGroup> groups;
   // Folders that could not be listed, or not to their end.
   std::vector<IoFailure> listingFailures;
   std::vector<SkippedFile> skipped;  // in name order

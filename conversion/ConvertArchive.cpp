@@ -43,9 +43,9 @@ class ArchiveRun {
     for (const PlannedLog& log : logs) progress_.bytes += log.size;
   }
 
-  void Run(const std::vector<WorkUnit>& units, std::size_t workers) {
-    units_ = &units;
-    workers = std::max<std::size_t>(1, std::min(workers, units.size()));
+  void Run(const std::vector<IdGroup>& groups, std::size_t workers) {
+    groups_ = &groups;
+    workers = std::max<std::size_t>(1, std::min(workers, groups.size()));
     {
       std::vector<std::jthread> others;
       for (std::size_t i = 1; i < workers; ++i) others.emplace_back([this] { WorkCatching(); });
@@ -71,16 +71,16 @@ class ArchiveRun {
 
   void Work() {
     while (!stopped_.load()) {
-      const std::size_t next = nextUnit_.fetch_add(1);
-      if (next >= units_->size()) return;
-      const WorkUnit& unit = (*units_)[next];
+      const std::size_t next = nextGroup_.fetch_add(1);
+      if (next >= groups_->size()) return;
+      const IdGroup& group = (*groups_)[next];
       std::optional<SharedMessageNames> shared;
-      if (unit.sharesId) shared.emplace();
-      for (std::size_t index : unit.logs) {
+      if (group.sharesId) shared.emplace();
+      for (std::size_t index : group.logs) {
         if (stopped_.load()) break;
-        std::optional<SharedMessageNames::ForLog> naming;
+        std::optional<SharedMessageNames::NamesOfOneLog> naming;
         if (shared) naming.emplace(*shared);
-        Convert(index, unit.logId, naming ? &*naming : nullptr);
+        Convert(index, group.logId, naming ? &*naming : nullptr);
       }
       if (shared) {
         const std::scoped_lock lock(mutex_);
@@ -181,8 +181,8 @@ class ArchiveRun {
   const ArchiveRequest& request_;
   const std::vector<PlannedLog>& logs_;
   const HeldOutput& output_;
-  const std::vector<WorkUnit>* units_ = nullptr;
-  std::atomic<std::size_t> nextUnit_{0};
+  const std::vector<IdGroup>* groups_ = nullptr;
+  std::atomic<std::size_t> nextGroup_{0};
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
   ArchiveProgress progress_;
@@ -227,7 +227,7 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
     ArchiveRun run(request, plan.logs, held, summary);
-    run.Run(plan.units, request.workers);
+    run.Run(plan.groups, request.workers);
     // The site's index and search page link the logs that have pages.
     if (output.format == MailFormat::Html && !run.SiteLogs().empty()) {
       std::filesystem::path name = output.folder.filename();

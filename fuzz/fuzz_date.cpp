@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const int currentYear = 1 + (data[0] << 8 | data[1]) % 9000;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::optional<std::string> converted = pelavoro::ConvertLogDate(text, currentYear);
-  if (!converted) return 0;
-  const std::string& formatted = *converted;
+  const std::optional<pelavoro::LogDate> date = pelavoro::ParseLogDate(text, currentYear);
+  if (!date) return 0;
+  const std::string formatted = pelavoro::MailDate(*date);
   // day, month name, year, time
   const std::size_t space1 = formatted.find(' ');
   FUZZ_CHECK(space1 == 1 || space1 == 2);

@@ -316,7 +316,7 @@ void HtmlOutput::Finish() {
   WritePages();
 }
 
-void HtmlOutput::StopAtWholeMessage() {
+void HtmlOutput::Stop() {
   // The message being read goes; the whole ones before it get their pages.
   if (inMessage_) {
     records_.pop_back();

@@ -61,7 +61,7 @@ class HtmlOutput : public MessageOutput {
   void TextLine(std::string_view line) override;
   void TextPiece(std::string_view piece, bool first, bool last) override;
   void Finish() override;
-  void StopAtWholeMessage() override;
+  void Stop() override;
 
   std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   const HtmlLogSummary& Summary() const { return summary_; }

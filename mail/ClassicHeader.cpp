@@ -46,10 +46,4 @@ void AppendHeaderBlock(std::string& block, const MessageValues& values, std::str
   block += "Content-Transfer-Encoding: 8bit\r\n";
 }
 
-std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
-  std::string block;
-  AppendHeaderBlock(block, values, prefix);
-  return block;
-}
-
 }  // namespace pelavoro

@@ -11,6 +11,5 @@ namespace pelavoro {
 
 // The header block, appended to `block`. An empty prefix means none.
 void AppendHeaderBlock(std::string& block, const MessageValues& values, std::string_view prefix);
-std::string HeaderBlock(const MessageValues& values, std::string_view prefix);
 
 }  // namespace pelavoro

@@ -93,7 +93,7 @@ void MailOutput::Finish() {
   if (held_ == nullptr) folder_.SyncToDisk();
 }
 
-void MailOutput::StopAtWholeMessage() {
+void MailOutput::Stop() {
   inMessage_ = false;
   store_->Stop(writer_);
   if (held_ == nullptr) folder_.SyncToDisk();

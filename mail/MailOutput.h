@@ -45,7 +45,7 @@ class MailOutput : public MessageOutput {
   void TextLine(std::string_view line) override;
   void TextPiece(std::string_view piece, bool first, bool last) override;
   void Finish() override;
-  void StopAtWholeMessage() override;
+  void Stop() override;
   std::filesystem::path WrittenTo() const override { return store_->WrittenTo(); }
 
  private:

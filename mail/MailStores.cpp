@@ -114,7 +114,7 @@ class MboxStore : public MailStore {
   }
   void LeaveWholeOnly(MessageWriter& writer) noexcept override {
     if (closedUnplaced_) folder_.Remove(temporaryName_);
-    if (!writer.CloseWholeOnly()) return;
+    if (!writer.LeaveWholeOnly()) return;
     try {
       PutInPlace();
     } catch (const IoFailureError&) {

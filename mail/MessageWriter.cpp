@@ -49,11 +49,6 @@ void MessageWriter::Write(std::string_view bytes) {
   used_ += bytes.size();
 }
 
-void MessageWriter::WriteLine(std::string_view line) {
-  Write(line);
-  Write("\r\n");
-}
-
 void MessageWriter::Flush() {
   const std::size_t pending = std::exchange(used_, 0);
   if (pending > 0) {
@@ -106,7 +101,7 @@ void MessageWriter::CutToWhole() {
   staleBytes_ = 0;
 }
 
-bool MessageWriter::CloseWholeOnly() noexcept {
+bool MessageWriter::LeaveWholeOnly() noexcept {
   if (!file_.IsOpen()) return false;
   try {
     Flush();

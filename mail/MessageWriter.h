@@ -29,8 +29,6 @@ class MessageWriter {
   void Open(const OutputFolder& folder, std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);
-  // `line` followed by CR LF.
-  void WriteLine(std::string_view line);
   void Close();
   // Closes the file with its modification time set to `seconds` since 1970.
   void Close(std::int64_t seconds);
@@ -48,7 +46,7 @@ class MessageWriter {
   void CutToWhole();
   // After a failure: the file cut back to the last whole message known to be
   // written, and closed; false (and the file removed) when none is.
-  bool CloseWholeOnly() noexcept;
+  bool LeaveWholeOnly() noexcept;
 
  private:
   void Flush();

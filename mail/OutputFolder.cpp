@@ -40,7 +40,7 @@ void OutputFolder::RenameOwn(const std::string& from, const FileIdentity& writte
   if (PlainFileIdentity(from) != written) {
     ThrowIoFailure(FileAction::PlaceTaken, path_ / PathFromUtf8(from), 0);
   }
-  target.KeepTheLog(to);
+  target.RefuseTheLog(to);
   Rename(from, target, to);
 }
 
@@ -65,7 +65,7 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
   // Anything else of the name goes, so that a new file of our own takes it;
   // but never the log (another name of it may go).
   if (!IsNotFound(error)) {
-    KeepTheLog(name);
+    RefuseTheLog(name);
     if (const int removeError = RemoveName(name); removeError != 0 && !IsNotFound(removeError)) {
       error = removeError;
       return FileHandle();
@@ -74,16 +74,16 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
   return CreateNew(name, error);
 }
 
-void OutputFolder::KeepTheLog(const std::string& name) const {
+void OutputFolder::RefuseTheLog(const std::string& name) const {
   const std::optional<FileStatus> status = PlainFileStatus(name);
-  if (status && keep_ == status->identity && status->links == 1) {
+  if (status && log_ == status->identity && status->links == 1) {
     ThrowIoFailure(FileAction::LogHasTheName, path_ / PathFromUtf8(name), 0);
   }
 }
 
 bool OutputFolder::IsEarlierRunFile(const FileHandle& file, std::uint64_t& staleBytes) const {
   const std::optional<FileStatus> status = StatusOf(file);
-  if (!status || !status->plain || status->links != 1 || keep_ == status->identity) return false;
+  if (!status || !status->plain || status->links != 1 || log_ == status->identity) return false;
   staleBytes = status->size;
   return true;
 }

@@ -21,8 +21,9 @@ void CreateFolderIfMissing(const std::filesystem::path& path);
 // A folder that cannot be opened fails when the first file is created.
 class OutputFolder {
  public:
-  // `keep` is a file never to be written, whatever name it has here (the log).
-  explicit OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep = {});
+  // `log` is a file never to be written, whatever name it has here (the
+  // log being converted).
+  explicit OutputFolder(std::filesystem::path path, std::optional<FileIdentity> log = {});
   // The folder `name` inside `parent`, created when missing. It must be a
   // real folder there: a link of that name is not followed but fails.
   OutputFolder(const OutputFolder& parent, const std::string& name);
@@ -61,7 +62,7 @@ class OutputFolder {
     return status ? std::optional<FileIdentity>(status->identity) : std::nullopt;
   }
   // Fails when `name` is the log's only name: the log is never removed.
-  void KeepTheLog(const std::string& name) const;
+  void RefuseTheLog(const std::string& name) const;
   // Whether `file`, opened under a message file's name, may be written over
   // in place: a plain file of its own (one link), not the log. `staleBytes`
   // is then its length.
@@ -82,7 +83,7 @@ class OutputFolder {
   FileHandle folder_;  // on Windows not held: files are named by full path
   int openError_ = 0;
   bool made_ = false;
-  std::optional<FileIdentity> keep_;
+  std::optional<FileIdentity> log_;
 };
 
 // One run at a time writes into an output folder: two at once would mix

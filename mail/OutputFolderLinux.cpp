@@ -23,15 +23,15 @@ FileHandle OpenIn(const FileHandle& folder, const std::string& name, int flags, 
 
 }  // namespace
 
-OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
-    : path_(std::move(path)), keep_(keep) {
+OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> log)
+    : path_(std::move(path)), log_(log) {
   const int descriptor = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   openError_ = descriptor < 0 ? errno : 0;
   folder_ = FileHandle(descriptor);
 }
 
 OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
-    : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
+    : path_(parent.path_ / PathFromUtf8(name)), log_(parent.log_) {
   const int at = static_cast<int>(parent.folder_.Get());
   if (!parent.folder_.IsOpen()) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
   made_ = ::mkdirat(at, name.c_str(), 0777) == 0;

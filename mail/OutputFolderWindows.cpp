@@ -40,8 +40,8 @@ int RemoveName(const std::filesystem::path& path) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> keep)
-    : path_(std::move(path)), keep_(keep) {
+OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> log)
+    : path_(std::move(path)), log_(log) {
   const DWORD attributes = ::GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     openError_ = static_cast<int>(::GetLastError());
@@ -51,7 +51,7 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
 }
 
 OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
-    : path_(parent.path_ / PathFromUtf8(name)), keep_(parent.keep_) {
+    : path_(parent.path_ / PathFromUtf8(name)), log_(parent.log_) {
   if (parent.openError_ != 0) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
   made_ = ::CreateDirectoryW(path_.c_str(), nullptr) != 0;
   if (!made_) {

@@ -127,12 +127,6 @@ std::string MailDate(const LogDate& date) {
   return formatted;
 }
 
-std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear) {
-  const std::optional<LogDate> date = ParseLogDate(dateText, currentYear);
-  if (!date) return std::nullopt;
-  return MailDate(*date);
-}
-
 std::int64_t SecondsSinceEpoch(const LogDate& date) {
   // The log's times are Japan time, nine hours ahead of UTC.
   return DaysSinceEpoch(date) * 86400 + date.hour * 3600 + date.minute * 60 - 9 * 3600;

@@ -27,12 +27,6 @@ std::string MboxDate(const LogDate& date);
 // The moment as seconds since 1970-01-01 00:00 UTC.
 std::int64_t SecondsSinceEpoch(const LogDate& date);
 
-// The date text YY/MM/DD HH:MM as a mail date without zone, such as
-// "14 Mar 1997 12:34:00". Two-digit years fall in the hundred years that
-// start 50 years before `currentYear`. nullopt when the text is no real
-// date and time.
-std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear);
-
 // The calendar year of the local time now.
 int CurrentLocalYear();
 

@@ -50,7 +50,7 @@ SplitOutcome LogSplitter::Run() {
 
 std::size_t LogSplitter::Stop() {
   const std::size_t whole = count_ - (output_.InMessage() ? 1 : 0);
-  output_.StopAtWholeMessage();
+  output_.Stop();
   return whole;
 }
 

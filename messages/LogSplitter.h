@@ -32,7 +32,7 @@ class MessageSink {
   virtual void Finish() = 0;
   // Stops part way: the message being written goes, the whole ones before
   // it stay in their place.
-  virtual void StopAtWholeMessage() = 0;
+  virtual void Stop() = 0;
 };
 
 // What splitting a log came to: `count` messages, the last whole ones

@@ -85,13 +85,13 @@ std::string SharedMessageNames::Latest(const std::string& reply) const {
   return k > 1 ? NameOf(reply, k) : reply;
 }
 
-SharedMessageNames::ForLog::ForLog(SharedMessageNames& shared)
+SharedMessageNames::NamesOfOneLog::NamesOfOneLog(SharedMessageNames& shared)
     : shared_(shared),
       logStart_(static_cast<std::uint32_t>(shared.uses_.size())),
       seen_(MessageNames::kNumbers, false),
       matched_(logStart_, false) {}
 
-void SharedMessageNames::ForLog::Name(MessageValues& values) {
+void SharedMessageNames::NamesOfOneLog::Name(MessageValues& values) {
   values.replyNumber = shared_.Latest(values.replyNumber);
   number_ = NumberIndex(values.header.number);
   head_ = HeadKey(values);
@@ -108,7 +108,7 @@ void SharedMessageNames::ForLog::Name(MessageValues& values) {
   values.messageStem = NameOf(values.header.number, shared_.count_[number_]);
 }
 
-void SharedMessageNames::ForLog::TextEnded(MessageValues& values, std::uint64_t text) {
+void SharedMessageNames::NamesOfOneLog::TextEnded(MessageValues& values, std::uint64_t text) {
   const std::uint64_t message = MessageKey(head_, text);
   if (waits_) {
     waits_ = false;

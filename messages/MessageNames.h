@@ -57,9 +57,9 @@ class SharedMessageNames {
   SharedMessageNames();
 
   // The naming of the next log of the id; one log at a time, in run order.
-  class ForLog : public MessageNaming {
+  class NamesOfOneLog : public MessageNaming {
    public:
-    explicit ForLog(SharedMessageNames& shared);
+    explicit NamesOfOneLog(SharedMessageNames& shared);
     void Name(MessageValues& values) override;
     bool WantsText() const override { return true; }
     void TextEnded(MessageValues& values, std::uint64_t text) override;

@@ -146,11 +146,11 @@ void NamingSink::Finish() {
   output_.Finish();
 }
 
-void NamingSink::StopAtWholeMessage() {
+void NamingSink::Stop() {
   // A held message is not whole: it goes with the stop.
   holding_ = false;
   named_ = false;
-  output_.StopAtWholeMessage();
+  output_.Stop();
 }
 
 }  // namespace pelavoro

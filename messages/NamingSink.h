@@ -40,7 +40,7 @@ class NamingSink : public MessageSink {
   void TextLine(std::string_view line) override;
   void TextPiece(std::string_view piece, bool first, bool last) override;
   void Finish() override;
-  void StopAtWholeMessage() override;
+  void Stop() override;
 
  private:
   // What a held message was given, in order; its bytes are in held_.

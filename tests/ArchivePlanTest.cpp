@@ -194,7 +194,7 @@ TEST(ArchivePlan, ARefusedRunSaysWhy) {
   EXPECT_EQ(report.exitStatus, 64);
 }
 
-TEST(ArchivePlan, LogsOfOneLogIdAreOneUnitInTheirOrder) {
+TEST(ArchivePlan, LogsOfOneLogIdAreOneGroupInTheirOrder) {
   const MemoryTree tree{{"/t/a", kFolder},
                         {"/t/a/forum.log", kFile},
                         {"/t/b", kFolder},
@@ -202,17 +202,17 @@ TEST(ArchivePlan, LogsOfOneLogIdAreOneUnitInTheirOrder) {
                         {"/t/b/other.log", kFile}};
   const OutputChoice output{.folder = "/t/out"};
   const ArchivePlan plan = PlanArchive({"/t/a", "/t/b"}, output, "", tree);
-  ASSERT_EQ(plan.units.size(), 2u);
-  EXPECT_EQ(plan.units[0].logs, (std::vector<std::size_t>{0, 1}));
-  EXPECT_TRUE(plan.units[0].sharesId);
-  EXPECT_EQ(plan.units[0].logId, "forum");
-  EXPECT_EQ(plan.units[1].logs, (std::vector<std::size_t>{2}));
-  EXPECT_FALSE(plan.units[1].sharesId);
-  EXPECT_EQ(plan.units[1].logId, "other");
-  // One log id given for all: one unit, named by it.
+  ASSERT_EQ(plan.groups.size(), 2u);
+  EXPECT_EQ(plan.groups[0].logs, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(plan.groups[0].sharesId);
+  EXPECT_EQ(plan.groups[0].logId, "forum");
+  EXPECT_EQ(plan.groups[1].logs, (std::vector<std::size_t>{2}));
+  EXPECT_FALSE(plan.groups[1].sharesId);
+  EXPECT_EQ(plan.groups[1].logId, "other");
+  // One log id given for all: one group, named by it.
   const ArchivePlan given = PlanArchive({"/t/a", "/t/b"}, output, "f=2Erum", tree);
-  ASSERT_EQ(given.units.size(), 1u);
-  EXPECT_EQ(given.units[0].logId, "f=2Erum");
+  ASSERT_EQ(given.groups.size(), 1u);
+  EXPECT_EQ(given.groups[0].logId, "f=2Erum");
 }
 
 }  // namespace

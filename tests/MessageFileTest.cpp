@@ -30,6 +30,13 @@ TEST(MessageFile, ExpandPrefix) {
   EXPECT_EQ(ExpandPrefix("\\#", "\\#"), "\\#");  // the number is not searched again
 }
 
+// The date text as the mail date it gives; nullopt for no real date.
+std::optional<std::string> ConvertLogDate(std::string_view dateText, int currentYear) {
+  const std::optional<LogDate> date = ParseLogDate(dateText, currentYear);
+  if (!date) return std::nullopt;
+  return MailDate(*date);
+}
+
 TEST(MessageFile, ConvertLogDate) {
   struct Case {
     std::string text;
@@ -64,6 +71,12 @@ TEST(MessageFile, ConvertLogDate) {
       EXPECT_EQ(ConvertLogDate(c.text, c.year), c.expected) << c.text;
     }
   }
+}
+
+std::string HeaderBlock(const MessageValues& values, std::string_view prefix) {
+  std::string block;
+  AppendHeaderBlock(block, values, prefix);
+  return block;
 }
 
 MessageValues SampleValues() {
@@ -122,7 +135,7 @@ TEST(MessageFile, LineFeedInLogValuesCannotAddHeaderLines) {
   EXPECT_EQ(block.find('\n', 0), block.find("\r\n") + 1);
 }
 
-TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
+TEST(MessageFile, WriterReplacesAnEarlierFileWithTheBytesGiven) {
   testing::TempDir dir;
   const auto path = dir / "00001.eml";
   testing::WriteBytes(path, "an older and much longer file of the same name");
@@ -131,8 +144,8 @@ TEST(MessageFile, WriterReplacesFileAndEndsLinesWithCrLf) {
     MessageWriter writer;
     writer.Open(folder, "00001.eml");
     writer.Write("H\r\n");
-    writer.WriteLine("a\nb");
-    writer.WriteLine(std::string(100'000, 'x'));  // larger than the buffer
+    writer.Write("a\nb\r\n");
+    writer.Write(std::string(100'000, 'x') + "\r\n");  // larger than the buffer
     writer.Close();
     EXPECT_FALSE(writer.IsOpen());
   }
@@ -145,7 +158,7 @@ TEST(MessageFile, WriterRemovesAFileLeftOpen) {
   {
     MessageWriter writer;
     writer.Open(folder, "x.eml");
-    writer.WriteLine("never finished");
+    writer.Write("never finished\r\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "x.eml"));
   MessageWriter writer;

@@ -64,7 +64,7 @@ TEST(MessageNames, AReplyAnswersTheLatestMessageOfItsNumber) {
 TEST(SharedMessageNames, AcrossLogsByHeadAndText) {
   SharedMessageNames shared;
   const auto name = [&shared](std::vector<std::pair<MessageValues, std::string>> messages) {
-    SharedMessageNames::ForLog log(shared);
+    SharedMessageNames::NamesOfOneLog log(shared);
     std::vector<std::string> got;
     for (auto& [values, text] : messages) {
       log.Name(values);
