@@ -10,6 +10,7 @@
 #include "file/PathText.h"
 #include "mail/MailStores.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UnifiedDiff.h"
 #include "text/CodePage.h"
 #include "text/Utf8.h"
 
@@ -33,21 +34,6 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folde
     files.emplace(name, ReadBytes(entry.path()));
   }
   return files;
-}
-
-// The first line where two files differ, to read in a failure.
-std::string FirstDifference(const std::string& actual, const std::string& expected) {
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  const std::size_t start = expected.rfind('\n', at) == std::string::npos
-                                ? 0
-                                : expected.rfind('\n', at == 0 ? 0 : at - 1) + 1;
-  const auto lineAt = [](const std::string& bytes, std::size_t from) {
-    return bytes.substr(from, std::min(bytes.find('\n', from), bytes.size()) - from);
-  };
-  return "at byte " + std::to_string(at) +
-         "\n  written:  " + lineAt(actual, std::min(start, actual.size())) +
-         "\n  expected: " + lineAt(expected, start);
 }
 
 struct Form {
@@ -104,11 +90,53 @@ TEST(MailForms, EveryFormWritesTheExpectedBytes) {
       for (auto w = written.begin(), e = wanted.begin(); e != wanted.end(); ++w, ++e) {
         ASSERT_EQ(w->first, e->first) << where;
         EXPECT_TRUE(w->second == e->second)
-            << where << " " << e->first << " " << FirstDifference(w->second, e->second);
+            << where << "\n"
+            << testing::UnifiedDiff(e->second, w->second, "expected/" + e->first,
+                                    "written/" + e->first);
       }
     }
   }
 }
+
+#ifndef _WIN32
+// A golden file's failure reads as `diff -u` of the two files does.
+TEST(MailForms, AFailureShowsTheDifferenceAsDiffDoes) {
+  std::string twenty;
+  for (int i = 1; i <= 20; ++i) twenty += "line " + std::to_string(i) + "\r\n";
+  const auto changed = [&twenty](std::string_view from, std::string_view to) {
+    std::string text = twenty;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string expected, written;
+  } rows[] = {
+      {"one line changed", twenty, changed("line 10\r", "line ten\r")},
+      {"the first line gone", twenty, twenty.substr(twenty.find('\n') + 1)},
+      {"a line added at the end", twenty, twenty + "more\r\n"},
+      {"two changes six lines apart: one hunk", twenty,
+       changed("line 8\r", "8\r").replace(0, 6, "first ")},
+      {"two changes seven lines apart: two hunks", twenty,
+       changed("line 9\r", "9\r").replace(0, 6, "first ")},
+      {"no line end at the end", twenty, twenty.substr(0, twenty.size() - 1)},
+      {"from nothing", "", "a\nb\n"},
+      {"the same", twenty, twenty},
+  };
+  TempDir dir;
+  for (const auto& row : rows) {
+    WriteBytes(dir / "expected", row.expected);
+    WriteBytes(dir / "written", row.written);
+    const std::string command = "diff -u --label expected/x --label written/x '" +
+                                (dir / "expected").string() + "' '" + (dir / "written").string() +
+                                "' >'" + (dir / "diff").string() + "'";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    EXPECT_EQ(testing::UnifiedDiff(row.expected, row.written, "expected/x", "written/x"),
+              ReadBytes(dir / "diff"))
+        << row.what;
+  }
+}
+#endif
 
 // The messages of a written mail folder, mbox or Maildir, each as its bytes.
 std::vector<std::string> MessagesIn(const std::filesystem::path& out, MailFormat format) {
