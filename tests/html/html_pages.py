@@ -188,6 +188,20 @@ def main():
                                        "repeated/01234.html#m01235", "repeated/01234-2.html#m01236"]),
               "search over the logs: %r" % found)
 
+        # PELAVORO_SCREENSHOTS=FOLDER keeps what the bundled sample looks like.
+        shots = os.environ.get("PELAVORO_SCREENSHOTS")
+        if shots:
+            sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "forum.log")
+            site = os.path.join(work, "sample")
+            run = convert(sample, site)
+            check(run.returncode == 0, "sample: %s" % run.stderr)
+            for width in (1024, 375):
+                for page, name in (("index.html", "index"), ("01234.html", "thread"),
+                                   ("search.html?q=" + urllib.parse.quote("ｵﾌ会"), "search")):
+                    browser.screenshot("file://" + os.path.join(site, page),
+                                       os.path.join(shots, "html-%s-%d.png" % (name, width)), width,
+                                       900 if width == 1024 else 812)
+
     if failures:
         sys.exit(1)
     print("html: every message once in its thread, hostile text as text, search from file://")
