@@ -70,6 +70,45 @@ wait "$pid" 2>/dev/null || true
 pid=""
 echo "a log named on the command line was converted and its folder shown"
 
+# With HTML chosen (a settings file beside the program), the pages are
+# written and the browser is asked for index.html instead of the folder;
+# with no browser on the system a second box names the file instead.
+printf '[Output]\nEncoding=Shift_JIS\nFormat=HTML\n' >"$work/Pelavoro.ini"
+printf '#!/bin/sh\n' >"$work/bin/x-www-browser"
+chmod +x "$work/bin/x-www-browser"
+for browser in yes no; do
+  [ "$browser" = yes ] || rm "$work/bin/x-www-browser"
+  rm -rf "$work/home/Desktop/~EML" "$work/opened"
+  (cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= PATH="$work/bin" BROWSER= \
+    exec ./Pelavoro "$work/forum.log") &
+  pid=$!
+  box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Pelavoro$' | head -1)
+  [ -n "$box" ] || { echo "html: no completion message"; exit 1; }
+  sleep 0.5
+  xdotool windowfocus --sync "$box" key Return
+  [ -f "$work/home/Desktop/~EML/index.html" ] && [ -f "$work/home/Desktop/~EML/01234.html" ] ||
+    { echo "html: pages: $(ls "$work/home/Desktop/~EML")"; exit 1; }
+  if [ "$browser" = yes ]; then
+    for _ in $(seq 50); do [ -e "$work/opened" ] && break; sleep 0.1; done
+    [ "$(cat "$work/opened" 2>/dev/null)" = "$work/home/Desktop/~EML/index.html" ] ||
+      { echo "html: the browser was not asked for index.html"; exit 1; }
+  else
+    second=""
+    for _ in $(seq 100); do
+      second=$(xdotool search --onlyvisible --name '^Pelavoro$' 2>/dev/null | grep -vx "$box" | head -1 || true)
+      [ -n "$second" ] && break
+      sleep 0.1
+    done
+    [ -n "$second" ] || { echo "html: no box naming the file without a browser"; exit 1; }
+    [ ! -e "$work/opened" ] || { echo "html: opened with no browser"; exit 1; }
+  fi
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=""
+done
+rm "$work/Pelavoro.ini"
+echo "with HTML chosen the pages were written and index.html given to the browser, or a box said there is none"
+
 # Where the desktop offers its own file dialog (here GTK's, through Qt's
 # platform theme), "開く..." shows that one, titled as the open dialog, over
 # the main window; cancelling it writes nothing and leaves the window open.
