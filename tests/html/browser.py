@@ -54,6 +54,7 @@ function read(doc, url) {
           scripts: doc.scripts.length, articles: articles, links: links, results: results,
           status: status ? status.textContent : null,
           h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
+          sections: Array.from(doc.querySelectorAll("section h2")).map(function (e) { return e.textContent; }),
           landmarks: Array.from(doc.querySelectorAll("main, nav, header")).map(function (e) { return e.tagName.toLowerCase(); }),
           wide: doc.documentElement.scrollWidth > frame.clientWidth, alerted: !!frame.contentWindow.alerted};
 }

@@ -41,7 +41,7 @@ HOSTILE_TEXT = "a & b <b>bold</b> 'quoted' \"double\"\n<img src=x onerror=alert(
 # stem, then its messages in reply order).
 LOGS = [
     ("replies", [
-        message(1234, "ABC01234", "山田　花子", "春のオフ会", 1),
+        message(1234, "ABC01234", "山田　花子", "春のオフ会", 1, text="一行目\n\n三行目\n\n"),
         message(1235, "DEF05678", "佐藤　一郎", "Re:春のオフ会", 2, reply=1234),
         message(1236, "GHI09876", "鈴木", "Re:Re:春のオフ会", 3, reply=1235),
         message(1237, "JKL00001", "田中", "Re:春のオフ会", 4, reply=1234),
@@ -132,7 +132,9 @@ def main():
                 check(by_id["m01236"]["meta"].get("返信先") == "01235", "01236 answers %r" % by_id["m01236"]["meta"])
                 check(by_id["m01235"]["meta"].get("ID") == "DEF05678", "member ID %r" % by_id["m01235"]["meta"])
                 check(by_id["m01235"]["meta"].get("名前") == "佐藤　一郎", "name %r" % by_id["m01235"]["meta"])
-                check(by_id["m01234"]["text"] == "本文です。", "text %r" % by_id["m01234"]["text"])
+                check(by_id["m01234"]["text"] == "一行目\n\n三行目", "text %r" % by_id["m01234"]["text"])
+                check(by_id["m01235"]["text"] == "本文です。", "text %r" % by_id["m01235"]["text"])
+                check(index["sections"] == ["1997年3月"], "index months %r" % index["sections"])
                 check(page["h1"] == ["春のオフ会"], "h1 %r" % page["h1"])
                 pager = [href for href, _ in page["links"] if href == "01238.html"]
                 check(pager, "01234.html links no next thread: %r" % page["links"])
