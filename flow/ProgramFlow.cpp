@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "file/FileFailure.h"
 #include "file/FileHandle.h"
 #include "file/PathText.h"
 #include "flow/AboutInfo.h"
@@ -135,6 +136,10 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
   };
   const ArchiveSummary summary =
       RunOffTheWindowThread<ArchiveSummary>(watch, [&request] { return ConvertArchive(request); });
+  // Another run holds the output folder: no log was tried.
+  for (const LogOutcome& failed : summary.failed) {
+    if (SayFolderHeld(failed.result)) return;
+  }
   // One box for the whole run; the logs that failed are its details.
   Report(ArchiveReportOf(summary, Language::Japanese), outputFolder);
   services_.settings.SaveRecentLogs(converted);
@@ -170,8 +175,19 @@ Result ProgramFlow::RunOffTheWindowThread(RunWatch& watch, const std::function<R
   return std::move(*result);
 }
 
+bool ProgramFlow::SayFolderHeld(const ConversionResult& result) {
+  const auto* failure = std::get_if<IoFailure>(&result);
+  if (failure == nullptr || failure->action != FileAction::FolderInUse) return false;
+  // No fault of this program nor of the disk: the other run ends, and this
+  // one can be started again; the box says why on its own, and the program
+  // goes on.
+  services_.presenter.ShowError(MarkedText(IoFailureText(*failure, Language::Japanese)));
+  return true;
+}
+
 void ProgramFlow::ReportRun(const ConversionResult& result,
                             const std::filesystem::path& outputFolder) {
+  if (SayFolderHeld(result)) return;
   // Everything the desktop program says is Japanese, the reasons too.
   Report(ReportOf(result, Language::Japanese), outputFolder);
 }

@@ -90,6 +90,9 @@ class ProgramFlow {
   // Runs `convert` on a thread of its own while the window waits on `watch`.
   template <typename Result>
   Result RunOffTheWindowThread(RunWatch& watch, const std::function<Result()>& convert);
+  // A run into a folder another run holds is said in a box of its own;
+  // true when `result` is that.
+  bool SayFolderHeld(const ConversionResult& result);
   void ReportRun(const ConversionResult& result, const std::filesystem::path& outputFolder);
   void Report(const RunReport& report, const std::filesystem::path& outputFolder);
   // What cannot be read as a file (missing, a folder, not to be opened) is

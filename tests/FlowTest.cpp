@@ -12,6 +12,7 @@
 #include "flow/PrefixDialogFlow.h"
 #include "flow/ProgramFlow.h"
 #include "flow/RunWatch.h"
+#include "mail/OutputFolder.h"
 #include "report/RunReport.h"
 #include "tests/support/FlowFakes.h"
 #include "tests/support/TestSupport.h"
@@ -331,6 +332,31 @@ TEST(Flow, ConvertedLogsAreOfferedAgainNewestFirst) {
   program.flow.RecentLogClick(c);  // still there: it converts again
   EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{c, forum / "z.log", b}));
   EXPECT_EQ(program.presenter.errors.size(), boxes + 1);
+}
+
+// A run into a folder another run holds says so; the program goes on, and
+// a run started again once the folder is free converts.
+TEST(Flow, AFolderAnotherRunHoldsIsSaidAndTheProgramGoesOn) {
+  Program program;
+  const auto log = program.Log("forum.log", kLog);
+  const auto other = program.Log("other.log", kLog);
+  std::filesystem::create_directories(program.output);
+  {
+    const OutputFolder folder(program.output);
+    const FolderLock held(folder);
+    program.flow.ConvertGivenLog(log);
+    program.flow.ConvertGivenLogs({log, other});
+  }
+  const std::string said = "別の変換が " + PathText(program.output) + " に書き込んでいます";
+  EXPECT_EQ(program.presenter.errors, (std::vector<std::string>{said, said}));
+  EXPECT_EQ(program.presenter.details, (std::vector<std::string>{"", ""}));
+  EXPECT_TRUE(program.end.statuses.empty());
+  EXPECT_TRUE(program.flow.RecentLogs().empty());
+  EXPECT_TRUE(program.opener.opened.empty());
+
+  program.flow.ConvertGivenLog(log);
+  EXPECT_EQ(program.presenter.messages.size(), 1u);
+  EXPECT_EQ(testing::FileNames(program.output), std::vector<std::string>{"00007.eml"});
 }
 
 TEST(Flow, HelpOpensTheManualOrSaysItIsMissing) {

@@ -31,7 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL (line ${BASH_LINENO[*]}): $*" >&2
   exit 1
 }
 
@@ -52,6 +52,24 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$work" >"$work/bin/xdg
 chmod +x "$work/bin/xdg-open"
 
 pelavoro=""
+# The shown windows of the Pelavoro whose main window is $1, named $2. Only
+# a main window carries its process's id; every window of a program names
+# the same client leader. A window that goes while it is looked at makes the
+# tools fail: then it is not there.
+leader_of() {
+  xprop -id "$1" WM_CLIENT_LEADER 2>/dev/null | sed -n 's/.*window id # //p'
+}
+windows_of() {
+  local leader candidate
+  leader=$(leader_of "$1")
+  # By class, then by the name shown (a dialog without a title of its own
+  # shows the program's in _NET_WM_NAME only).
+  for candidate in $(xdotool search --onlyvisible --class '^Pelavoro$' 2>/dev/null || true); do
+    [ -n "$leader" ] && [ "$(leader_of "$candidate")" = "$leader" ] &&
+      xdotool getwindowname "$candidate" 2>/dev/null | grep -qE "$2" && echo "$candidate"
+  done
+  return 0
+}
 # Starts Pelavoro in folder $1 with the arguments that follow; waits for its
 # main window ($main).
 start_pelavoro() {
@@ -61,7 +79,13 @@ start_pelavoro() {
     exec "$program" "$@" 2>>"$work/stderr") &
   pelavoro=$!
   pids+=("$pelavoro")
-  main=$(timeout 30 xdotool search --sync --pid "$pelavoro" --name '^Pelavoro ver\. 1\.2$' | head -1)
+  main=""
+  for _ in $(seq 300); do
+    main=$(xdotool search --all --onlyvisible --pid "$pelavoro" --name '^Pelavoro ver\. 1\.2$' \
+      2>/dev/null | head -1 || true)
+    [ -n "$main" ] && break
+    sleep 0.1
+  done
   [ -n "$main" ] || fail "the main window did not show"
   seen=$main
   sleep 0.3
@@ -71,7 +95,7 @@ start_pelavoro() {
 new_window() {
   window=""
   for _ in $(seq 150); do
-    for candidate in $(xdotool search --onlyvisible --pid "$pelavoro" --name "$1" 2>/dev/null); do
+    for candidate in $(windows_of "$main" "$1"); do
       grep -qx "$candidate" <<<"$seen" || window=$candidate
     done
     [ -n "$window" ] && break
@@ -165,3 +189,45 @@ for close in box alt+F4; do
   [ -z "$(ls -A "$output")" ] || fail "a message part way was left: $(ls -A "$output")"
 done
 echo "closing the main window (close box, Alt+F4) during a run of a log that sends nothing stopped it and ended Pelavoro"
+
+# --- A second program into the ~EML another one is writing into ---
+# Said in a box; the second program goes on, and converts once the first is done.
+rm -rf "$output"
+{ head -c 300 "$sample"; exec sleep 600; } >"$work/silent.log" 2>/dev/null &
+writer=$!
+pids+=("$writer")
+start_pelavoro "$work" "$work/silent.log"
+new_window '^Pelavoro$'  # its progress dialog
+first=$pelavoro
+first_main=$main
+first_seen=$seen
+start_pelavoro "$work" "$logs/a.log"
+new_window '^Pelavoro$'
+dismiss
+sleep 1
+kill -0 "$pelavoro" 2>/dev/null || fail "the second program ended when the folder was held"
+windows_of "$main" '^Pelavoro ver\. 1\.2$' | grep -qx "$main" ||
+  fail "the second program's window went"
+# The first run has sent only a part of the log: its third message is none of its.
+[ ! -e "$output/01235.eml" ] || fail "the second program wrote into the held folder"
+second=$pelavoro
+second_main=$main
+second_seen=$seen
+kill "$writer"
+wait "$writer" 2>/dev/null || true
+pelavoro=$first main=$first_main seen=$first_seen
+new_window '^Pelavoro$'  # the first run's box
+dismiss
+end_pelavoro
+pelavoro=$second main=$second_main seen=$second_seen
+xdotool windowactivate --sync "$main" key Return
+new_window '^開く$'
+xdotool type --delay 10 "$logs/a.log"
+xdotool key Return
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+[ "$(ls "$output")" = "$(printf '00123.eml\n01234.eml\n01235.eml')" ] ||
+  fail "the second program did not convert once the folder was free: $(ls "$output")"
+end_pelavoro
+echo "a second program into a held ~EML said so, stayed, and converted once the folder was free"
