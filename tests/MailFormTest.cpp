@@ -375,6 +375,51 @@ TEST(MailForms, PrefixKeepsWhatWasTyped) {
 
 // Header values and text lines that test the limits of the standard form,
 // each as the log has it (code page 932), and what a reader must get back.
+// 8bit holds lines of up to 998 bytes once decoded (line end not counted);
+// one byte more, or an mbox line read as "From ", makes the text
+// quoted-printable.
+TEST(MailForms, TheTransferEncodingFollowsTheLongestDecodedLine) {
+  const std::string kana = Utf8ToCp932("ア");  // 2 bytes in the log, 3 once decoded
+  std::string kana332, kana333;
+  for (int i = 0; i < 332; ++i) kana332 += kana;
+  kana333 = kana332 + kana;
+  const struct {
+    const char* what;
+    std::string body;
+    const char* eml;
+    const char* mbox;
+  } rows[] = {
+      {"998 bytes", std::string(998, 'x'), "8bit", "8bit"},
+      {"999 bytes", std::string(999, 'x'), "quoted-printable", "quoted-printable"},
+      {"996 bytes decoded", kana332 + "xx", "8bit", "8bit"},
+      {"999 bytes decoded", kana333, "quoted-printable", "quoted-printable"},
+      {"a From line", "ok\r\nFrom here", "8bit", "quoted-printable"},
+  };
+  std::string log;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    char header[64];
+    std::snprintf(header, sizeof header, "%05zu/00000 ID%08zuName             ", i + 1, i + 1);
+    log += std::string(header) + "Subject\r\n(  5)  97/03/14 18:05\r\n\r\n" + rows[i].body + "\r\n";
+  }
+  TempDir dir;
+  WriteBytes(dir / "lines.log", log);
+  for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox}) {
+    const std::filesystem::path out = dir / ("out" + std::to_string(static_cast<int>(format)));
+    ConversionRequest request{dir / "lines.log", {out, ""}};
+    request.output.encoding = MailEncoding::Utf8;
+    request.output.format = format;
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
+    for (const std::string& bytes : MessagesIn(out, format)) {
+      std::vector<std::string> faults;
+      WrittenMessage message = ReadStandardMessage(bytes, faults);
+      const auto& row = rows[std::stoi(message.fields["Message-Id"].substr(1, 5)) - 1];
+      EXPECT_EQ(message.fields["Content-Transfer-Encoding"],
+                format == MailFormat::Eml ? row.eml : row.mbox)
+          << row.what;
+    }
+  }
+}
+
 TEST(MailForms, StandardFormKeepsEveryLimitAndEveryCharacter) {
   struct Case {
     std::string subject;  // log bytes

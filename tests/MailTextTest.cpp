@@ -82,6 +82,7 @@ TEST(FromQuoting, LinesAnMboxReaderSplitsAtGetOneMoreQuote) {
       {"cut short by the line end", "Fro\r\n", "Fro\r\n"},
       {"only quotes", ">>\r\n", ">>\r\n"},
       {"the second line", "ok\r\nFrom x\r\n", "ok\r\n>From x\r\n"},
+      {"a > inside From", "Fr>om x\r\n", "Fr>om x\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HoldsFromLine(c.text), c.text != c.quoted) << c.what;
