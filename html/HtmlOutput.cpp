@@ -18,8 +18,8 @@ constexpr std::string_view kSpillName = ".pelavoro-html.tmp";
 // enough that the first results come at once, large enough that a big log
 // is not thousands of files.
 constexpr std::uint64_t kSearchPieceSize = 1024 * 1024;
-// The text of a message searched for is its start up to this size, so that
-// a message of any length costs bounded memory.
+// The text of a message searched for is its start, the line that passes
+// this size the last, so that a message of any length costs bounded memory.
 constexpr std::size_t kSearchTextLimit = 1024 * 1024;
 // A log with more threads lists each month's threads on a page of its own,
 // so that its index stays small enough for a phone.
@@ -207,8 +207,8 @@ void HtmlOutput::Begin(MessageHead head) {
   searchHead_ += "\",\"";
   searchText_.clear();
   for (const std::string* field : {&subject, &name, &memberId}) {
-    AppendSearchFolded(searchText_, *field);
-    searchText_ += '\n';
+    AppendSearchFoldedJs(searchText_, *field);
+    searchText_ += "\\n";
   }
 
   inMessage_ = true;
@@ -246,9 +246,10 @@ void HtmlOutput::AddLinePart(std::string_view part, bool first, bool last) {
       return;
     }
     if (textStarted_) {
-      const std::string breaks(breaksPending_, '\n');
-      WriteSpill(breaks);
-      if (searchText_.size() < kSearchTextLimit) searchText_ += breaks;
+      WriteSpill(std::string(breaksPending_, '\n'));
+      if (searchText_.size() < kSearchTextLimit) {
+        for (std::size_t i = 0; i < breaksPending_; ++i) searchText_ += "\\n";
+      }
     }
     textStarted_ = true;
     breaksPending_ = 0;
@@ -271,7 +272,7 @@ void HtmlOutput::AddLinePart(std::string_view part, bool first, bool last) {
   buffer_.clear();
   AppendEscapedHtml(buffer_, scratch_);
   WriteSpill(buffer_);
-  if (searchText_.size() < kSearchTextLimit) AppendSearchFolded(searchText_, scratch_);
+  if (searchText_.size() < kSearchTextLimit) AppendSearchFoldedJs(searchText_, scratch_);
   if (last) breaksPending_ = 1;
 }
 
@@ -289,16 +290,10 @@ void HtmlOutput::AddSearchEntry() {
     piece_->Write("pelavoroPiece([\n");
     pieceEntries_ = 0;
   }
-  if (searchText_.size() > kSearchTextLimit) {
-    // Cut before the character the limit falls in, never inside one.
-    std::size_t end = kSearchTextLimit;
-    while (end > 0 && (static_cast<unsigned char>(searchText_[end]) & 0xC0) == 0x80) --end;
-    searchText_.resize(end);
-  }
   buffer_.clear();
   if (pieceEntries_++ > 0) buffer_ += ",\n";
   buffer_ += searchHead_;
-  AppendJsString(buffer_, searchText_);
+  buffer_ += searchText_;
   buffer_ += "\"]";
   piece_->Write(buffer_);
   if (piece_->Written() >= kSearchPieceSize) CloseSearchPiece();

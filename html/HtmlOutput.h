@@ -118,7 +118,8 @@ class HtmlOutput : public MessageOutput {
   // Text lines: empty ones wait until a line with text follows.
   bool textStarted_ = false;
   std::size_t breaksPending_ = 0;
-  // The current message's search entry, its text folded.
+  // The current message's search entry, its text folded (inside a
+  // JavaScript string).
   std::string searchHead_;
   std::string searchText_;
   std::unique_ptr<PageFile> piece_;

@@ -159,25 +159,39 @@ void AppendJsString(std::string& out, std::string_view text) {
   out.append(text.data() + plain, text.size() - plain);
 }
 
-// Bytes a folded text may not copy as they are: capital letters, and the
-// leads of the characters that fold (U+3000..U+30FF, U+FF00..U+FFEF).
+namespace {
+
+// Bytes a folded text may not copy as they are: capital letters, the leads
+// of the characters that fold (U+3000..U+30FF, U+FF00..U+FFEF), and for a
+// JavaScript string those it escapes.
+template <bool kJs>
 constexpr std::array<bool, 256> kFoldStart = [] {
   std::array<bool, 256> start{};
   for (int byte = 'A'; byte <= 'Z'; ++byte) start[byte] = true;
   start[0xE3] = start[0xEF] = true;
+  if (kJs) {
+    for (int byte = 0; byte < 256; ++byte) start[byte] = start[byte] || kJsSpecial[byte];
+  }
   return start;
 }();
 
-void AppendSearchFolded(std::string& out, std::string_view text) {
+template <bool kJs>
+void Fold(std::string& out, std::string_view text) {
   const std::array<char32_t, 63>& halfWidth = HalfWidthCodes();
-  // Where the last character appended starts, and what it is, when it is
-  // one a voiced mark may join.
+  const std::array<bool, 256>& special = kFoldStart<kJs>;
+  // Where the last character appended starts, and what it is: a voiced mark
+  // may join it.
   std::size_t lastAt = std::string::npos;
   char32_t last = 0;
+  const auto put = [&](char32_t code) {
+    lastAt = out.size();
+    last = code;
+    AppendUtf8(out, code);
+  };
   for (std::size_t i = 0; i < text.size();) {
     // Most bytes are copied as they are, a run at a time.
     std::size_t run = i;
-    while (run < text.size() && !kFoldStart[static_cast<unsigned char>(text[run])]) ++run;
+    while (run < text.size() && !special[static_cast<unsigned char>(text[run])]) ++run;
     if (run > i) {
       out.append(text.data() + i, run - i);
       lastAt = std::string::npos;
@@ -186,15 +200,26 @@ void AppendSearchFolded(std::string& out, std::string_view text) {
     }
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      out += static_cast<char>(byte + 32);
       lastAt = std::string::npos;
       ++i;
+      if (byte >= 'A' && byte <= 'Z') {
+        out += static_cast<char>(byte + 32);
+      } else {
+        AppendJsString(out, std::string_view(text.data() + i - 1, 1));
+      }
       continue;
     }
-    std::size_t length = 0;
-    char32_t code = CodePointAt(text, i, length);
-    const std::string_view original = text.substr(i, length);
-    i += length;
+    if (i + 2 >= text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80 ||
+        (static_cast<unsigned char>(text[i + 2]) & 0xC0) != 0x80) {
+      out += text[i++];  // no whole character: as it is
+      lastAt = std::string::npos;
+      continue;
+    }
+    char32_t code = ((byte & 0x0F) << 12) |
+                    ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                    (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+    const std::string_view original = text.substr(i, 3);
+    i += 3;
     if (code == 0x3000) {
       code = ' ';
     } else if (code >= 0xFF01 && code <= 0xFF5E) {
@@ -206,6 +231,11 @@ void AppendSearchFolded(std::string& out, std::string_view text) {
       code = 0x309B;
     } else if (code == 0x309A) {
       code = 0x309C;
+    } else if (code != 0x309B && code != 0x309C) {
+      lastAt = out.size();  // folds to itself, as most kana do
+      last = code;
+      out += original;
+      continue;
     }
     if ((code == 0x309B || code == 0x309C) && lastAt != std::string::npos) {
       if (const char32_t voiced = Voiced(last, code == 0x309C); voiced != 0) {
@@ -215,15 +245,26 @@ void AppendSearchFolded(std::string& out, std::string_view text) {
         continue;
       }
     }
-    lastAt = out.size();
-    last = code;
-    if (code == CodePointAt(original, 0, length)) {
-      out += original;  // most characters fold to themselves
-    } else {
-      AppendUtf8(out, code);
+    if (code < 0x80) {
+      // Full-width ASCII: the character a JavaScript string may escape.
+      const char ascii = static_cast<char>(code);
+      if (kJs) {
+        AppendJsString(out, std::string_view(&ascii, 1));
+      } else {
+        out += ascii;
+      }
+      lastAt = std::string::npos;
+      continue;
     }
+    put(code);
   }
 }
+
+}  // namespace
+
+void AppendSearchFolded(std::string& out, std::string_view text) { Fold<false>(out, text); }
+
+void AppendSearchFoldedJs(std::string& out, std::string_view text) { Fold<true>(out, text); }
 
 std::string_view HalfWidthKatakanaTable() { return kHalfWidthKatakana; }
 

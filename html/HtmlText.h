@@ -27,6 +27,9 @@ void AppendJsString(std::string& out, std::string_view text);
 // before it). search.js folds the words searched for the same way.
 void AppendSearchFolded(std::string& out, std::string_view text);
 
+// The same, as the inside of a JavaScript string (see AppendJsString).
+void AppendSearchFoldedJs(std::string& out, std::string_view text);
+
 // The full-width forms of U+FF61 to U+FF9F, in order (UTF-8); search.js is
 // given the same table.
 std::string_view HalfWidthKatakanaTable();

@@ -73,11 +73,17 @@ TEST(HtmlText, SearchFoldingMatchesWidthsAndCase) {
       {"full-width mark after full-width kana", "カ゛は", "ガは"},
       {"kanji and hiragana unchanged", "漢字とかな", "漢字とかな"},
       {"the last kana of the table", "ﾝ", "ン"},
+      {"what a script string escapes", "Ａ\"＼<\n＜", "a\"\\<\n<"},
+      {"a cut character", "ab\xe3\x81", "ab\xe3\x81"},
   };
   for (const auto& c : cases) {
     std::string out;
     AppendSearchFolded(out, c.text);
     EXPECT_EQ(out, c.folded) << c.description;
+    std::string js, escaped;
+    AppendSearchFoldedJs(js, c.text);
+    AppendJsString(escaped, c.folded);
+    EXPECT_EQ(js, escaped) << c.description;
   }
 }
 
