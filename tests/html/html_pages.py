@@ -170,6 +170,21 @@ def main():
         check('href="01234.html#m01234"' in dom and dom.count("<li>") == 1,
               "a user's browser: %s" % dom[-800:])
 
+        # A log whose search data come in several pieces: found in each.
+        big = b"".join(message(n, "ID%06d" % n, "名前", "件名 %d" % n, 1 + n % 28,
+                               text=("長い本文" * 60) + ("目印" if n in (1, 2999) else ""))
+                       for n in range(1, 3000))
+        with open(os.path.join(work, "big.log"), "wb") as f:
+            f.write(big)
+        run = convert(os.path.join(work, "big.log"), os.path.join(work, "big"))
+        check(run.returncode == 0, "big: %s" % run.stderr)
+        pieces = glob.glob(os.path.join(work, "big", "search-*.js"))
+        check(len(pieces) >= 2, "big: %d search pieces" % len(pieces))
+        page = "search.html?q=" + urllib.parse.quote("目印")
+        shown = browser.read_pages(os.path.join(work, "big"), [page])[page]
+        check([h for h, _ in shown["results"]] == ["00001.html#m00001", "02999.html#m02999"],
+              "big: %r (%s)" % (shown["results"], shown["status"]))
+
         # A phone's width: no page scrolls sideways.
         narrow = browser.read_pages(os.path.join(work, "replies"), pages_of(os.path.join(work, "replies")), width=375)
         for page, shown in narrow.items():
