@@ -59,6 +59,20 @@ std::size_t MessagesFound(const pelavoro::ConversionRequest& request) {
       }
       return count;
     }
+    case pelavoro::MailFormat::Html: {
+      // Every message stands once in the pages, as an article of its own.
+      std::size_t count = 0;
+      for (const auto& entry :
+           std::filesystem::recursive_directory_iterator(request.output.folder)) {
+        if (entry.path().extension() != ".html") continue;
+        const std::string page = ReadAll(entry.path());
+        for (std::size_t at = page.find("<article id=\"m"); at != std::string::npos;
+             at = page.find("<article id=\"m", at + 1)) {
+          ++count;
+        }
+      }
+      return count;
+    }
   }
   return 0;
 }
@@ -79,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pelavoro::MailEncoding encoding =
       (choice & 1) != 0 ? pelavoro::MailEncoding::Utf8 : pelavoro::MailEncoding::ShiftJis;
   constexpr pelavoro::MailFormat kFormats[] = {
-      pelavoro::MailFormat::Eml, pelavoro::MailFormat::Mbox, pelavoro::MailFormat::Maildir};
-  const pelavoro::MailFormat format = kFormats[(choice >> 1) % 3];
+      pelavoro::MailFormat::Eml, pelavoro::MailFormat::Mbox, pelavoro::MailFormat::Maildir,
+      pelavoro::MailFormat::Html};
+  const pelavoro::MailFormat format = kFormats[(choice >> 1) % 4];
   // The prefix is typed on one line by the person, never CR or LF.
   std::string prefix(reinterpret_cast<const char*>(data) + 1, prefixLength);
   for (char& c : prefix) {
