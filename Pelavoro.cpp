@@ -18,6 +18,7 @@
 #include "file/PathText.h"
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
+#include "platform/MessageLanguage.h"
 #include "platform/ProgramFile.h"
 #include "qt/Dialogs.h"
 #include "qt/Unit1.h"
@@ -31,6 +32,16 @@ constexpr std::string_view kUsage =
     "usage: Pelavoro [LOG|FOLDER...]\n"
     "       Pelavoro --help | --version\n"
     "Converts the logs and folders of logs, when given, once the window shows.\n";
+constexpr std::string_view kJapaneseUsage =
+    "使い方: Pelavoro [ログ|フォルダ...]\n"
+    "        Pelavoro --help | --version\n"
+    "ログやログのフォルダを指定すると, ウィンドウが出てから変換します.\n";
+
+// The usage in the language of the person's locale, as pelavoro-convert
+// says its reasons.
+std::string_view Usage() {
+  return pelavoro::MessageLanguage() == pelavoro::Language::Japanese ? kJapaneseUsage : kUsage;
+}
 
 // The manual as installed beside the program's share/ folder, else (a
 // program run from its build folder) the one in the sources.
@@ -51,7 +62,8 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--") break;
     if (argument == "--help" || argument == "-h") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      const std::string_view usage = Usage();
+      std::fwrite(usage.data(), 1, usage.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : pelavoro::kExitIoFailure;
     }
     if (argument == "--version") {
@@ -68,9 +80,13 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
   } else if (!arguments.isEmpty() && arguments.first().startsWith(u'-') &&
              arguments.first() != QStringLiteral("-")) {
-    std::fprintf(stderr, "Pelavoro: unknown option %s\n%.*s",
-                 arguments.first().toLocal8Bit().constData(), static_cast<int>(kUsage.size()),
-                 kUsage.data());
+    const bool japanese = pelavoro::MessageLanguage() == pelavoro::Language::Japanese;
+    const std::string_view usage = Usage();
+    std::fprintf(stderr,
+                 japanese ? "Pelavoro: %s は不明なオプションです\n%.*s"
+                          : "Pelavoro: unknown option %s\n%.*s",
+                 arguments.first().toLocal8Bit().constData(), static_cast<int>(usage.size()),
+                 usage.data());
     return pelavoro::kExitUsage;
   }
   const QString title = QString::fromStdString(

@@ -11,11 +11,6 @@
 
 namespace pelavoro {
 
-// The language the person reads reasons in: Japanese under a Japanese
-// locale (on Windows, a Japanese display language), else English. On Linux
-// it also lets the system's error texts follow the locale.
-Language ReasonLanguage();
-
 // The program's arguments after its own name, as UTF-8 (on Linux the bytes
 // as given).
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

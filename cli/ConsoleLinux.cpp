@@ -8,17 +8,6 @@
 
 namespace pelavoro {
 
-Language ReasonLanguage() {
-  // The locale of messages as the environment names it.
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      return std::string_view(value).starts_with("ja") ? Language::Japanese : Language::English;
-    }
-  }
-  return Language::English;
-}
-
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

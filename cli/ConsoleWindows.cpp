@@ -12,10 +12,6 @@
 
 namespace pelavoro {
 
-Language ReasonLanguage() {
-  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::Japanese
-                                                                      : Language::English;
-}
 namespace {
 
 // The console calls its handler on a thread of its own, with no context of

@@ -27,6 +27,7 @@
 #include "file/PathText.h"
 #include "platform/Cores.h"
 #include "platform/Memory.h"
+#include "platform/MessageLanguage.h"
 #include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
@@ -123,7 +124,7 @@ class ProgressLine {
 int ConvertArchive(const pelavoro::Arguments& arguments,
                    const pelavoro::StopRequests& stopRequests) {
   pelavoro::KeepFreedMemoryForReuse();
-  const pelavoro::Language language = pelavoro::ReasonLanguage();
+  const pelavoro::Language language = pelavoro::MessageLanguage();
   ProgressLine progressLine(pelavoro::IsTerminal(stderr));
   pelavoro::StopRequest stoppedBy = pelavoro::StopRequest::None;
   bool written = true;
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
     };
     const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
     if (watched.inputEncoding == pelavoro::InputEncoding::Auto) SayInputForm(result);
-    pelavoro::RunReport report = pelavoro::ReportOf(result, pelavoro::ReasonLanguage());
+    pelavoro::RunReport report = pelavoro::ReportOf(result, pelavoro::MessageLanguage());
     if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;

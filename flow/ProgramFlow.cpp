@@ -198,12 +198,8 @@ void ProgramFlow::Report(const RunReport& report, const std::filesystem::path& o
   } else {
     services_.presenter.ShowMessage(report.message, report.reason);
   }
-  if (report.openFolder) services_.folderOpener.OpenFolder(outputFolder);
-  if (!report.openPage.empty() && !services_.folderOpener.OpenPage(report.openPage)) {
-    services_.presenter.ShowMessage("ブラウザが見つかりません.\r\n" +
-                                    MarkedText(PathText(report.openPage)) +
-                                    " をブラウザで開いてください.");
-  }
+  if (report.openFolder) ShowFolder(outputFolder);
+  if (!report.openPage.empty()) ShowWebPage(report.openPage);
   if (report.endProgram) end_.EndProgram(kExitIoFailure);
 }
 
@@ -262,8 +258,40 @@ void ProgramFlow::Help1Click() {
                                     " が見つかりません");
       return;
     }
-    services_.folderOpener.OpenFolder(services_.manual);
+    ShowWebPage(services_.manual);
   });
+}
+
+namespace {
+
+// Why a folder or a page was not shown, as the person reads it.
+std::string WhyNotShown(const ShowOutcome& outcome) {
+  switch (outcome.why) {
+    case NotShown::NoProgram:
+      return "フォルダを開くプログラム (ファイルマネージャ) がありません";
+    case NotShown::NotStarted:
+      return outcome.program + " を起動できません: " + ErrorText(outcome.error);
+    case NotShown::Failed:
+      return outcome.program + " が失敗しました (終了コード " + std::to_string(outcome.error) + ")";
+    case NotShown::None:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ProgramFlow::ShowFolder(const std::filesystem::path& folder) {
+  const ShowOutcome outcome = services_.folderOpener.OpenFolder(folder);
+  if (outcome.why == NotShown::None) return;
+  services_.presenter.ShowError("フォルダ " + MarkedText(PathText(folder)) +
+                                " を開けません: " + WhyNotShown(outcome));
+}
+
+void ProgramFlow::ShowWebPage(const std::filesystem::path& page) {
+  if (services_.folderOpener.OpenPage(page)) return;
+  services_.presenter.ShowMessage("ブラウザが見つかりません.\r\n" + MarkedText(PathText(page)) +
+                                  " をブラウザで開いてください.");
 }
 
 void ProgramFlow::About2Click(std::string_view caption) {

@@ -68,6 +68,12 @@ class ProgramFlow {
   void RecentLogClick(const std::filesystem::path& log);
   // The File menu's item for the recent log at `index` (from 0): "&1 path".
   static std::string RecentLogItem(std::size_t index, const std::filesystem::path& log);
+  // Shows `folder` in the file manager; when it cannot be shown, a box names
+  // it and says why, and the program goes on.
+  void ShowFolder(const std::filesystem::path& folder);
+  // Opens the HTML page `page` in a browser, never in this program; with no
+  // browser, or when it fails, a box names the page's file and says why.
+  void ShowWebPage(const std::filesystem::path& page);
   // Opens the manual in the desktop's browser (F1).
   void Help1Click();
   // The About text, which begins with the main window's caption.

@@ -12,6 +12,7 @@
 #include "platform/DesktopFolder.h"
 #include "platform/FolderOpener.h"
 #include "platform/Memory.h"
+#include "platform/MessageLanguage.h"
 #include "platform/ProgramFile.h"
 #include "platform/UserFolders.h"
 
@@ -39,8 +40,15 @@ class KnownDesktopFolder : public DesktopFolder {
 // of a command line, so no character of it needs quoting.
 class ExplorerFolderOpener : public FolderOpener {
  public:
-  void OpenFolder(const std::filesystem::path& folder) const override {
-    ::ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShowOutcome OpenFolder(const std::filesystem::path& folder) const override {
+    // Above 32 is success; below, one of the shell's own error numbers.
+    const auto result = reinterpret_cast<std::intptr_t>(
+        ::ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > 32) return {};
+    if (result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE) {
+      return {NotShown::NoProgram, 0, "Explorer"};
+    }
+    return {NotShown::NotStarted, static_cast<int>(::GetLastError()), "Explorer"};
   }
   // The program .html files are given to: the browser. A value of 32 or
   // less is a failure (no program for the type, among others).
@@ -59,6 +67,11 @@ std::unique_ptr<DesktopFolder> SystemDesktopFolder() {
 
 std::unique_ptr<FolderOpener> SystemFolderOpener() {
   return std::make_unique<ExplorerFolderOpener>();
+}
+
+Language MessageLanguage() {
+  return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::Japanese
+                                                                      : Language::English;
 }
 
 std::filesystem::path ConfigHome() { return KnownFolder(FOLDERID_RoamingAppData); }

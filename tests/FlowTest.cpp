@@ -2,6 +2,7 @@
 // prefix and output-form dialogs and an end request do, on both systems.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -359,11 +360,13 @@ TEST(Flow, AFolderAnotherRunHoldsIsSaidAndTheProgramGoesOn) {
   EXPECT_EQ(testing::FileNames(program.output), std::vector<std::string>{"00007.eml"});
 }
 
+// F1 opens the manual in a browser; without one a box names the manual's
+// file. A missing manual is said.
 TEST(Flow, HelpOpensTheManualOrSaysItIsMissing) {
   Program program;
   program.flow.Help1Click();  // none given
   EXPECT_EQ(program.presenter.errors.size(), 1u);
-  EXPECT_TRUE(program.opener.opened.empty());
+  EXPECT_TRUE(program.opener.pages.empty());
 
   const auto manual = program.dir / "manual-ja.html";
   testing::WriteBytes(manual, "<html></html>");
@@ -371,7 +374,41 @@ TEST(Flow, HelpOpensTheManualOrSaysItIsMissing) {
                     program.chooser, program.progress, manual},
                    program.end);
   flow.Help1Click();
-  EXPECT_EQ(program.opener.opened, std::vector<std::filesystem::path>{manual});
+  EXPECT_EQ(program.opener.pages, std::vector<std::filesystem::path>{manual});
+  EXPECT_TRUE(program.presenter.messages.empty());
+  EXPECT_TRUE(program.opener.opened.empty());  // never handed to whatever opens files
+
+  program.opener.browser = false;
+  flow.Help1Click();
+  ASSERT_EQ(program.presenter.messages.size(), 1u);
+  EXPECT_EQ(program.presenter.messages[0],
+            "ブラウザが見つかりません.\r\n" + PathText(manual) + " をブラウザで開いてください.");
+  EXPECT_TRUE(program.end.statuses.empty());
+}
+
+// After a run, a folder the file manager cannot show is named with why;
+// the program goes on.
+TEST(Flow, AFolderThatCannotBeShownIsSaidWithWhy) {
+  const struct {
+    ShowOutcome outcome;
+    std::string why;
+  } cases[] = {
+      {{NotShown::NoProgram, 0, "xdg-open"},
+       "フォルダを開くプログラム (ファイルマネージャ) がありません"},
+      {{NotShown::NotStarted, ENOENT, "xdg-open"},
+       "xdg-open を起動できません: " + ErrorText(ENOENT)},
+      {{NotShown::Failed, 4, "xdg-open"}, "xdg-open が失敗しました (終了コード 4)"},
+  };
+  for (const auto& row : cases) {
+    Program program;
+    program.opener.folderOutcome = row.outcome;
+    program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+    ASSERT_EQ(program.presenter.messages.size(), 1u) << row.why;  // the run's own box
+    EXPECT_EQ(program.presenter.errors,
+              std::vector<std::string>{"フォルダ " + PathText(program.output) +
+                                       " を開けません: " + row.why});
+    EXPECT_TRUE(program.end.statuses.empty());
+  }
 }
 
 TEST(Flow, TheAboutTextBeginsWithTheCaption) {

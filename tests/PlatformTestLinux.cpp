@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -103,13 +104,30 @@ TEST(FolderOpener, FolderNameIsOneArgumentAndRunsNothing) {
 }
 
 // A page goes to xdg-open only when there is a browser for it to start.
+// A page goes to the desktop's program for html through xdg-open; when the
+// desktop has none, or names this program, to the browser itself; with no
+// browser at all, nowhere.
 TEST(FolderOpener, APageOpensOnlyWithABrowser) {
   const testing::TempDir dir;
-  const auto record = dir / "arguments";
-  WriteBytes(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
-                                   ".tmp'\n/bin/mv '" + record.string() + ".tmp' '" +
-                                   record.string() + "'\n");
-  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const auto standIn = [&dir](const std::string& name, const std::string& script) {
+    WriteBytes(dir / name, "#!/bin/sh\n" + script);
+    std::filesystem::permissions(dir / name, std::filesystem::perms::owner_all);
+  };
+  // Each notes who was asked to show what.
+  const auto recording = [&dir](const std::string& who) {
+    const std::string record = (dir / "shown").string();
+    return "printf '" + who + " %s\\n' \"$@\" > '" + record + ".tmp'\n/bin/mv '" + record +
+           ".tmp' '" + record + "'\n";
+  };
+  const auto shown = [&dir] {
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir / "shown"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string said = testing::ReadBytes(dir / "shown");
+    std::filesystem::remove(dir / "shown");
+    return said;
+  };
+  standIn("xdg-open", recording("xdg-open"));
   const char* oldPath = std::getenv("PATH");
   const std::string saved = oldPath != nullptr ? oldPath : "";
   const char* oldBrowser = std::getenv("BROWSER");
@@ -117,21 +135,50 @@ TEST(FolderOpener, APageOpensOnlyWithABrowser) {
   ::unsetenv("BROWSER");
   ::setenv("PATH", dir.path().c_str(), 1);
   const XdgFolderOpener opener((dir / "xdg-open").string());
-  EXPECT_FALSE(opener.OpenPage(dir / "index.html"));  // xdg-open, but no browser
-  WriteBytes(dir / "x-www-browser", "#!/bin/sh\n");
-  std::filesystem::permissions(dir / "x-www-browser", std::filesystem::perms::owner_all);
-  EXPECT_TRUE(opener.OpenPage(dir / "index.html"));
+  const std::string page = (dir / "index.html").string();
+  EXPECT_FALSE(opener.OpenPage(page));  // xdg-open, but no browser
+
+  standIn("x-www-browser", recording("browser"));
+  EXPECT_TRUE(opener.OpenPage(page));  // no program for html known
+  EXPECT_EQ(shown(), "browser " + page + "\n");
+  standIn("xdg-mime", "echo pelavoro.desktop\n");
+  EXPECT_TRUE(opener.OpenPage(page));
+  EXPECT_EQ(shown(), "browser " + page + "\n");
+  standIn("xdg-mime", "[ \"$*\" = 'query default text/html' ] && echo firefox-esr.desktop\n");
+  EXPECT_TRUE(opener.OpenPage(page));
+  EXPECT_EQ(shown(), "xdg-open " + page + "\n");
+
   ::setenv("PATH", saved.c_str(), 1);
   if (oldBrowser != nullptr) ::setenv("BROWSER", savedBrowser.c_str(), 1);
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(testing::ReadBytes(record), (dir / "index.html").string() + "\n");
-  EXPECT_FALSE(XdgFolderOpener("/nonexistent/xdg-open").OpenPage(dir / "index.html"));
 }
 
-TEST(FolderOpener, MissingProgramIsIgnored) {
-  XdgFolderOpener("/nonexistent/xdg-open").OpenFolder("/tmp");
+// The folder opener says whether the folder is on its way: xdg-open's
+// "no method" (status 3) is no file manager, another status a failure, a
+// missing xdg-open a program that cannot be started; one still running
+// after a while (a file manager in the foreground) is on its way.
+TEST(FolderOpener, SaysWhyAFolderIsNotShown) {
+  const testing::TempDir dir;
+  const struct {
+    std::string script;
+    NotShown why;
+    int error;
+  } cases[] = {
+      {"exit 0", NotShown::None, 0},
+      {"exit 3", NotShown::NoProgram, 0},
+      {"exit 4", NotShown::Failed, 4},
+      {"exec sleep 3", NotShown::None, 0},
+  };
+  for (const auto& row : cases) {
+    WriteBytes(dir / "opener", "#!/bin/sh\n" + row.script + "\n");
+    std::filesystem::permissions(dir / "opener", std::filesystem::perms::owner_all);
+    const ShowOutcome outcome = XdgFolderOpener((dir / "opener").string()).OpenFolder("/tmp");
+    EXPECT_EQ(outcome.why, row.why) << row.script;
+    EXPECT_EQ(outcome.error, row.error) << row.script;
+  }
+  const ShowOutcome missing = XdgFolderOpener("/nonexistent/xdg-open").OpenFolder("/tmp");
+  EXPECT_EQ(missing.why, NotShown::NotStarted);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.program, "/nonexistent/xdg-open");
 }
 
 }  // namespace

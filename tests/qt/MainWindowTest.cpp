@@ -503,7 +503,7 @@ class MainWindowTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::keyClick(&form, Qt::Key_F1);
-    QCOMPARE(program.opener.opened, std::vector<std::filesystem::path>{manual});
+    QCOMPARE(program.opener.pages, std::vector<std::filesystem::path>{manual});
   }
 
   // The logs converted last follow the File menu's own items and convert again.

@@ -3,8 +3,10 @@
 # window manager (openbox), as an ordinary user (nobody, when started as
 # root), from a scratch folder with a HOME of its own: the logs offered
 # again in the File menu after a multi-selection with a failure, and one
-# that is gone.
-# Usage: desktop-test.sh PELAVORO SAMPLE_LOG
+# that is gone; closing the main window during a run of a log that sends
+# nothing; a second program into a ~EML the first is writing into; F1 and
+# the output folder on a desktop with neither a browser nor a file manager.
+# Usage: desktop-test.sh PELAVORO SAMPLE_LOG MANUAL
 set -euo pipefail
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -13,16 +15,19 @@ if [ "$(id -u)" -eq 0 ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   cp "$0" "$scratch/desktop-test.sh"
-  cp "$1" "$scratch/Pelavoro"
+  mkdir -p "$scratch/bin" "$scratch/share/doc/pelavoro"
+  cp "$1" "$scratch/bin/Pelavoro"
   cp "$2" "$scratch/sample.log"
+  cp "$3" "$scratch/share/doc/pelavoro/manual-ja.html"
   chown -R nobody:nogroup "$scratch"
-  setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    bash "$scratch/desktop-test.sh" "$scratch/Pelavoro" "$scratch/sample.log"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups bash "$scratch/desktop-test.sh" \
+    "$scratch/bin/Pelavoro" "$scratch/sample.log" "$scratch/share/doc/pelavoro/manual-ja.html"
   exit
 fi
 
 program=$(realpath "$1")
 sample=$(realpath "$2")
+manual=$(realpath "$3")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -72,10 +77,11 @@ windows_of() {
 }
 # Starts Pelavoro in folder $1 with the arguments that follow; waits for its
 # main window ($main).
+search_path=$work/bin:/usr/bin:/bin
 start_pelavoro() {
   local folder=$1
   shift
-  (cd "$folder" && HOME="$home" XDG_CONFIG_HOME= PATH="$work/bin:/usr/bin:/bin" \
+  (cd "$folder" && HOME="$home" XDG_CONFIG_HOME= PATH="$search_path" \
     exec "$program" "$@" 2>>"$work/stderr") &
   pelavoro=$!
   pids+=("$pelavoro")
@@ -231,3 +237,43 @@ sleep 0.5
   fail "the second program did not convert once the folder was free: $(ls "$output")"
 end_pelavoro
 echo "a second program into a held ~EML said so, stayed, and converted once the folder was free"
+
+# --- A desktop with neither a browser nor a file manager ---
+# Every program of the system but the browsers and file managers, and no
+# desktop entries: the real xdg-open finds nothing to open with. F1 says so
+# and names the manual; after the completion box, the folder that cannot be
+# shown is named with why. No other program (nor a second Pelavoro) starts,
+# and this one goes on.
+mkdir "$work/bare" "$work/no-entries"
+for tool in /usr/bin/* /bin/*; do
+  name=${tool##*/}
+  case $name in
+    x-www-browser | www-browser | sensible-browser | gnome-www-browser | chromium* | firefox* | \
+      google-chrome* | epiphany* | konqueror | falkon | lynx | w3m | links | links2 | elinks | \
+      pcmanfm* | nautilus | thunar | dolphin | nemo | caja | Pelavoro) continue ;;
+  esac
+  [ -e "$work/bare/$name" ] || ln -s "$tool" "$work/bare/$name"
+done
+search_path=$work/bare
+rm -rf "$output"
+export XDG_DATA_DIRS=$work/no-entries XDG_DATA_HOME=$work/no-entries
+unset BROWSER
+start_pelavoro "$work" "$logs/a.log"
+new_window '^Pelavoro$'  # the completion box
+dismiss
+new_window '^Pelavoro$'  # the folder that cannot be shown
+dismiss
+sleep 0.5
+kill -0 "$pelavoro" 2>/dev/null || fail "Pelavoro ended when the folder could not be shown"
+[ "$(ls "$output" | wc -l)" = 3 ] || fail "the log was not converted: $(ls "$output")"
+xdotool windowactivate --sync "$main" key F1
+new_window '^Pelavoro$'  # no browser
+dismiss
+sleep 1
+kill -0 "$pelavoro" 2>/dev/null || fail "Pelavoro ended after F1"
+others=$(xdotool search --onlyvisible --name '^Pelavoro ver' 2>/dev/null | grep -vx "$main" || true)
+[ -z "$others" ] || fail "F1 started another Pelavoro"
+[ "$(ls "$output" | wc -l)" = 3 ] || fail "F1 wrote into ~EML: $(ls "$output")"
+[ "$(recent File1)" = "$logs/a.log" ] || fail "F1 changed the recent logs: $(recent File1)"
+end_pelavoro
+echo "with neither a browser nor a file manager, F1 and the output folder were said in boxes and Pelavoro went on"

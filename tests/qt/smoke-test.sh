@@ -74,7 +74,9 @@ echo "a log named on the command line was converted and its folder shown"
 # written and the browser is asked for index.html instead of the folder;
 # with no browser on the system a second box names the file instead.
 printf '[Output]\nEncoding=Shift_JIS\nFormat=HTML\n' >"$work/Pelavoro.ini"
-printf '#!/bin/sh\n' >"$work/bin/x-www-browser"
+# A stand-in browser that notes the page too: without a desktop program for
+# html (no xdg-mime here) the browser is started itself.
+printf '#!/bin/sh\nprintf "%%s" "$1" >"%s/opened"\n' "$work" >"$work/bin/x-www-browser"
 chmod +x "$work/bin/x-www-browser"
 for browser in yes no; do
   [ "$browser" = yes ] || rm "$work/bin/x-www-browser"

@@ -68,14 +68,18 @@ class FakeProgress : public RunProgress {
 
 class FakeOpener : public FolderOpener {
  public:
-  void OpenFolder(const std::filesystem::path& folder) const override { opened.push_back(folder); }
+  ShowOutcome OpenFolder(const std::filesystem::path& folder) const override {
+    opened.push_back(folder);
+    return folderOutcome;
+  }
   bool OpenPage(const std::filesystem::path& page) const override {
     pages.push_back(page);
     return browser;
   }
   mutable std::vector<std::filesystem::path> opened;
   mutable std::vector<std::filesystem::path> pages;
-  bool browser = true;  // a browser is installed
+  ShowOutcome folderOutcome;  // what opening a folder answers
+  bool browser = true;        // a browser is installed
 };
 
 class FakeEnd : public ProgramEnd {
