@@ -17,6 +17,20 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The first shown window named $1 (xdotool's options after it), waited for
+# up to 30 s. A window that goes while xdotool looks at it (one of a
+# program just ended, whose ids the server gives out again) makes xdotool
+# fail: it is looked for again.
+find_window() {
+  local name=$1 found=""
+  shift
+  for _ in $(seq 300); do
+    found=$(xdotool search "$@" --name "$name" 2>/dev/null | head -1 || true)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
 mkdir "$work/home"
 cp "$program" "$work/Pelavoro"
 
@@ -27,7 +41,7 @@ export DISPLAY=":$(cat "$work/display")"
 
 (cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= exec ./Pelavoro) &
 pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
+window=$(find_window '^Pelavoro ver\. 1\.2$')
 [ -n "$window" ] || { echo "main window not found"; exit 1; }
 # Its window class is the desktop entry's StartupWMClass: the taskbar groups them.
 class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../data/pelavoro.desktop")
@@ -56,7 +70,7 @@ cp "$sample" "$work/forum.log"
   exec ./Pelavoro "$work/forum.log") &
 pid=$!
 # The completion message is a box captioned with the program's title.
-box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Pelavoro$' | head -1)
+box=$(find_window '^Pelavoro$' --onlyvisible)
 [ -n "$box" ] || { echo "no completion message"; exit 1; }
 sleep 0.5
 xdotool windowfocus --sync "$box" key Return
@@ -84,7 +98,7 @@ for browser in yes no; do
   (cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= PATH="$work/bin" BROWSER= \
     exec ./Pelavoro "$work/forum.log") &
   pid=$!
-  box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Pelavoro$' | head -1)
+  box=$(find_window '^Pelavoro$' --onlyvisible)
   [ -n "$box" ] || { echo "html: no completion message"; exit 1; }
   sleep 0.5
   xdotool windowfocus --sync "$box" key Return
@@ -118,7 +132,7 @@ rm -rf "$work/home/Desktop/~EML" "$work/home/.config"
 (cd "$work" && HOME="$work/home" XDG_CONFIG_HOME= QT_QPA_PLATFORMTHEME=gtk3 \
   exec ./Pelavoro 2>/dev/null) &
 pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
+window=$(find_window '^Pelavoro ver\. 1\.2$')
 sleep 0.5
 xdotool windowfocus --sync "$window" key Return
 chooser=""
@@ -160,10 +174,10 @@ mkfifo "$work/slow.log"
 pid=$!
 exec 4>"$work/slow.log"
 head -c 100 "$sample" >&4
-window=$(timeout 30 xdotool search --sync --name '^Pelavoro ver\. 1\.2$' | head -1)
+window=$(find_window '^Pelavoro ver\. 1\.2$')
 progress=""
 for _ in $(seq 100); do
-  progress=$(xdotool search --onlyvisible --class '^Pelavoro$' | grep -vx "$window" | head -1 || true)
+  progress=$(xdotool search --onlyvisible --class '^Pelavoro$' 2>/dev/null | grep -vx "$window" | head -1 || true)
   [ -n "$progress" ] && break
   sleep 0.1
 done
