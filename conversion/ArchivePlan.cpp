@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "file/PathText.h"
+#include "html/Site.h"
 #include "mail/OutputFolder.h"
 #include "messages/MessageIds.h"
 #include "text/ByteString.h"
@@ -38,6 +39,10 @@ class PlaceNames {
     for (const std::string_view own : {std::string_view(kFolderLockName), std::string_view("cur"),
                                        std::string_view("new"), std::string_view("tmp")}) {
       taken_.insert(NameKey(std::string(own)));
+    }
+    // Html: the site's own files lie beside the places.
+    if (output.format == MailFormat::Html) {
+      for (const std::string_view own : kSiteFiles) taken_.insert(NameKey(std::string(own)));
     }
     const std::filesystem::path resolved = tree.Resolved(output.folder);
     for (const std::filesystem::path& input : inputs) {

@@ -84,6 +84,7 @@ void AppendLinkPath(std::string& out, std::string_view text) {
 }
 
 void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs) {
+  // The names are those of kSiteFiles.
   WriteWhole(folder, "style.css", kStyleSheet);
   WriteWhole(folder, "search.js", SearchScript());
   std::string page;

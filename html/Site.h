@@ -19,6 +19,10 @@ struct SiteLog {
   HtmlLogSummary summary;
 };
 
+// The files of a site beside its logs' places, which no place may be named.
+inline constexpr std::string_view kSiteFiles[] = {"index.html", "search.html", "search.js",
+                                                  "style.css"};
+
 // The search pieces' names: "search-0001.js", ...
 std::string SearchPieceName(std::size_t number);
 
