@@ -152,7 +152,10 @@ class ArchiveRun {
     if (!skipped && request_.logDone) request_.logDone(done);
     if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
       if (written->format == MailFormat::Html) {
-        siteLogs_.push_back({logs_[first->first].place + "/", written->html});
+        // Named by its place: two logs of one name are told apart.
+        const std::string& place = logs_[first->first].place;
+        siteLogs_.push_back({place + "/", written->html});
+        siteLogs_.back().summary.title = place;
       }
       ++summary_.logs;
       ++summary_.converted;

@@ -195,8 +195,8 @@ def main():
         run = convert(logs, site)
         check(run.returncode == 0, "folder: exit status %d: %s" % (run.returncode, run.stderr))
         seen = browser.read_pages(site, pages_of(site) + ["search.html?q=" + urllib.parse.quote("返信")])
-        rows = [href for href, _ in seen["index.html"]["links"] if href.endswith("/index.html")]
-        check(sorted(rows) == sorted(n + "/index.html" for n, _, _ in LOGS), "site index: %r" % rows)
+        rows = [(href, text) for href, text in seen["index.html"]["links"] if href.endswith("/index.html")]
+        check(sorted(rows) == sorted((n + "/index.html", n) for n, _, _ in LOGS), "site index: %r" % rows)
         for name, _, expected in LOGS:
             inner = {p[len(name) + 1:]: v for p, v in seen.items() if p.startswith(name + "/")}
             check_site(os.path.join(site, name), expected, inner, "folder/" + name)
