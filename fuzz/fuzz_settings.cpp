@@ -16,17 +16,13 @@ namespace {
 constexpr std::string_view kSections[] = {"Subject Prefix", "Initial Dir", "Other"};
 constexpr std::string_view kKeys[] = {"Prefix", "Effective", "Dir", "prefix"};
 
-// Values the program writes: one line, no surrounding blanks or quotes.
+// Values the program writes: one line, blanks and quotes at the ends too.
 bool IsWritableValue(std::string_view value) {
   if (value.size() > pelavoro::kMaxIniValueLength) return false;
   for (char c : value) {
     if (c == '\r' || c == '\n') return false;
   }
-  if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                         value.back() == '\t'))
-    return false;
-  return !(value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-           value.back() == value.front());
+  return true;
 }
 
 bool SameKey(std::string_view a, std::string_view b) {

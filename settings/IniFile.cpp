@@ -121,6 +121,17 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path) {
   return error ? path : target;
 }
 
+// `value` as the file holds it: in quotes when the reader would otherwise
+// take something off (blanks at either end, or a pair of enclosing quotes of
+// its own), so that every value reads back as it was written.
+std::string StoredValue(std::string_view value) {
+  const bool blankAtAnEnd = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+  const bool quotedItself = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                            value.back() == value.front();
+  if (!blankAtAnEnd && !quotedItself) return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
 }  // namespace
 
 std::optional<std::string> FindIniValue(std::string_view contents, std::string_view section,
@@ -141,7 +152,8 @@ std::string WithIniValue(std::string_view contents, std::string_view section, st
                          std::string_view value) {
   const std::vector<std::string_view> lines = SplitLines(contents);
   const KeyPlace place = FindKey(lines, section, key);
-  const std::string keyLine = std::string(key) + "=" + std::string(value);
+  const std::string stored = StoredValue(value);
+  const std::string keyLine = std::string(key) + "=" + stored;
   std::string updated;
   updated.reserve(contents.size() + keyLine.size() + section.size() + 8);
   const auto append = [&updated](std::string_view line) {
@@ -151,7 +163,7 @@ std::string WithIniValue(std::string_view contents, std::string_view section, st
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (place.key && i == *place.key) {
       // Keep the key as it is spelt in the file; only the value changes.
-      append(std::string(lines[i].substr(0, lines[i].find('='))) + "=" + std::string(value));
+      append(std::string(lines[i].substr(0, lines[i].find('='))) + "=" + stored);
       continue;
     }
     if (place.section && !place.key && i == place.sectionEnd) append(keyLine);

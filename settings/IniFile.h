@@ -24,6 +24,8 @@ std::optional<std::string> FindIniValue(std::string_view contents, std::string_v
 
 // `contents` with `key` of `section` set to `value`: an existing value is
 // replaced in place, a missing key or section is added. Lines end in CR LF.
+// A value with blanks at an end, or in enclosing quotes of its own, is
+// written in quotes, so that FindIniValue gives it back as it was.
 std::string WithIniValue(std::string_view contents, std::string_view section, std::string_view key,
                          std::string_view value);
 

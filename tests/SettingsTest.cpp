@@ -132,6 +132,33 @@ TEST(Settings, SavedValuesReadBack) {
   EXPECT_FALSE(settings.LoadPrefixSettings().effective);
 }
 
+// Every value reads back as it was written: blanks at its ends and quotes
+// of its own are kept by quoting it; other values are written as they are.
+TEST(Settings, ValuesKeepTheirBlanksAndQuotes) {
+  const struct {
+    std::string value, line;
+  } cases[] = {
+      {" 会議室 ", "Prefix=\" 会議室 \""},
+      {"会議室 ", "Prefix=\"会議室 \""},
+      {"\t[\\#]", "Prefix=\"\t[\\#]\""},
+      {"\"引用\"", "Prefix=\"\"引用\"\""},
+      {"'x'", "Prefix=\"'x'\""},
+      {"a \"b\" c", "Prefix=a \"b\" c"},
+      {"\"", "Prefix=\""},
+      {" ", "Prefix=\" \""},
+      {"", "Prefix="},
+      {"[\\#]", "Prefix=[\\#]"},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    const Settings settings(dir / "Pelavoro.ini");
+    settings.SavePrefixSettings(row.value, true);
+    EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, row.value);
+    EXPECT_NE(ReadBytes(dir / "Pelavoro.ini").find("\r\n" + row.line + "\r\n"), std::string::npos)
+        << row.line;
+  }
+}
+
 // The logs converted last: newest first, each once, at most four.
 TEST(Settings, RecentLogsNewestFirstEachOnce) {
   TempDir dir;

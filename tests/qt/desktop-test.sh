@@ -277,3 +277,36 @@ others=$(xdotool search --onlyvisible --name '^Pelavoro ver' 2>/dev/null | grep 
 [ "$(recent File1)" = "$logs/a.log" ] || fail "F1 changed the recent logs: $(recent File1)"
 end_pelavoro
 echo "with neither a browser nor a file manager, F1 and the output folder were said in boxes and Pelavoro went on"
+
+# --- A prefix ending in a space, after a restart ---
+# " 会議室 " typed (pasted) into the prefix dialog is used as it is by the
+# next program too: the settings file keeps its blanks.
+unset XDG_DATA_DIRS XDG_DATA_HOME
+search_path=$work/bin:/usr/bin:/bin
+start_pelavoro "$work"
+xdotool windowactivate --sync "$main" key alt+o
+sleep 0.5
+xdotool key p
+new_window '^件名の前に付ける文字列の指定$'
+printf ' 会議室 ' | xclip -selection clipboard -loops 1 &
+pids+=($!)
+sleep 0.3
+# OK has the focus; Edit1 comes two Tabs on, CheckBox1 one more.
+xdotool key Tab Tab ctrl+a ctrl+v Tab
+sleep 0.3
+checkbox=$({ sed -n '/^\[Subject Prefix\]/,/^\[/p' "$ini" 2>/dev/null || true; } | tr -d '\r' |
+  sed -n 's/^Effective=//p')
+[ "$checkbox" = 1 ] || xdotool key space
+xdotool key Return
+sleep 0.5
+grep -q $'^Prefix=" 会議室 "\r$' "$ini" || fail "the prefix was stored as: $(grep '^Prefix' "$ini")"
+end_pelavoro
+rm -rf "$output"
+start_pelavoro "$work" "$logs/a.log"
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+iconv -f SHIFT_JIS -t UTF-8 "$output/01234.eml" | grep -q $'^Subject:  会議室 ' ||
+  fail "after a restart the subject is: $(iconv -f SHIFT_JIS -t UTF-8 "$output/01234.eml" | grep '^Subject')"
+end_pelavoro
+echo "a prefix \" 会議室 \" kept its spaces through the settings file into the next program's subjects"
