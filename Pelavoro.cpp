@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
 #include <filesystem>
@@ -122,7 +123,19 @@ int main(int argc, char** argv) {
   if (!arguments.isEmpty()) {
     std::vector<std::filesystem::path> logs;
     for (const QString& argument : arguments) logs.push_back(pelavoro::PathOfText(argument));
-    QTimer::singleShot(0, &Form1, [&Form1, logs] { Form1.ConvertGivenLogs(logs); });
+    // Once the window manager has placed the window: the boxes of the run
+    // centre over it, not over a window the screen does not show yet.
+    auto* placed = new QTimer(&Form1);
+    int waited = 0;
+    QObject::connect(placed, &QTimer::timeout, &Form1, [&Form1, logs, placed, waited]() mutable {
+      waited += 20;
+      const QWindow* window = Form1.windowHandle();
+      if (waited < 3000 && (window == nullptr || !window->isExposed())) return;
+      placed->deleteLater();
+      placed->stop();
+      Form1.ConvertGivenLogs(logs);
+    });
+    placed->start(20);
   }
   return QApplication::exec();
 }

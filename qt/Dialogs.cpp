@@ -8,11 +8,13 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -20,6 +22,7 @@
 
 #include "flow/FileChooserFilter.h"
 #include "flow/RunWatch.h"
+#include "qt/BoxText.h"
 #include "report/MessageText.h"
 
 namespace pelavoro {
@@ -40,8 +43,25 @@ QString FromUtf8(std::string_view text) {
 
 void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& shown,
              std::string_view detail) {
-  QMessageBox box(icon, title, FromUtf8(shown), QMessageBox::Ok, OwnerWindow());
+  QWidget* const owner = OwnerWindow();
+  QMessageBox box(icon, title, QString(), QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);  // log and path text is never markup
+  // Lines break where a reader expects, at half the screen's width: never
+  // inside a word or a path. The label is made as wide as the longest line,
+  // so that the box's own wrapping does not break them again.
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  const int width =
+      screen != nullptr ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
+  const QFontMetrics metrics(box.font());
+  const QString text = WrappedBoxText(FromUtf8(shown), metrics, width);
+  box.setText(text);
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    int widest = 0;
+    for (const QString& line : text.split(u'\n')) {
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    label->setMinimumWidth(widest + 2);
+  }
   if (!detail.empty()) box.setDetailedText(FromUtf8(detail));
   box.setEscapeButton(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "PipedLog.h"
+#include "qt/BoxText.h"
 #include "qt/Unit1.h"
 #include "qt/Unit2.h"
 #include "report/RunReport.h"
@@ -222,6 +223,103 @@ class MainWindowTest : public QObject {
     QVERIFY(ignored);
     QVERIFY(program.form.isEnabled());
     QCOMPARE(program.settings.LoadPrefixSettings().prefixTemplate, std::string("x\\#"));
+  }
+
+  // A box's lines break only at a space or after Japanese punctuation:
+  // never inside a word ("い." is never alone) nor inside a path, which is
+  // whole on one line; a line is wider than the box's width only when it is
+  // one piece.
+  void boxTextBreaksOnlyWhereAReaderExpects_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("characters");  // the width, in full-width characters
+    QTest::newRow("folder")
+        << QStringLiteral(
+               "フォルダ /home/taro/Desktop/~EML を開けません: フォルダを開くプログラム "
+               "(ファイルマネージャ) がありません.")
+        << QStringLiteral("/home/taro/Desktop/~EML") << 10;
+    QTest::newRow("path with a space")
+        << QStringLiteral(
+               "ブラウザが見つかりません.\n/home/taro/My Logs/doc/manual-ja.html "
+               "をブラウザで開いてください.")
+        << QStringLiteral("/home/taro/My Logs/doc/manual-ja.html") << 8;
+    QTest::newRow("one word") << QStringLiteral(
+                                     "ログファイルを選択してからもう一度変換してください.")
+                              << QString() << 6;
+    QTest::newRow("punctuation")
+        << QStringLiteral(
+               "変換を中止しました、書き出したメッセージは残っています。次を始められます。")
+        << QString() << 10;
+    QTest::newRow("summary")
+        << QStringLiteral(
+               "2個のログのうち 1個を変換し, 1個のメッセージを /tmp/x/~EML のログごとのフォルダ "
+               "に書き出しました.")
+        << QStringLiteral("/tmp/x/~EML") << 12;
+  }
+  void boxTextBreaksOnlyWhereAReaderExpects() {
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QFETCH(int, characters);
+    const QFontMetrics metrics(DesignedFont(13));
+    const int width = metrics.horizontalAdvance(QString(characters, u'あ'));
+    const QString wrapped = WrappedBoxText(text, metrics, width);
+    const QStringList lines = wrapped.split(u'\n');
+    static const QString kPunctuation = QStringLiteral("、。，．・：；！？）」』】〕〉》");
+    // Put together again, the lines give the text: each break is at a space
+    // (which went) or after punctuation, or a line of the text's own.
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      QVERIFY2(text.mid(at, lines[i].size()) == lines[i], qPrintable(wrapped));
+      at += lines[i].size();
+      if (i + 1 == lines.size()) break;
+      if (text[at] == u' ' || text[at] == u'\n') {
+        ++at;
+      } else {
+        QVERIFY2(kPunctuation.contains(text[at - 1]), qPrintable(wrapped));
+      }
+    }
+    QCOMPARE(at, text.size());
+    if (!path.isEmpty()) {
+      QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                           [&path](const QString& line) { return line.contains(path); }),
+               qPrintable(wrapped));
+    }
+    for (const QString& line : lines) {
+      const bool onePiece =
+          line == path ||
+          (!line.contains(u' ') && std::none_of(line.begin(), line.end() - 1,
+                                                [](QChar c) { return kPunctuation.contains(c); }));
+      QVERIFY2(metrics.horizontalAdvance(line) <= width || onePiece, qPrintable(line));
+    }
+    QVERIFY(lines.size() >=
+            (QString(QTest::currentDataTag()) == QStringLiteral("one word") ? 1 : 2));
+    if (QString(QTest::currentDataTag()) == QStringLiteral("one word")) QCOMPARE(wrapped, text);
+  }
+
+  // The box shows those lines whole: its label is as wide as the longest.
+  void boxShowsItsLinesWhole() {
+    QtMessagePresenter presenter(QStringLiteral("Pelavoro"));
+    const QString path =
+        QStringLiteral("/home/taro/Desktop/") + QString(40, u'x') + QStringLiteral("/~EML");
+    QString text;
+    int labelWidth = 0;
+    int pathWidth = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      QVERIFY(label != nullptr);
+      text = label->text();
+      labelWidth = label->contentsRect().width();
+      pathWidth = label->fontMetrics().horizontalAdvance(path);
+      box->accept();
+    });
+    presenter.ShowError(
+        ("フォルダ " + path +
+         " を開けません: フォルダを開くプログラム (ファイルマネージャ) がありません")
+            .toStdString());
+    QVERIFY2(text.split(u'\n').contains(path), qPrintable(text));
+    QVERIFY2(labelWidth >= pathWidth, qPrintable(QString::number(labelWidth)));
   }
 
   void errorBoxKeepsItsTextAndShowsTheReasonAsDetail() {

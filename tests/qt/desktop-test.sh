@@ -111,6 +111,20 @@ new_window() {
   seen=$(printf '%s\n%s' "$seen" "$window")
   sleep 0.3
 }
+# The centre of window $1 on the screen, as "x y".
+centre_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print int(x + w / 2), int(y + h / 2) }'
+}
+# Fails unless the box $window is centred over the main window.
+centred_over_main() {
+  local box main_window
+  box=$(centre_of "$window")
+  main_window=$(centre_of "$main")
+  awk -v a="$box" -v b="$main_window" 'BEGIN { split(a, p, " "); split(b, q, " ")
+    d = (p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2; exit d > 40 ^ 2 }' ||
+    fail "$1: the box is centred at $box, the main window at $main_window"
+}
 # Presses Return in the box $window.
 dismiss() {
   xdotool windowactivate --sync "$window" key Return 2>/dev/null ||
@@ -260,8 +274,10 @@ export XDG_DATA_DIRS=$work/no-entries XDG_DATA_HOME=$work/no-entries
 unset BROWSER
 start_pelavoro "$work" "$logs/a.log"
 new_window '^Pelavoro$'  # the completion box
+centred_over_main "a box at start-up"
 dismiss
 new_window '^Pelavoro$'  # the folder that cannot be shown
+centred_over_main "the folder's box"
 dismiss
 sleep 0.5
 kill -0 "$pelavoro" 2>/dev/null || fail "Pelavoro ended when the folder could not be shown"
