@@ -158,12 +158,17 @@ def main():
             ("hostile", "onerror", ["00001.html#m00001", "00001.html#m00002"]),
             ("hostile", "'quoted'", ["00001.html#m00001"]),
         ]
-        for name, words, expected in searches:
-            page = "search.html?q=" + urllib.parse.quote(words)
-            shown = browser.read_pages(os.path.join(work, name), [page])[page]
-            check([href for href, _ in shown["results"]] == expected,
-                  "search %r in %s: %r (%s)" % (words, name, shown["results"], shown["status"]))
-            check(shown["handlers"] == [] and not shown["alerted"], "search %r: handlers" % words)
+        for site in sorted({name for name, _, _ in searches}):
+            # One browser start for all the searches of a site.
+            pages = ["search.html?q=" + urllib.parse.quote(w) for n, w, _ in searches if n == site]
+            seen = browser.read_pages(os.path.join(work, site), pages)
+            for name, words, expected in searches:
+                if name != site:
+                    continue
+                shown = seen["search.html?q=" + urllib.parse.quote(words)]
+                check([href for href, _ in shown["results"]] == expected,
+                      "search %r in %s: %r (%s)" % (words, name, shown["results"], shown["status"]))
+                check(shown["handlers"] == [] and not shown["alerted"], "search %r: handlers" % words)
         # As a user's browser opens it: no flag that lets pages read each other.
         dom = browser.dump_dom("file://" + os.path.join(work, "replies", "search.html") + "?q=" +
                                urllib.parse.quote("ＡＢＣ０１２３４"))
