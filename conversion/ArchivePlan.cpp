@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "file/FileHandle.h"
 #include "file/PathText.h"
 #include "html/Site.h"
 #include "mail/OutputFolder.h"
@@ -197,21 +198,22 @@ ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
 
 bool SystemFileTree::List(const std::filesystem::path& folder, std::vector<Entry>& entries,
                           int& error) const {
-  std::error_code failure;
-  std::filesystem::directory_iterator walk(folder, failure);
-  for (const std::filesystem::directory_iterator end; !failure && walk != end;
-       walk.increment(failure)) {
-    const std::filesystem::directory_entry& entry = *walk;
+  // Listed by the file layer, which reads folders of any path's length.
+  std::vector<std::filesystem::path> names;
+  const bool listed = ListFolder(folder, names, error);
+  for (const std::filesystem::path& name : names) {
+    const std::filesystem::path path = folder / name;
     std::uint64_t size = 0;
-    EntryType type = TypeOf(entry.path(), true, size);
+    EntryType type = TypeOf(path, true, size);
     // A link to a folder is never entered from a folder: it could lead out
     // of it, or round in a circle.
     std::error_code linkError;
-    if (type == EntryType::Folder && entry.is_symlink(linkError)) type = EntryType::Link;
-    entries.push_back({entry.path(), type, size});
+    if (type == EntryType::Folder && std::filesystem::is_symlink(path, linkError)) {
+      type = EntryType::Link;
+    }
+    entries.push_back({path, type, size});
   }
-  error = failure.value();
-  return !failure;
+  return listed;
 }
 
 EntryType SystemFileTree::TypeOf(const std::filesystem::path& path, bool followLink,

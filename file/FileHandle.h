@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelavoro {
 
@@ -101,6 +102,17 @@ int ReplaceFileContents(const std::filesystem::path& target, std::string_view co
 // Makes the folder `path` (one level); one that is there already counts as
 // made. 0, or the error.
 int CreateFolder(const std::filesystem::path& path);
+
+// The form of `path` that the system's file calls take whatever its length:
+// on Windows an absolute path longer than its old limit of 260 characters
+// in the \\?\ form (whole, with "\" only); elsewhere `path` itself.
+std::filesystem::path LongPathForm(const std::filesystem::path& path);
+
+// The names in the folder `folder` ("." and ".." left out), in the system's
+// order. False, with the names listed so far and the error, when it cannot
+// be read to the end.
+bool ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names,
+                int& error);
 
 // True when the file `path` exists and no one may write it.
 bool IsReadOnlyFile(const std::filesystem::path& path);

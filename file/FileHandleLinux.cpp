@@ -123,6 +123,20 @@ bool IsReadOnlyFile(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0;
 }
 
+std::filesystem::path LongPathForm(const std::filesystem::path& path) { return path; }
+
+bool ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names,
+                int& error) {
+  std::error_code failure;
+  std::filesystem::directory_iterator walk(folder, failure);
+  for (const std::filesystem::directory_iterator end; !failure && walk != end;
+       walk.increment(failure)) {
+    names.push_back(walk->path().filename());
+  }
+  error = failure.value();
+  return !failure;
+}
+
 bool IsNotFound(int error) { return error == ENOENT; }
 
 bool IsAlreadyThere(int error) { return error == EEXIST; }

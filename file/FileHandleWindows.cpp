@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <type_traits>
 
 #include "file/FileHandle.h"
 #include "file/PathText.h"
@@ -24,6 +25,45 @@ int LastError() { return static_cast<int>(::GetLastError()); }
 constexpr std::size_t kLargestPiece = 1u << 30;
 
 }  // namespace
+
+std::filesystem::path LongPathForm(const std::filesystem::path& path) {
+  // Room for a file name after a folder's path: CreateDirectoryW stops at 248.
+  constexpr std::size_t kShortEnough = 240;
+  const std::wstring& text = path.native();
+  if (text.size() < kShortEnough || text.starts_with(L"\\\\?\\")) return path;
+  std::error_code unknown;
+  std::filesystem::path whole = std::filesystem::absolute(path, unknown);
+  if (unknown) whole = path;
+  // The \\?\ form is passed on as it is: no "/", ".", ".." of its own.
+  const std::wstring normal = whole.lexically_normal().make_preferred().native();
+  if (normal.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + normal.substr(2);
+  return L"\\\\?\\" + normal;
+}
+
+bool ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names,
+                int& error) {
+  struct FindHandleClose {
+    void operator()(HANDLE find) const { ::FindClose(find); }
+  };
+  const std::wstring pattern = (LongPathForm(folder) / L"*").native();
+  WIN32_FIND_DATAW found{};
+  const HANDLE first = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                          FindExSearchNameMatch, nullptr, 0);
+  if (first == INVALID_HANDLE_VALUE) {
+    error = LastError();
+    // A drive's root has no "." and ".."; an empty one has nothing at all.
+    if (error == ERROR_FILE_NOT_FOUND) error = 0;
+    return error == 0;
+  }
+  const std::unique_ptr<std::remove_pointer_t<HANDLE>, FindHandleClose> find(first);
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (::FindNextFileW(find.get(), &found));
+  error = LastError();
+  if (error == ERROR_NO_MORE_FILES) error = 0;
+  return error == 0;
+}
 
 int FileHandle::CloseNative(Native native) {
   return ::CloseHandle(reinterpret_cast<HANDLE>(native)) ? 0 : LastError();
@@ -47,7 +87,7 @@ std::optional<FileStatus> StatusOf(const FileHandle& file) {
 FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool) {
   // Others may go on writing or even delete the file while it is read, as
   // on Linux.
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
+  const HANDLE handle = ::CreateFileW(LongPathForm(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   error = handle == INVALID_HANDLE_VALUE ? LastError() : 0;
@@ -130,7 +170,7 @@ int ReplaceFileContents(const std::filesystem::path& target, std::string_view co
   for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = target;
     temporary += L"." + std::to_wstring(random()) + L".tmp";
-    handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    handle = ::CreateFileW(LongPathForm(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -139,22 +179,22 @@ int ReplaceFileContents(const std::filesystem::path& target, std::string_view co
   int error = WriteAll(file, contents);
   if (error == 0 && !::FlushFileBuffers(handle)) error = LastError();
   if (const int closeError = file.Close(); error == 0) error = closeError;
-  if (error == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+  if (error == 0 && !::MoveFileExW(LongPathForm(temporary).c_str(), LongPathForm(target).c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
   }
-  if (error != 0) ::DeleteFileW(temporary.c_str());
+  if (error != 0) ::DeleteFileW(LongPathForm(temporary).c_str());
   return error;
 }
 
 int CreateFolder(const std::filesystem::path& path) {
-  if (::CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  if (::CreateDirectoryW(LongPathForm(path).c_str(), nullptr)) return 0;
   const int error = LastError();
   return error == ERROR_ALREADY_EXISTS ? 0 : error;
 }
 
 bool IsReadOnlyFile(const std::filesystem::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }

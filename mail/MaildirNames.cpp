@@ -1,8 +1,10 @@
 #include "mail/MaildirNames.h"
 
 #include <system_error>
+#include <vector>
 
 #include "file/FileFailure.h"
+#include "file/FileHandle.h"
 #include "file/PathText.h"
 #include "mail/MailStores.h"
 
@@ -23,12 +25,12 @@ std::string_view MaildirNames::ConverterPart(std::string_view fileName) {
 MaildirNames::MaildirNames(const std::filesystem::path& folder) {
   const std::string seen = std::string(1, kMaildirInfoSeparator) + "2,S";
   for (const char* sub : {"cur", "new"}) {
-    std::error_code error;
-    std::filesystem::directory_iterator walk(folder / sub, error);
-    if (error == std::errc::no_such_file_or_directory) continue;
-    for (const std::filesystem::directory_iterator end; !error && walk != end;
-         walk.increment(error)) {
-      std::string name = PathText(walk->path().filename());
+    std::vector<std::filesystem::path> names;
+    int error = 0;
+    const bool listed = ListFolder(folder / sub, names, error);
+    if (!listed && IsNotFound(error)) continue;
+    for (const std::filesystem::path& listedName : names) {
+      std::string name = PathText(listedName);
       const std::string_view part = ConverterPart(name);
       if (part.empty()) continue;
       if (sub == std::string_view("cur") && name.size() == part.size() + seen.size() &&
@@ -38,7 +40,7 @@ MaildirNames::MaildirNames(const std::filesystem::path& folder) {
       renamed_.insert_or_assign(std::string(part), MaildirPlace{sub, std::move(name)});
     }
     // Not knowing where the messages are could make copies of them.
-    if (error) ThrowIoFailure(FileAction::OpenFolder, folder / sub, error.value());
+    if (!listed) ThrowIoFailure(FileAction::OpenFolder, folder / sub, error);
   }
 }
 

@@ -15,7 +15,7 @@ FileHandle FileOf(HANDLE handle) {
 }
 
 bool IsFolder(const std::filesystem::path& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -26,8 +26,8 @@ int RemoveName(const std::filesystem::path& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path aside = path;
     aside += L".replaced-" + std::to_wstring(attempt);
-    if (::MoveFileExW(path.c_str(), aside.c_str(), 0)) {
-      ::DeleteFileW(aside.c_str());  // gone now, or once the other handle closes
+    if (::MoveFileExW(LongPathForm(path).c_str(), LongPathForm(aside).c_str(), 0)) {
+      ::DeleteFileW(LongPathForm(aside).c_str());  // gone now, or once the other handle closes
       return 0;
     }
     const DWORD error = ::GetLastError();
@@ -42,7 +42,7 @@ int RemoveName(const std::filesystem::path& path) {
 
 OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentity> log)
     : path_(std::move(path)), log_(log) {
-  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  const DWORD attributes = ::GetFileAttributesW(LongPathForm(path_).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     openError_ = static_cast<int>(::GetLastError());
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -53,14 +53,14 @@ OutputFolder::OutputFolder(std::filesystem::path path, std::optional<FileIdentit
 OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
     : path_(parent.path_ / PathFromUtf8(name)), log_(parent.log_) {
   if (parent.openError_ != 0) ThrowIoFailure(FileAction::Create, path_, parent.openError_);
-  made_ = ::CreateDirectoryW(path_.c_str(), nullptr) != 0;
+  made_ = ::CreateDirectoryW(LongPathForm(path_).c_str(), nullptr) != 0;
   if (!made_) {
     if (const DWORD error = ::GetLastError(); error != ERROR_ALREADY_EXISTS) {
       ThrowIoFailure(FileAction::Create, path_, static_cast<int>(error));
     }
   }
   // A symbolic link or junction of that name is not followed.
-  const DWORD attributes = ::GetFileAttributesW(path_.c_str());
+  const DWORD attributes = ::GetFileAttributesW(LongPathForm(path_).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     ThrowIoFailure(FileAction::OpenFolder, path_, static_cast<int>(::GetLastError()));
   }
@@ -73,9 +73,9 @@ OutputFolder::OutputFolder(const OutputFolder& parent, const std::string& name)
 FileHandle OutputFolder::OpenExisting(const std::string& name, int& error) const {
   // FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link or junction is opened as
   // itself, never followed.
-  FileHandle file =
-      FileOf(::CreateFileW((path_ / PathFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FileHandle file = FileOf(::CreateFileW(LongPathForm(path_ / PathFromUtf8(name)).c_str(),
+                                         GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
   return file;
 }
@@ -89,26 +89,26 @@ int OutputFolder::RemoveName(const std::string& name) const {
 }
 
 FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
-  FileHandle file = FileOf(
-      ::CreateFileW((path_ / PathFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FileHandle file = FileOf(::CreateFileW(
+      LongPathForm(path_ / PathFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   error = file.IsOpen() ? 0 : static_cast<int>(::GetLastError());
   return file;
 }
 
 void OutputFolder::RemoveEmptyFolder(const std::string& name) const noexcept {
   // Fails, as asked, on a folder that holds anything and on a file.
-  ::RemoveDirectoryW((path_ / PathFromUtf8(name)).c_str());
+  ::RemoveDirectoryW(LongPathForm(path_ / PathFromUtf8(name)).c_str());
 }
 
 void OutputFolder::Remove(const std::string& name) const noexcept {
-  ::DeleteFileW((path_ / PathFromUtf8(name)).c_str());
+  ::DeleteFileW(LongPathForm(path_ / PathFromUtf8(name)).c_str());
 }
 
 std::optional<FileStatus> OutputFolder::PlainFileStatus(const std::string& name) const {
   // FILE_FLAG_OPEN_REPARSE_POINT: a link is looked at as itself.
   const FileHandle file =
-      FileOf(::CreateFileW((path_ / PathFromUtf8(name)).c_str(), FILE_READ_ATTRIBUTES,
+      FileOf(::CreateFileW(LongPathForm(path_ / PathFromUtf8(name)).c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   const std::optional<FileStatus> status =
@@ -121,7 +121,8 @@ void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
                           const std::string& to) const {
   const std::filesystem::path source = path_ / PathFromUtf8(from);
   const std::filesystem::path destination = target.path_ / PathFromUtf8(to);
-  if (!::MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!::MoveFileExW(LongPathForm(source).c_str(), LongPathForm(destination).c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
     ThrowIoFailure(FileAction::Rename, destination, static_cast<int>(::GetLastError()));
   }
 }
@@ -142,9 +143,10 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   {
     // A file of the name that is the user's is looked at before the lock
     // is opened, since that open removes it when the run ends.
-    const FileHandle there = FileOf(::CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const FileHandle there =
+        FileOf(::CreateFileW(LongPathForm(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (there.IsOpen()) {
       const std::optional<FileStatus> status = StatusOf(there);
       if (status && !status->plain) ThrowIoFailure(FileAction::LockNotAFile, path, 0);
@@ -154,7 +156,7 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   // Shared with no one, so a second run cannot open it; deleted with its
   // last handle, even when the run is killed.
   file_ = FileOf(::CreateFileW(
-      path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      LongPathForm(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file_.IsOpen()) {
     TakeAsLockFile(file_, path);
@@ -166,7 +168,7 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
   }
   // A lock file that is there but cannot be opened: the run never goes on
   // without its lock.
-  if (const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
       attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       ThrowIoFailure(FileAction::LockNotAFile, path, 0);
