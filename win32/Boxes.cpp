@@ -121,30 +121,63 @@ BoxTexts BoxTextsOf(std::string_view message, std::string_view detail) {
 
 namespace {
 
-BOOL CALLBACK ShowPrefixCharacters(HWND control, LPARAM) {
+// What the task dialog's events need: the window it is centred over, its
+// texts, and which of them it was given again in the static controls' form.
+struct ShownBox {
+  HWND owner;
+  const BoxTexts& texts;
+  std::wstring markedContent = WideOfUtf8(MarkedText(Utf8OfWide(texts.content)));
+  std::wstring markedDetails = WideOfUtf8(MarkedText(Utf8OfWide(texts.details)));
+  bool contentMarked = false;
+  bool detailsMarked = false;
+};
+
+struct StaticSearch {
+  const std::wstring& text;
+  bool found = false;
+};
+
+BOOL CALLBACK FindStaticText(HWND control, LPARAM data) {
+  auto& search = *reinterpret_cast<StaticSearch*>(data);
   std::array<wchar_t, 16> kind{};
   if (::GetClassNameW(control, kind.data(), static_cast<int>(kind.size())) > 0 &&
-      ::lstrcmpiW(kind.data(), L"Static") == 0) {
-    const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
-    if ((style & SS_NOPREFIX) == 0) {
-      ::SetWindowLongPtrW(control, GWL_STYLE, style | SS_NOPREFIX);
-      ::InvalidateRect(control, nullptr, TRUE);
-    }
+      ::lstrcmpiW(kind.data(), L"Static") == 0 && TextOf(control) == search.text) {
+    search.found = true;
   }
-  return TRUE;
+  return !search.found;
+}
+
+// Whether the task dialog shows `text` in a static control of its own.
+bool InStaticControl(HWND dialog, const std::wstring& text) {
+  StaticSearch search{text};
+  ::EnumChildWindows(dialog, &FindStaticText, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Windows' own task dialog shows its content and details as they are (only
-// with hyperlinks on does "&" mark an access key). A task dialog drawn with
-// static controls (wine's) would read "&" as a mark: those controls are
-// told not to.
-// The box is put over its owner here too: wine's task dialog puts every box
-// after a session's first at the owner's corner.
-HRESULT CALLBACK OnTaskDialogEvent(HWND dialog, UINT event, WPARAM, LPARAM, LONG_PTR owner) {
-  if (event == TDN_CREATED) CentreWindowOver(dialog, reinterpret_cast<HWND>(owner));
+// with hyperlinks on does "&" mark an access key). A task dialog made of
+// static controls (wine's) reads "&" as a mark, there and where it measures
+// the text: that one is given the texts again with every "&" doubled, so
+// that it shows and measures them as they are. Then the box is put over its
+// owner: wine's task dialog puts every box after a session's first at the
+// owner's corner.
+HRESULT CALLBACK OnTaskDialogEvent(HWND dialog, UINT event, WPARAM, LPARAM, LONG_PTR data) {
+  auto& box = *reinterpret_cast<ShownBox*>(data);
   if (event == TDN_CREATED || event == TDN_EXPANDO_BUTTON_CLICKED) {
-    ::EnumChildWindows(dialog, &ShowPrefixCharacters, 0);
+    if (!box.contentMarked && box.markedContent != box.texts.content &&
+        InStaticControl(dialog, box.texts.content)) {
+      box.contentMarked = true;
+      ::SendMessageW(dialog, TDM_SET_ELEMENT_TEXT, TDE_CONTENT,
+                     reinterpret_cast<LPARAM>(box.markedContent.c_str()));
+    }
+    if (!box.detailsMarked && box.markedDetails != box.texts.details &&
+        InStaticControl(dialog, box.texts.details)) {
+      box.detailsMarked = true;
+      ::SendMessageW(dialog, TDM_SET_ELEMENT_TEXT, TDE_EXPANDED_INFORMATION,
+                     reinterpret_cast<LPARAM>(box.markedDetails.c_str()));
+    }
   }
+  if (event == TDN_CREATED) CentreWindowOver(dialog, box.owner);
   return S_OK;
 }
 
@@ -171,8 +204,9 @@ void TaskDialogPresenter::Show(std::string_view message, std::string_view detail
   config.pszMainIcon = error ? TD_ERROR_ICON : nullptr;
   config.pszContent = texts.content.c_str();
   config.dwCommonButtons = TDCBF_OK_BUTTON;
+  ShownBox shown{config.hwndParent, texts};
   config.pfCallback = &OnTaskDialogEvent;
-  config.lpCallbackData = reinterpret_cast<LONG_PTR>(config.hwndParent);
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(&shown);
   if (!texts.details.empty()) {
     config.pszExpandedInformation = texts.details.c_str();
     config.pszCollapsedControlText = L"詳細を表示";

@@ -254,28 +254,60 @@ TEST(Win32Boxes, AreGivenTheMessagesCharacters) {
   EXPECT_EQ(texts.details, L"C:\\a&b.log を開けません");
 }
 
+// The text a static control draws: its own, or with "&" read as the mark
+// of an access key ("&&" for "&") unless it has SS_NOPREFIX.
+std::wstring DrawnText(HWND control) {
+  const std::wstring text = TextOf(control);
+  if ((::GetWindowLongPtrW(control, GWL_STYLE) & SS_NOPREFIX) != 0) return text;
+  std::wstring drawn;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    drawn += text[i];
+  }
+  return drawn;
+}
+
+// Whether the control is tall enough for its text as it draws it.
+bool HoldsItsText(HWND control) {
+  RECT place{};
+  ::GetClientRect(control, &place);
+  RECT needed = place;
+  HDC dc = ::GetDC(control);
+  const HGDIOBJ before =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  const bool noPrefix = (::GetWindowLongPtrW(control, GWL_STYLE) & SS_NOPREFIX) != 0;
+  const std::wstring text = TextOf(control);
+  ::DrawTextW(dc, text.c_str(), -1, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | (noPrefix ? DT_NOPREFIX : 0));
+  ::SelectObject(dc, before);
+  ::ReleaseDC(control, dc);
+  return needed.bottom - needed.top <= place.bottom - place.top;
+}
+
 // As this system's task dialog draws a box: where it draws its texts with
-// static controls (wine does), each shows "&" as it is, the details too once
-// they are shown. Read from another thread while the box waits for OK.
-TEST(Win32Boxes, ShowAnAmpersandAsItIs) {
+// static controls (wine does), each shows "&" as it is, whole, the details
+// too once they are shown. Read from another thread while the box waits.
+TEST(Win32Boxes, ShowAnAmpersandAsItIsAndWhole) {
   Owner owner;
   TaskDialogPresenter presenter(L"Pelavoro box test", owner);
-  std::vector<std::wstring> shown;  // texts of the static controls, with no "&" mark
-  std::thread reader([&shown] {
+  std::vector<std::wstring> shown;  // what the static controls draw
+  std::vector<std::wstring> cut;    // those too small for it
+  std::thread reader([&shown, &cut] {
     HWND box = nullptr;
     for (int i = 0; i < 500 && box == nullptr; ++i) {
       box = ::FindWindowW(nullptr, L"Pelavoro box test");
       if (box == nullptr) ::Sleep(10);
     }
     if (box == nullptr) return;
-    const auto read = [&shown, box] {
+    const auto read = [&shown, &cut, box] {
+      ::Sleep(200);
       for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
            child = ::GetWindow(child, GW_HWNDNEXT)) {
         wchar_t kind[16] = {};
         ::GetClassNameW(child, kind, 16);
-        const auto style = ::GetWindowLongPtrW(child, GWL_STYLE);
-        if (::lstrcmpiW(kind, L"Static") == 0 && (style & SS_NOPREFIX) != 0) {
-          shown.push_back(TextOf(child));
+        if (::lstrcmpiW(kind, L"Static") == 0 && ::IsWindowVisible(child)) {
+          shown.push_back(DrawnText(child));
+          if (!HoldsItsText(child)) cut.push_back(shown.back());
         }
         if (::lstrcmpiW(kind, L"Button") == 0 && TextOf(child) == L"詳細を表示") {
           ::SendMessageW(child, BM_CLICK, 0, 0);
@@ -283,17 +315,19 @@ TEST(Win32Boxes, ShowAnAmpersandAsItIs) {
       }
     };
     read();
-    ::Sleep(200);
     read();
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
-  presenter.ShowMessage("ドラッグ&&ドロップ", "C:\\a&b.log");
+  presenter.ShowMessage("ファイルを Outlook Express 5 にドラッグ&&ドロップして下さい.",
+                        "C:\\logs\\gone & lost.log");
   reader.join();
   const auto isShown = [&shown](const std::wstring& text) {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
   };
-  EXPECT_TRUE(isShown(L"ドラッグ&ドロップ")) << shown.size() << " texts shown as they are";
-  EXPECT_TRUE(isShown(L"C:\\a&b.log")) << "the details are not shown as they are";
+  EXPECT_TRUE(isShown(L"ファイルを Outlook Express 5 にドラッグ&ドロップして下さい."))
+      << shown.size() << " texts shown";
+  EXPECT_TRUE(isShown(L"C:\\logs\\gone & lost.log")) << "the details are not shown as they are";
+  EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut short";
 }
 
 }  // namespace
