@@ -47,6 +47,31 @@ class WatchedSource : public ByteSource {
   std::uint64_t read_ = 0;
 };
 
+// The messages as they begin, told to the caller that asked to be told;
+// everything else passes on unchanged.
+class CountedSink : public MessageSink {
+ public:
+  CountedSink(MessageSink& sink, const std::function<void()>& begun) : sink_(sink), begun_(begun) {}
+  void Begin(MessageHead head) override {
+    sink_.Begin(std::move(head));
+    begun_();
+  }
+  bool InMessage() const override { return sink_.InMessage(); }
+  void Text(std::string_view lines, std::size_t longestLine) override {
+    sink_.Text(lines, longestLine);
+  }
+  void TextLine(std::string_view line) override { sink_.TextLine(line); }
+  void TextPiece(std::string_view piece, bool first, bool last) override {
+    sink_.TextPiece(piece, first, last);
+  }
+  void Finish() override { sink_.Finish(); }
+  void Stop() override { sink_.Stop(); }
+
+ private:
+  MessageSink& sink_;
+  const std::function<void()>& begun_;
+};
+
 // The writer of the output form the run was asked for. Mail in each of its
 // stores is one writer; another form of output is another MessageOutput,
 // made here.
@@ -81,7 +106,11 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
     const std::unique_ptr<MessageOutput> output = OutputOfChosenForm(request, file);
     MessageNames ownNames;
     NamingSink named(*output, request.naming != nullptr ? *request.naming : ownNames);
-    LogSplitter splitter(reader, named, request.heldLineLength);
+    // Only a caller that asks is told of each message: the others' runs
+    // pass nothing more.
+    CountedSink counted(named, request.messageBegun);
+    LogSplitter splitter(reader, request.messageBegun ? static_cast<MessageSink&>(counted) : named,
+                         request.heldLineLength);
     try {
       const InputForm form = source.Form();
       SplitOutcome outcome = splitter.Run();

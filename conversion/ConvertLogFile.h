@@ -28,6 +28,9 @@ struct ConversionRequest {
   // Called as the log is read, with the bytes read so far and the log's size
   // (0 when unknown); returning false stops the run (Cancelled).
   std::function<bool(std::uint64_t read, std::uint64_t size)> progress{};
+  // Called as each message begins (the one before it is then whole); a run
+  // whose log has no size (a pipe) shows its progress so.
+  std::function<void()> messageBegun{};
   // Longest part of a line held in memory; the rest of a longer line is
   // copied or skipped in pieces. Tests make it small.
   std::size_t heldLineLength = 64 * 1024;

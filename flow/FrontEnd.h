@@ -56,5 +56,8 @@ class ProgramEnd {
 // The text of the progress dialog and its button.
 inline constexpr std::string_view kRunningText = "ログファイルを変換しています...";
 inline constexpr std::string_view kCancelText = "キャンセル";
+// After the number of messages written so far, under the text, when the
+// log's size is not known (a pipe): the bar then only shows it is busy.
+inline constexpr std::string_view kWrittenSoFarText = "個のメッセージを書き出しました.";
 
 }  // namespace pelavoro

@@ -108,6 +108,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
     return watch.Report(read, size);
   };
+  request.messageBegun = [&watch] { watch.MessageBegun(); };
   const ConversionResult result = RunOffTheWindowThread<ConversionResult>(
       watch, [&request] { return ConvertLogFile(request); });
   ReportRun(result, outputFolder);
@@ -128,6 +129,7 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
                          .workers = UsableCores()};
   RunWatch watch;
   request.progress = [&watch](const ArchiveProgress& progress) {
+    watch.MessagesWrittenSoFar(progress.messages);
     return watch.Report(progress.bytesRead, progress.bytes);
   };
   std::vector<std::filesystem::path> converted;  // in the order they converted

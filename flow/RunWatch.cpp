@@ -27,6 +27,12 @@ int RunWatch::Share(int steps) const {
                                    : read / (1 << 20) % whole);
 }
 
+std::size_t RunWatch::MessagesWritten() const {
+  const std::size_t begun = begun_.load(std::memory_order_relaxed);
+  // The message begun last is being written.
+  return std::max(written_.load(std::memory_order_relaxed), begun > 0 ? begun - 1 : 0);
+}
+
 bool RunWatch::Done() const {
   const std::lock_guard lock(mutex_);
   return done_;

@@ -16,12 +16,21 @@ class RunWatch {
   // The run has ended (however); wakes the waiting window.
   void Finish();
 
+  // A message began: the ones before it are written.
+  void MessageBegun() { begun_.fetch_add(1, std::memory_order_relaxed); }
+  // The messages of a run over many logs written so far.
+  void MessagesWrittenSoFar(std::size_t messages) {
+    written_.store(messages, std::memory_order_relaxed);
+  }
+
   // The window's side.
   bool Done() const;
   void RequestCancel() { cancel_.store(true); }
   bool CancelRequested() const { return cancel_.load(); }
   std::uint64_t BytesRead() const { return read_.load(std::memory_order_relaxed); }
   std::uint64_t LogSize() const { return size_.load(std::memory_order_relaxed); }
+  // The messages written so far (whole ones).
+  std::size_t MessagesWritten() const;
   // How far the run has read, in `steps` (for a progress bar); an endless
   // log (a pipe) has no size, so the bar then only moves.
   int Share(int steps) const;
@@ -34,6 +43,8 @@ class RunWatch {
   std::atomic<std::uint64_t> read_{0};
   std::atomic<std::uint64_t> size_{0};
   std::atomic<bool> cancel_{false};
+  std::atomic<std::size_t> begun_{0};
+  std::atomic<std::size_t> written_{0};
   mutable std::mutex mutex_;
   bool done_ = false;
   std::function<void()> wake_;

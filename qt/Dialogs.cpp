@@ -228,7 +228,17 @@ void QtRunProgress::Wait(RunWatch& run) {
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);
   QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&run] { run.RequestCancel(); });
-  const auto showProgress = [&run, &dialog] { dialog.setValue(run.Share(kSteps)); };
+  const auto showProgress = [&run, &dialog] {
+    if (run.LogSize() > 0) {
+      if (dialog.maximum() != kSteps) dialog.setRange(0, kSteps);
+      dialog.setValue(run.Share(kSteps));
+      return;
+    }
+    // No size to measure against: a busy bar and the messages so far.
+    dialog.setRange(0, 0);
+    dialog.setLabelText(FromUtf8(kRunningText) + u'\n' + QString::number(run.MessagesWritten()) +
+                        FromUtf8(kWrittenSoFarText));
+  };
   QTimer ticks;
   QObject::connect(&ticks, &QTimer::timeout, &dialog, showProgress);
   ticks.start(100);

@@ -319,6 +319,20 @@ TEST_F(ConvertLogFileTest, EnglishTextAndRandomBytesAreNoLogInAnyForm) {
   }
 }
 
+// A caller that asks is told of each message as it begins, and the files
+// are the same as without.
+TEST_F(ConvertLogFileTest, EachMessageIsToldAsItBegins) {
+  ConversionRequest request{PELAVORO_SAMPLE_LOG, {out_, "[\\#]"}};
+  int begun = 0;
+  request.messageBegun = [&begun] { ++begun; };
+  EXPECT_EQ(Written(ConvertLogFile(request)), 3);
+  EXPECT_EQ(begun, 3);
+  const std::filesystem::path expected = PELAVORO_TEST_DATA "/expected/forum/eml-shift_jis";
+  for (const auto& name : FileNames(expected)) {
+    EXPECT_EQ(Message(name), ReadBytes(expected / name)) << name;
+  }
+}
+
 TEST_F(ConvertLogFileTest, BundledSampleMatchesExpectedFiles) {
   const std::filesystem::path expected = PELAVORO_TEST_DATA "/expected/forum/eml-shift_jis";
   EXPECT_EQ(Written(ConvertLogFile({PELAVORO_SAMPLE_LOG, {out_, "[\\#]"}})), 3);

@@ -551,6 +551,37 @@ class MainWindowTest : public QObject {
     QVERIFY(program.form.Button1->isEnabled() && program.form.MainMenu1->isEnabled());
   }
 
+  // A log with no size (a pipe): the bar only shows that the run is busy,
+  // and the text says how many messages are written so far.
+  void progressOfALogWithoutSizeIsABusyBarWithTheMessagesSoFar() {
+    Program program;
+    program.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    RunWatch run;
+    std::jthread conversion([&run] {
+      for (int message = 0; message < 4; ++message) run.MessageBegun();
+      for (int step = 0; step < 1000 && run.Report(1000 + step, 0); ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      run.Finish();
+    });
+    int maximum = -1;
+    QString label;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = program.form.findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
+      if (dialog == nullptr || !dialog->isVisible() || maximum >= 0) return;
+      maximum = dialog->maximum();
+      label = dialog->labelText();
+      dialog->findChild<QPushButton*>()->click();
+    });
+    poll.start(20);
+    QtRunProgress().Wait(run);
+    QCOMPARE(maximum, 0);
+    QCOMPARE(label,
+             QStringLiteral("ログファイルを変換しています...\n3個のメッセージを書き出しました."));
+  }
+
   // The four lines say the chosen form; the classic form keeps the design's.
   // Each label is tall enough for its font's line (no descender cut).
   void descriptionFollowsTheOutputFormAndFitsItsFont() {
