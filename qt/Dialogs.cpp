@@ -50,8 +50,8 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
   // inside a word or a path. The label is made as wide as the longest line,
   // so that the box's own wrapping does not break them again.
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-  const int width =
-      screen != nullptr ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
+  const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1000;
+  const int width = std::min(screenWidth / 2, 500);
   const QFontMetrics metrics(box.font());
   const QString text = WrappedBoxText(FromUtf8(shown), metrics, width);
   box.setText(text);
@@ -60,7 +60,8 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
     for (const QString& line : text.split(u'\n')) {
       widest = std::max(widest, metrics.horizontalAdvance(line));
     }
-    label->setMinimumWidth(widest + 2);
+    // Only a path wider than the screen must break (where Qt breaks it).
+    label->setMinimumWidth(std::min(widest + 2, screenWidth - 120));
   }
   if (!detail.empty()) box.setDetailedText(FromUtf8(detail));
   box.setEscapeButton(QMessageBox::Ok);
