@@ -7,7 +7,9 @@
 
   // The full-width forms of U+FF61 to U+FF9F, given by the converter.
   var HALF_WIDTH_KATAKANA = "%HALF_WIDTH_KATAKANA%";
-  var SHOWN_AT_MOST = 1000;
+  // Results shown before the search waits to be asked for more, so that a
+  // phone does not load every piece for a word that is everywhere.
+  var SHOWN_AT_ONCE = 1000;
 
   // The kana `base` with the voiced (or semi-voiced) mark, or 0.
   function voiced(base, semi) {
@@ -83,6 +85,8 @@
   document.title = words + " - " + document.title;
 
   var found = 0;
+  var shownAtMost = SHOWN_AT_ONCE;
+  var more = null;  // the button that goes on searching
   var logAt = 0;
   var pieceAt = 0;
   var piecesDone = 0;
@@ -113,19 +117,40 @@
     results.appendChild(item);
   }
 
+  // A piece's matches are all shown, so that going on loses none.
   window.pelavoroPiece = function (entries) {
     var log = logs[logAt];
     for (var i = 0; i < entries.length; ++i) {
       if (entries[i][5].indexOf(wanted) < 0) continue;
-      if (++found <= SHOWN_AT_MOST) show(log, entries[i]);
+      ++found;
+      show(log, entries[i]);
     }
   };
 
   function report(done) {
     var text = "「" + words + "」: " + found + " 件";
-    if (found > SHOWN_AT_MOST) text += "（最初の " + SHOWN_AT_MOST + " 件を表示）";
     if (!done) text += "　検索中… " + piecesDone + " / " + piecesAll;
     say(text);
+  }
+
+  // Enough is shown: the rest is searched only when asked for.
+  function pause() {
+    say("「" + words + "」: " + found + " 件（全体の " + piecesDone + " / " + piecesAll +
+        " を検索しました）");
+    if (more === null) {
+      more = document.createElement("button");
+      more.type = "button";
+      more.id = "more";
+      more.textContent = "続きを探す";
+      more.addEventListener("click", function () {
+        more.hidden = true;
+        shownAtMost = found + SHOWN_AT_ONCE;
+        report(false);
+        next();
+      });
+      results.parentNode.insertBefore(more, results.nextSibling);
+    }
+    more.hidden = false;
   }
 
   function next() {
@@ -143,6 +168,10 @@
     script.onload = function () {
       script.remove();  // its data are let go once searched
       ++piecesDone;
+      if (found >= shownAtMost && piecesDone < piecesAll) {
+        pause();
+        return;
+      }
       report(false);
       next();
     };

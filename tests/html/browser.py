@@ -53,6 +53,7 @@ function read(doc, url) {
   return {lang: doc.documentElement.lang, title: doc.title, handlers: handlers, sources: sources,
           scripts: doc.scripts.length, articles: articles, links: links, results: results,
           status: status ? status.textContent : null,
+          more: !!doc.getElementById("more") && !doc.getElementById("more").hidden,
           h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
           sections: Array.from(doc.querySelectorAll("section h2")).map(function (e) { return e.textContent; }),
           landmarks: Array.from(doc.querySelectorAll("main, nav, header")).map(function (e) { return e.tagName.toLowerCase(); }),
@@ -73,11 +74,18 @@ function next(i) {
         setTimeout(settle, 25);
         return;
       }
+      // "#all": the person asks for more until everything is searched.
+      var more = doc.getElementById("more");
+      if (/#all$/.test(pages[i]) && more && !more.hidden && ++tries < 400) {
+        more.click();
+        setTimeout(settle, 25);
+        return;
+      }
       found[pages[i]] = read(doc, pages[i]);
       next(i + 1);
     })();
   };
-  frame.src = pages[i];
+  frame.src = pages[i].replace(/#all$/, "");
 }
 next(0);
 </script>

@@ -186,9 +186,19 @@ def main():
         pieces = glob.glob(os.path.join(work, "big", "search-*.js"))
         check(len(pieces) >= 2, "big: %d search pieces" % len(pieces))
         page = "search.html?q=" + urllib.parse.quote("目印")
-        shown = browser.read_pages(os.path.join(work, "big"), [page])[page]
+        # A word in every message: the first thousand and more shown, the
+        # rest searched when asked for.
+        common = "search.html?q=" + urllib.parse.quote("長い本文")
+        seen = browser.read_pages(os.path.join(work, "big"), [page, common, common + "#all"])
+        shown = seen[page]
         check([h for h, _ in shown["results"]] == ["00001.html#m00001", "02999.html#m02999"],
               "big: %r (%s)" % (shown["results"], shown["status"]))
+        first, everything = seen[common], seen[common + "#all"]
+        check(1000 <= len(first["results"]) < 2999 and first["more"],
+              "big: %d results first, more: %r (%s)" % (len(first["results"]), first["more"], first["status"]))
+        check(len(everything["results"]) == 2999 and not everything["more"] and
+              len(set(h for h, _ in everything["results"])) == 2999,
+              "big: %d results in all (%s)" % (len(everything["results"]), everything["status"]))
 
         # A phone's width: no page scrolls sideways.
         narrow = browser.read_pages(os.path.join(work, "replies"), pages_of(os.path.join(work, "replies")), width=375)
