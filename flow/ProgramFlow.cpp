@@ -240,7 +240,7 @@ void ProgramFlow::RecentLogClick(const std::filesystem::path& log) {
   std::error_code unknown;
   if (std::filesystem::status(log, unknown).type() == std::filesystem::file_type::not_found) {
     RunHandler(services_.presenter, [this, &log] {
-      services_.presenter.ShowError(PathText(log) + kGoneRecentLogText);
+      services_.presenter.ShowError(MarkedText(PathText(log)) + kGoneRecentLogText);
       services_.settings.ForgetRecentLog(log);
     });
     return;
@@ -256,7 +256,7 @@ void ProgramFlow::Help1Click() {
   RunHandler(services_.presenter, [this] {
     std::error_code unknown;
     if (!std::filesystem::is_regular_file(services_.manual, unknown)) {
-      services_.presenter.ShowError("使い方のファイル " + PathText(services_.manual) +
+      services_.presenter.ShowError("使い方のファイル " + MarkedText(PathText(services_.manual)) +
                                     " が見つかりません");
       return;
     }

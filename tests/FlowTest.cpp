@@ -314,7 +314,7 @@ TEST(Flow, ConvertedLogsAreOfferedAgainNewestFirst) {
   const auto c = program.dir / "logs" / "c.log";
   EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{c, b, a}));
 
-  const auto forum = program.dir / "forum";
+  const auto forum = program.dir / "forum & co";  // "&" is doubled in a box's text
   std::filesystem::create_directories(forum);
   testing::WriteBytes(forum / "x.log", kLog);
   testing::WriteBytes(forum / "y.log", "nothing\r\n");
@@ -327,7 +327,8 @@ TEST(Flow, ConvertedLogsAreOfferedAgainNewestFirst) {
   std::filesystem::remove(forum / "x.log");
   program.flow.RecentLogClick(forum / "x.log");
   ASSERT_EQ(program.presenter.errors.size(), boxes + 1);
-  EXPECT_EQ(program.presenter.errors.back(), PathText(forum / "x.log") + kGoneRecentLogText);
+  EXPECT_EQ(program.presenter.errors.back(),
+            PathText(program.dir / "forum && co" / "x.log") + kGoneRecentLogText);
   EXPECT_EQ(program.flow.RecentLogs(), (std::vector<std::filesystem::path>{forum / "z.log", c, b}));
   EXPECT_FALSE(std::filesystem::exists(program.output / "x.log"));
   program.flow.RecentLogClick(c);  // still there: it converts again
