@@ -151,18 +151,15 @@ class ArchiveRun {
         std::holds_alternative<NotALog>(done.result) && logs_[first->first].inFolder;
     if (!skipped && request_.logDone) request_.logDone(done);
     if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
-      if (written->format == MailFormat::Html) {
-        // Named by its place: two logs of one name are told apart.
-        const std::string& place = logs_[first->first].place;
-        siteLogs_.push_back({place + "/", written->html});
-        siteLogs_.back().summary.title = place;
-      }
+      AddToSite(first->first, written->html);
       ++summary_.logs;
       ++summary_.converted;
       summary_.messages += written->count;
     } else if (skipped) {
       summary_.skipped.push_back({done.log, false});  // something else kept beside the logs
     } else if (const auto* cancelled = std::get_if<Cancelled>(&done.result)) {
+      // A log stopped part way keeps the pages of its whole messages.
+      AddToSite(first->first, cancelled->html);
       summary_.messages += cancelled->count;
       summary_.cancelled = true;
     } else {
@@ -172,6 +169,15 @@ class ArchiveRun {
     }
     told_ = first->first + 1;
     untold_.erase(first);
+  }
+
+  // Html: the log `index` in the site's index and search, when it has pages;
+  // named by its place, so that two logs of one name are told apart.
+  void AddToSite(std::size_t index, const HtmlLogSummary& pages) {
+    if (pages.messages == 0) return;
+    const std::string& place = logs_[index].place;
+    siteLogs_.push_back({place + "/", pages});
+    siteLogs_.back().summary.title = place;
   }
 
   // Under the lock. Once one log is stopped, every other stops too.

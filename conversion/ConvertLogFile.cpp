@@ -129,7 +129,9 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
                              .inputForm = form,
                              .html = HtmlSummaryOf(*output)};
     } catch (const RunCancelled&) {
-      return Cancelled{splitter.Stop()};
+      // The stop puts the whole messages' pages in place, then they are summed up.
+      const std::size_t whole = splitter.Stop();
+      return Cancelled{whole, HtmlSummaryOf(*output)};
     }
   } catch (const IoFailureError& failure) {
     return failure.Failure();

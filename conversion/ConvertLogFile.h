@@ -66,6 +66,8 @@ struct NotALog {};
 // removed, the `count` before it are whole.
 struct Cancelled {
   std::size_t count = 0;
+  // Html: what the site's index says of the pages of those messages.
+  HtmlLogSummary html{};
 };
 
 using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailure, Cancelled>;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
 #include "html/HtmlOutput.h"
 #include "html/HtmlText.h"
@@ -213,8 +214,33 @@ TEST(HtmlRun, AStopKeepsWholePagesOfTheWholeMessagesAndNoTemporaryFile) {
     }
   }
   EXPECT_EQ(articles, cancelled->count);
+  EXPECT_EQ(cancelled->html.messages, cancelled->count);
   EXPECT_TRUE(std::filesystem::exists(dir / "site" / "index.html"));
   EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
+}
+
+// Over many logs, a log stopped part way is in the site with the pages of
+// its whole messages, beside the logs done before it.
+TEST(HtmlRun, AStoppedRunOverManyLogsLinksEveryLogWithPages) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  WriteFile(dir / "logs" / "a.log", LogOf(4));
+  WriteFile(dir / "logs" / "b.log", LogOf(6000));  // more than one read of the log
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.output.folder = dir / "site";
+  request.output.format = MailFormat::Html;
+  request.workers = 1;
+  request.progress = [](const ArchiveProgress& progress) {
+    return progress.bytesRead < 400 * 1024;
+  };
+  const ArchiveSummary summary = ConvertArchive(request);
+  ASSERT_TRUE(summary.cancelled);
+  ASSERT_GT(summary.messages, 4u);
+  const std::string index = ReadBytes(dir / "site" / "index.html");
+  EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
+  EXPECT_NE(index.find("href=\"b/index.html\""), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "site" / "b" / "index.html"));
+  EXPECT_NE(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""), std::string::npos);
 }
 
 TEST(HtmlRun, ARerunReplacesThePages) {
