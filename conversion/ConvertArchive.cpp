@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "file/PathText.h"
+#include "html/Page.h"
 #include "html/Site.h"
 #include "mail/HeldOutput.h"
 
@@ -235,6 +236,13 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
+    // A page of the user's in the way refuses the run before it writes.
+    if (output.format == MailFormat::Html) {
+      RefuseTheUsersFiles(output.folder);
+      for (const PlannedLog& log : plan.logs) {
+        RefuseTheUsersFiles(output.folder / PathFromUtf8(log.place));
+      }
+    }
     ArchiveRun run(request, plan.logs, held, summary);
     run.Run(plan.groups, request.workers);
     // The site's index and search page link the logs that have pages.

@@ -41,6 +41,8 @@ std::string_view FileActionText(FileAction action) {
       return "a file of the user's has the lock's name, left as it is:";
     case FileAction::LogHasTheName:
       return "the log itself would be written over, left as it is:";
+    case FileAction::NotOurFile:
+      return "a file of the user's has the name of a page of the site, left as it is:";
   }
   return "cannot use";
 }
@@ -82,6 +84,8 @@ std::pair<std::string_view, std::string_view> JapaneseAction(FileAction action) 
       return {"", " はロック用のファイルではないので, そのままにしました"};
     case FileAction::LogHasTheName:
       return {"ログ自身が ", " なので, 書き出さずにそのままにしました"};
+    case FileAction::NotOurFile:
+      return {"", " は Pelavoro が書いたページではないので, 書き出さずにそのままにしました"};
   }
   return {"", " を使えません"};
 }

@@ -27,6 +27,7 @@ enum class FileAction {
   LockNotAFile,    // the output folder's lock is a FIFO, a folder...
   LockNotOurs,     // a file of the lock's name holds something of the user's
   LogHasTheName,   // the log itself has the name of a file the run writes
+  NotOurFile,      // a file of the user's has the name of a file the run writes
 };
 
 // "cannot open", "another conversion is writing into", ...: the words put

@@ -97,6 +97,8 @@ HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const Hel
       folder_(output.folder, log.file),
       lock_(LockIf(held == nullptr, folder_)) {
   summary_.title = log.title;
+  // A run over many logs has looked at every place before it began.
+  if (wholeSite_) RefuseTheUsersFiles(folder_.Path());
 }
 
 HtmlOutput::~HtmlOutput() {
@@ -287,6 +289,7 @@ void HtmlOutput::EndMessage() {
 void HtmlOutput::AddSearchEntry() {
   if (!piece_) {
     piece_ = std::make_unique<PageFile>(folder_, SearchPieceName(summary_.searchPieces + 1));
+    piece_->Write(kScriptMark);
     piece_->Write("pelavoroPiece([\n");
     pieceEntries_ = 0;
   }

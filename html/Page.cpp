@@ -1,8 +1,72 @@
 #include "html/Page.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "file/FileFailure.h"
+#include "file/FileHandle.h"
 
 namespace pelavoro {
+namespace {
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the file `path` begins as one of a site's files does.
+bool BeginsAsOurs(const std::filesystem::path& path, std::string_view start) {
+  int error = 0;
+  const FileHandle file = OpenForReading(path, error, false);
+  if (!file.IsOpen()) return false;
+  std::string head(start.size(), '\0');
+  std::size_t have = 0;
+  while (have < head.size()) {
+    std::size_t got = 0;
+    if (ReadAt(file, have, head.data() + have, head.size() - have, got) != 0 || got == 0) break;
+    have += got;
+  }
+  return have == head.size() && head == start;
+}
+
+}  // namespace
+
+bool IsSiteFileName(std::string_view name) {
+  for (const std::string_view own : {"index.html", "search.html", "search.js", "style.css"}) {
+    if (name == own) return true;
+  }
+  const auto endsWith = [&](std::string_view end) {
+    return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+  };
+  if (endsWith(".js")) {
+    return name.starts_with("search-") && IsDigits(name.substr(7, name.size() - 10));
+  }
+  if (!endsWith(".html")) return false;
+  // Thread pages (a message's number, "-2"... for a repeated one) and
+  // month pages ("1997-03").
+  const std::string_view stem = name.substr(0, name.size() - 5);
+  const std::size_t dash = stem.find('-');
+  if (dash == std::string_view::npos) return IsDigits(stem);
+  return IsDigits(stem.substr(0, dash)) && IsDigits(stem.substr(dash + 1));
+}
+
+void RefuseTheUsersFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> names;
+  int error = 0;
+  if (!ListFolder(folder, names, error)) {
+    if (IsNotFound(error)) return;  // made by the run: nothing in it yet
+    ThrowIoFailure(FileAction::OpenFolder, folder, error);
+  }
+  for (const std::filesystem::path& name : names) {
+    const std::u8string utf8 = name.u8string();
+    const std::string text(utf8.begin(), utf8.end());
+    if (!IsSiteFileName(text)) continue;
+    const std::string_view start = text.ends_with(".html") ? kPageStart : kScriptMark;
+    if (!BeginsAsOurs(folder / name, start))
+      ThrowIoFailure(FileAction::NotOurFile, folder / name, 0);
+  }
+}
 
 PageFile::PageFile(const OutputFolder& folder, std::string name)
     : folder_(folder), name_(std::move(name)), temporary_("." + name_ + ".tmp") {
@@ -21,9 +85,8 @@ void PageFile::Commit() {
 }
 
 void AppendPageStart(std::string& out, const PageHead& head) {
-  out +=
-      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  out += kPageStart;
+  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   out += head.title;
   out += "</title>\n<link rel=\"stylesheet\" href=\"";
   out += head.root;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,23 @@ class PageFile {
   MessageWriter writer_;
   std::uint64_t written_ = 0;
 };
+
+// How every file of a site begins, so that a later run tells the files it
+// may replace from the user's own: a page with kPageStart, the style sheet,
+// the script and every search piece with kScriptMark.
+inline constexpr std::string_view kPageStart =
+    "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"generator\" content=\"Pelavoro\">\n";
+inline constexpr std::string_view kScriptMark = "/* generator: Pelavoro */\n";
+
+// Whether `name` has the shape of a name a site's files are given
+// (index.html, 01234.html, 01234-2.html, 1997-03.html, search-0001.js...).
+bool IsSiteFileName(std::string_view name);
+
+// Fails (FileAction::NotOurFile, naming the file) when the folder `folder`
+// holds a file of such a name that does not begin as a site's files do:
+// the user's, never to be written over. Looked at before a run writes.
+void RefuseTheUsersFiles(const std::filesystem::path& folder);
 
 // What a page's start says; texts are html already (escaped).
 struct PageHead {

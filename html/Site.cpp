@@ -13,6 +13,7 @@ namespace {
 
 void WriteWhole(const OutputFolder& folder, const std::string& name, std::string_view bytes) {
   PageFile file(folder, name);
+  if (!name.ends_with(".html")) file.Write(kScriptMark);
   file.Write(bytes);
   file.Commit();
 }

@@ -2,6 +2,7 @@
 // JavaScript strings, threads, and a whole log's pages through the sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -278,9 +279,94 @@ TEST(HtmlRun, ALogNamedAsAPageIsNeverWrittenOver) {
   request.logPath = dir / "site" / "index.html";
   const ConversionResult result = ConvertLogFile(request);
   ASSERT_TRUE(std::holds_alternative<IoFailure>(result));
-  EXPECT_EQ(std::get<IoFailure>(result).action, FileAction::LogHasTheName);
+  // Not begun as a page of a site: the user's, whichever reason says so.
+  const FileAction action = std::get<IoFailure>(result).action;
+  EXPECT_TRUE(action == FileAction::NotOurFile || action == FileAction::LogHasTheName);
   EXPECT_EQ(ReadBytes(dir / "site" / "index.html"), log);
   EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(HtmlRun, AFileOfTheUsersWithAPagesNameRefusesTheRunBeforeAnythingIsWritten) {
+  // A page, style sheet or script of the user's, and names no file of a
+  // site begins so: an html page that merely looks like one, an empty file.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"index.html", "<p>私のホームページ</p>\n"},
+      {"style.css", "my css"},
+      {"search.html", "notes"},
+      {"search.js", "/* generator: Pelavoro"},
+      {"01234.html", "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"},
+      {"00002-2.html", ""},
+      {"1997-03.html", "mine"},
+      {"search-0001.js", "mine"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    const TempDir dir;
+    WriteFile(dir / "forum.log", LogOf(4));
+    std::filesystem::create_directory(dir / "site");
+    WriteFile(dir / "site" / name, bytes);
+    const ConversionResult result = ConvertLogFile(HtmlRun(dir));
+    const auto* failure = std::get_if<IoFailure>(&result);
+    ASSERT_NE(failure, nullptr) << name;
+    EXPECT_EQ(failure->action, FileAction::NotOurFile) << name;
+    EXPECT_EQ(failure->path, dir / "site" / name);
+    EXPECT_EQ(ReadBytes(dir / "site" / name), bytes) << name;
+    EXPECT_EQ(NamesIn(dir / "site"), std::vector<std::string>{name}) << name;
+
+    // The same in a run over many logs, the file at the top or in a place.
+    std::filesystem::create_directories(dir / "logs" / "a");
+    WriteFile(dir / "logs" / "a" / "forum.log", LogOf(4));
+    WriteFile(dir / "logs" / "forum2.log", LogOf(4));
+    std::filesystem::create_directories(dir / "many" / "forum2");
+    const std::string where = name.starts_with("index") ? name : "forum2/" + name;
+    WriteFile(dir / "many" / where, bytes);
+    ArchiveRequest many{.inputs = {dir / "logs"}};
+    many.output.folder = dir / "many";
+    many.output.format = MailFormat::Html;
+    const ArchiveSummary summary = ConvertArchive(many);
+    EXPECT_EQ(summary.messages, 0u) << where;
+    ASSERT_FALSE(summary.failed.empty()) << where;
+    const auto* refused = std::get_if<IoFailure>(&summary.failed.back().result);
+    ASSERT_NE(refused, nullptr) << where;
+    EXPECT_EQ(refused->action, FileAction::NotOurFile) << where;
+    EXPECT_EQ(ReadBytes(dir / "many" / where), bytes) << where;
+    EXPECT_EQ(NamesIn(dir / "many"), (std::vector<std::string>{"forum2", where})) << where;
+  }
+}
+
+TEST(HtmlRun, FilesOfOtherNamesAreLeftAloneAndAnEarlierRunsAreReplaced) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(4, "first"));
+  std::filesystem::create_directory(dir / "site");
+  for (const char* name : {"about.html", "notes.txt", "index.htm", "a1234.html", "search-x.js"}) {
+    WriteFile(dir / "site" / name, "mine");
+  }
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+  WriteFile(dir / "forum.log", LogOf(4, "second"));
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+  EXPECT_NE(ReadBytes(dir / "site" / "00001.html").find("second 1"), std::string::npos);
+  for (const char* name : {"about.html", "notes.txt", "index.htm", "a1234.html", "search-x.js"}) {
+    EXPECT_EQ(ReadBytes(dir / "site" / name), "mine") << name;
+  }
+  // Every file of the site begins with its mark.
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "site")) {
+    const std::string bytes = ReadBytes(entry.path());
+    if (bytes == "mine") continue;
+    EXPECT_TRUE(bytes.starts_with(entry.path().extension() == ".html"
+                                      ? "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta "
+                                        "charset=\"utf-8\">\n<meta name=\"generator\" "
+                                        "content=\"Pelavoro\">\n"
+                                      : "/* generator: Pelavoro */\n"))
+        << entry.path();
+  }
 }
 
 }  // namespace
