@@ -28,6 +28,9 @@ class WatchedSource : public ByteSource {
     source.WhileWaiting([this] { Report(); });
   }
 
+  // Whether the run is still wanted, asked without reading.
+  bool StillWanted() const { return !progress_ || progress_(read_, size_); }
+
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t got = source_.Read(buffer, size);
     read_ += got;
@@ -76,10 +79,14 @@ class CountedSink : public MessageSink {
 // stores is one writer; another form of output is another MessageOutput,
 // made here.
 std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& request,
-                                                  const FileByteSource& log) {
+                                                  const FileByteSource& log,
+                                                  const WatchedSource& watched) {
   if (request.output.format == MailFormat::Html) {
     return std::make_unique<HtmlOutput>(
-        request.output, HtmlLog{.title = PathText(request.logPath.stem()), .file = log.Identity()},
+        request.output,
+        HtmlLog{.title = PathText(request.logPath.stem()),
+                .file = log.Identity(),
+                .goOn = [&watched] { return watched.StillWanted(); }},
         request.heldOutput);
   }
   MailedLog mailed{.id = LogIdOf(request.logPath, request.logId),
@@ -103,7 +110,7 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
     WatchedSource watched(file, request);
     TranscodingSource source(watched, request.inputEncoding);
     LogReader reader(source);
-    const std::unique_ptr<MessageOutput> output = OutputOfChosenForm(request, file);
+    const std::unique_ptr<MessageOutput> output = OutputOfChosenForm(request, file, watched);
     MessageNames ownNames;
     NamingSink named(*output, request.naming != nullptr ? *request.naming : ownNames);
     // Only a caller that asks is told of each message: the others' runs
@@ -121,6 +128,11 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
       }
       // Header lines that were never followed by a date line make no message.
       if (outcome.count == 0) return NotALog{};
+      // A stop while the pages were put together: the messages of the pages.
+      if (const auto* html = dynamic_cast<const HtmlOutput*>(output.get());
+          html != nullptr && html->StoppedInPages()) {
+        return Cancelled{html->Summary().messages, html->Summary()};
+      }
       return MessagesWritten{.count = outcome.count,
                              .folder = request.output.folder,
                              .format = request.output.format,

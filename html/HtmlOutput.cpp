@@ -93,6 +93,7 @@ HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const Hel
       }()),
       syncToDisk_(held == nullptr),
       wholeSite_(held == nullptr),
+      goOn_(log.goOn),
       root_(held == nullptr ? "" : "../"),
       folder_(output.folder, log.file),
       lock_(LockIf(held == nullptr, folder_)) {
@@ -282,23 +283,26 @@ void HtmlOutput::EndMessage() {
   WriteSpill("</div>\n");
   Record& record = records_.back();
   record.spillLength = spillWritten_ - record.spillAt;
-  AddSearchEntry();
+  // The search entry waits beside the html: it goes into the search data
+  // with its thread's page, so that the search never finds a page that is
+  // not there.
+  const std::uint64_t entryAt = spillWritten_;
+  WriteSpill(searchHead_);
+  WriteSpill(searchText_);
+  WriteSpill("\"]");
+  record.searchLength = static_cast<std::uint32_t>(spillWritten_ - entryAt);
   inMessage_ = false;
 }
 
-void HtmlOutput::AddSearchEntry() {
+void HtmlOutput::AddSearchEntry(const FileHandle& spill, const Record& record) {
   if (!piece_) {
     piece_ = std::make_unique<PageFile>(folder_, SearchPieceName(summary_.searchPieces + 1));
     piece_->Write(kScriptMark);
     piece_->Write("pelavoroPiece([\n");
     pieceEntries_ = 0;
   }
-  buffer_.clear();
-  if (pieceEntries_++ > 0) buffer_ += ",\n";
-  buffer_ += searchHead_;
-  buffer_ += searchText_;
-  buffer_ += "\"]";
-  piece_->Write(buffer_);
+  if (pieceEntries_++ > 0) piece_->Write(",\n");
+  CopyFromSpill(spill, record.spillAt + record.spillLength, record.searchLength, *piece_);
   if (piece_->Written() >= kSearchPieceSize) CloseSearchPiece();
 }
 
@@ -311,7 +315,7 @@ void HtmlOutput::CloseSearchPiece() {
 
 void HtmlOutput::Finish() {
   if (inMessage_) EndMessage();
-  WritePages();
+  WritePages(true);
 }
 
 void HtmlOutput::Stop() {
@@ -320,11 +324,10 @@ void HtmlOutput::Stop() {
     records_.pop_back();
     inMessage_ = false;
   }
-  WritePages();
+  WritePages(false);
 }
 
-void HtmlOutput::WritePages() {
-  if (piece_) CloseSearchPiece();
+void HtmlOutput::WritePages(bool mayStop) {
   if (records_.empty()) return;
   const FileIdentity spilled = spill_.Identity();
   spill_.Close();
@@ -347,17 +350,26 @@ void HtmlOutput::WritePages() {
   });
   monthPages_ = shown.size() > kThreadsOnIndex;
 
-  summary_.messages = records_.size();
+  std::size_t written = 0;
+  while (written < shown.size()) {
+    if (!WriteThreadPage(threads, shown, written++, spill, mayStop)) break;
+  }
+  if (piece_) CloseSearchPiece();
+  stoppedInPages_ = written < shown.size();
+  shown.resize(written);
+  // What the index says is of the threads written.
   summary_.threads = shown.size();
+  summary_.messages = 0;
   std::uint32_t first = UINT32_MAX, last = 0;
-  for (const Record& record : records_) {
-    first = std::min(first, record.date);
-    last = std::max(last, record.date);
+  for (const std::uint32_t t : shown) {
+    summary_.messages += threads.start[t + 1] - threads.start[t];
+    for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
+      first = std::min(first, records_[threads.order[i]].date);
+      last = std::max(last, records_[threads.order[i]].date);
+    }
   }
   summary_.first = UnpackDate(first);
   summary_.last = UnpackDate(last);
-
-  for (std::size_t at = 0; at < shown.size(); ++at) WriteThreadPage(threads, shown, at, spill);
   WriteIndex(threads, shown);
   if (wholeSite_) {
     const SiteLog log{"", summary_};
@@ -373,7 +385,8 @@ std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {
   return monthPages_ ? month + ".html" : "index.html#y" + month;
 }
 
-void HtmlOutput::CopyFromSpill(const FileHandle& spill, const Record& record, PageFile& page) {
+void HtmlOutput::CopyFromSpill(const FileHandle& spill, std::uint64_t from, std::uint64_t length,
+                               PageFile& page) {
   // Read a window at a time: the messages of a thread are mostly near each
   // other in the spill, and threads go in about the order they were spilled.
   constexpr std::size_t kWindow = 32 * 1024;
@@ -386,24 +399,24 @@ void HtmlOutput::CopyFromSpill(const FileHandle& spill, const Record& record, Pa
     if (got == 0) ThrowIoFailure(FileAction::PlaceTaken, path, 0);  // cut short by someone
     return got;
   };
-  const std::uint64_t end = record.spillAt + record.spillLength;
-  if (record.spillAt >= windowAt_ && end <= windowAt_ + windowSize_) {
-    page.Write(std::string_view(window_.data() + (record.spillAt - windowAt_), record.spillLength));
+  const std::uint64_t end = from + length;
+  if (from >= windowAt_ && end <= windowAt_ + windowSize_) {
+    page.Write(std::string_view(window_.data() + (from - windowAt_), length));
     return;
   }
   window_.resize(kWindow);
-  if (record.spillLength <= kWindow) {
-    windowAt_ = record.spillAt;
+  if (length <= kWindow) {
+    windowAt_ = from;
     windowSize_ = 0;
-    while (windowSize_ < record.spillLength) {
+    while (windowSize_ < length) {
       windowSize_ +=
           read(windowAt_ + windowSize_, window_.data() + windowSize_, kWindow - windowSize_);
     }
-    page.Write(std::string_view(window_.data(), record.spillLength));
+    page.Write(std::string_view(window_.data(), length));
     return;
   }
   windowSize_ = 0;  // a message larger than the window goes through it
-  for (std::uint64_t at = record.spillAt; at < end;) {
+  for (std::uint64_t at = from; at < end;) {
     const std::size_t got = read(
         at, window_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, end - at)));
     page.Write(std::string_view(window_.data(), got));
@@ -411,9 +424,9 @@ void HtmlOutput::CopyFromSpill(const FileHandle& spill, const Record& record, Pa
   }
 }
 
-void HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
+bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
                                  const std::vector<std::uint32_t>& shown, std::size_t at,
-                                 const FileHandle& spill) {
+                                 const FileHandle& spill, bool mayStop) {
   const std::uint32_t t = shown[at];
   const std::uint32_t root = threads.roots[t];
   PageFile page(folder_, std::string(Stem(root)) + ".html");
@@ -442,7 +455,7 @@ void HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
     out += Stem(message);
     out += "\">\n";
     page.Write(out);
-    CopyFromSpill(spill, records_[message], page);
+    CopyFromSpill(spill, records_[message].spillAt, records_[message].spillLength, page);
     out.clear();
     if (threads.firstReply[message] != kNoMessage) {
       out += "<p class=\"replies\">返信:";
@@ -473,12 +486,18 @@ void HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
     pager += "</span></a>";
   };
   if (at > 0) link(at - 1, "prev", "← 前のスレッド");
-  if (at + 1 < shown.size()) link(at + 1, "next", "次のスレッド →");
+  // Asked here, so that the last page written links no page that is not.
+  const bool more = at + 1 < shown.size() && (!mayStop || !goOn_ || goOn_());
+  if (more) link(at + 1, "next", "次のスレッド →");
   pager += "</nav>\n";
   out.clear();
   AppendPageEnd(out, pager);
   page.Write(out);
   page.Commit();
+  for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
+    AddSearchEntry(spill, records_[threads.order[i]]);
+  }
+  return more;
 }
 
 void HtmlOutput::AppendThreadList(std::string& out, const ThreadOrder& threads,

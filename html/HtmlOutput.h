@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,9 @@ struct HtmlLog {
   std::string title;
   // The log itself: never written, whatever its name in the output folder.
   std::optional<FileIdentity> file;
+  // Asked between the thread pages put together once the log is read;
+  // false stops the run there, with the pages written so far as a site.
+  std::function<bool()> goOn{};
 };
 
 // What a site's index and search page need to know of a log.
@@ -65,12 +69,16 @@ class HtmlOutput : public MessageOutput {
 
   std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   const HtmlLogSummary& Summary() const { return summary_; }
+  // Whether a stop asked while the pages were put together ended the run:
+  // the site holds the threads written by then (Summary() counts them).
+  bool StoppedInPages() const { return stoppedInPages_; }
 
  private:
   // What is kept of a message until the pages are put together.
   struct Record {
     std::uint64_t spillAt = 0;  // its html in the spill file
     std::uint64_t spillLength = 0;
+    std::uint32_t searchLength = 0;  // its search entry, after its html
     std::uint32_t answers = kNoMessage;
     std::uint32_t root = 0;  // its thread's first message
     std::uint32_t date = 0;  // packed, sorts as the date does
@@ -85,13 +93,16 @@ class HtmlOutput : public MessageOutput {
   void EndMessage();
   void AddLine(std::string_view line);
   void AddLinePart(std::string_view part, bool first, bool last);
-  void AddSearchEntry();
+  void AddSearchEntry(const FileHandle& spill, const Record& record);
   void CloseSearchPiece();
-  void WritePages();
+  void WritePages(bool mayStop);
   void WriteSpill(std::string_view bytes);
-  void WriteThreadPage(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown,
-                       std::size_t at, const FileHandle& spill);
-  void CopyFromSpill(const FileHandle& spill, const Record& record, PageFile& page);
+  // Writes the page of the thread shown at `at`; false when a stop was
+  // asked for and it is the last page.
+  bool WriteThreadPage(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown,
+                       std::size_t at, const FileHandle& spill, bool mayStop);
+  void CopyFromSpill(const FileHandle& spill, std::uint64_t at, std::uint64_t length,
+                     PageFile& page);
   void AppendThreadList(std::string& out, const ThreadOrder& threads,
                         std::span<const std::uint32_t> shown);
   void WriteIndex(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown);
@@ -104,6 +115,8 @@ class HtmlOutput : public MessageOutput {
   const std::string titleHtml_;
   const bool syncToDisk_;
   const bool wholeSite_;
+  const std::function<bool()> goOn_;
+  bool stoppedInPages_ = false;
   const std::string root_;  // from a page to the site's top
   OutputFolder folder_;
   std::optional<FolderLock> lock_;

@@ -244,6 +244,72 @@ TEST(HtmlRun, AStoppedRunOverManyLogsLinksEveryLogWithPages) {
   EXPECT_NE(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""), std::string::npos);
 }
 
+// Every link of every page in `site`, and every search entry's page, to a
+// page that is there; the number of messages the pages and the search hold.
+void ExpectOnlyPagesThatExist(const std::filesystem::path& site, std::size_t& articles,
+                              std::size_t& entries) {
+  articles = entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(site)) {
+    const std::string bytes = ReadBytes(entry.path());
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".html")) {
+      EXPECT_TRUE(bytes.ends_with("</html>\n")) << name;
+      for (std::size_t at = 0; (at = bytes.find("<article id=\"m", at)) != std::string::npos;
+           ++at) {
+        ++articles;
+      }
+      for (std::size_t at = 0; (at = bytes.find(" href=\"", at)) != std::string::npos;) {
+        at += 7;
+        const std::string link = bytes.substr(at, bytes.find_first_of("\"#", at) - at);
+        if (!link.empty()) {
+          EXPECT_TRUE(std::filesystem::exists(site / link)) << name << " " << link;
+        }
+      }
+    } else if (name.starts_with("search-")) {
+      // Each entry: ["stem","its thread's first message or empty",...
+      for (std::size_t at = 0; (at = bytes.find("\n[\"", at)) != std::string::npos; ++entries) {
+        at += 3;
+        const std::size_t stemEnd = bytes.find('"', at);
+        const std::size_t rootEnd = bytes.find('"', stemEnd + 3);
+        std::string page = bytes.substr(stemEnd + 3, rootEnd - stemEnd - 3);
+        if (page.empty()) page = bytes.substr(at, stemEnd - at);
+        EXPECT_TRUE(std::filesystem::exists(site / (page + ".html"))) << name << " " << page;
+      }
+    }
+  }
+}
+
+TEST(HtmlRun, AStopWhileThePagesArePutTogetherEndsSoonWithASiteOfThePagesWritten) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(6000));  // threads of three, on month pages
+  ConversionRequest request = HtmlRun(dir);
+  // Read to the end, then a stop asked a few pages later.
+  std::size_t askedAtTheEnd = 0;
+  request.progress = [&](std::uint64_t read, std::uint64_t size) {
+    return read < size || ++askedAtTheEnd < 10;
+  };
+  const ConversionResult result = ConvertLogFile(request);
+  const auto* cancelled = std::get_if<Cancelled>(&result);
+  ASSERT_NE(cancelled, nullptr);
+  EXPECT_GT(cancelled->count, 0u);
+  EXPECT_LT(cancelled->count, 100u);  // soon: not the 2,000 pages
+  std::size_t articles = 0, entries = 0;
+  ExpectOnlyPagesThatExist(dir / "site", articles, entries);
+  EXPECT_EQ(articles, cancelled->count);
+  EXPECT_EQ(entries, cancelled->count);
+  const std::string index = ReadBytes(dir / "site" / "index.html");
+  EXPECT_NE(index.find(std::to_string(cancelled->count) + " 件のメッセージ"), std::string::npos);
+  EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
+
+  // Not stopped: every message, in the pages and in the search.
+  request.progress = {};
+  const ConversionResult whole = ConvertLogFile(request);
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(whole));
+  ExpectOnlyPagesThatExist(dir / "site", articles, entries);
+  EXPECT_EQ(articles, 6000u);
+  EXPECT_EQ(entries, 6000u);
+}
+
 TEST(HtmlRun, ARerunReplacesThePages) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(4, "first"));
