@@ -40,11 +40,11 @@ inline constexpr ControlDesign kButton2{"Button2", "終了", 70, 176, 230, 33};
 // The four lines for the forms other than the classic one (Shift_JIS .eml
 // files, which the labels above describe): the chosen form and where it goes.
 inline constexpr std::array<std::string_view, 4> kUtf8EmlLines = {
-    "Nifty のログファイルを *.eml (UTF-8) に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
+    "Nifty のログを *.eml (UTF-8) に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
     "その後 今のメールソフトに取り込めます.", ""};
 inline constexpr std::array<std::string_view, 4> kMboxLines = {
-    "Nifty のログファイルを mbox ファイルに変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml/ログ名.mbox に書き出します.",
-    "その後 メールソフトの mbox の取り込みで", "読み込めます."};
+    "Nifty のログファイルを mbox に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
+    "その後 ログ名.mbox をメールソフトに", "取り込めます."};
 inline constexpr std::array<std::string_view, 4> kMaildirLines = {
     "Nifty のログファイルを Maildir に変換して", "ﾃﾞｽｸﾄｯﾌﾟ/~eml フォルダに書き出します.",
     "その後 Maildir を読むメールソフトで", "開けます."};

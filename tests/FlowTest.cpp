@@ -198,7 +198,7 @@ TEST(Flow, SeveralLogsOrAFolderConvertInOneRunWithOneBox) {
   ASSERT_EQ(program.presenter.errors.size(), 1u);
   EXPECT_EQ(program.presenter.errors[0], "2個のログのうち 1個を変換し, 1個のメッセージを " +
                                              PathText(program.output) +
-                                             " のログごとのフォルダ に書き出しました.\r\n"
+                                             " のログごとのフォルダに書き出しました.\r\n"
                                              "1個は変換できませんでした (詳細を参照).");
   EXPECT_EQ(program.presenter.details[0], PathText(notes) + ": ログファイルではありません");
   EXPECT_EQ(testing::FileNames(program.output / "a"), std::vector<std::string>{"00007.eml"});
@@ -212,7 +212,7 @@ TEST(Flow, SeveralLogsOrAFolderConvertInOneRunWithOneBox) {
   ASSERT_EQ(program.presenter.messages.size(), 1u);
   EXPECT_EQ(program.presenter.messages[0], "2個のログのうち 2個を変換し, 2個のメッセージを " +
                                                PathText(program.output) +
-                                               " のログごとのフォルダ に書き出しました.");
+                                               " のログごとのフォルダに書き出しました.");
   EXPECT_EQ(testing::FileNames(program.output), (std::vector<std::string>{"a", "x", "y"}));
   EXPECT_EQ(program.opener.opened.size(), 2u);
   EXPECT_TRUE(program.end.statuses.empty());
@@ -256,9 +256,8 @@ TEST(Flow, PagesOpenInTheBrowserOrABoxNamesTheIndex) {
     EXPECT_EQ(program.opener.pages,
               std::vector<std::filesystem::path>{program.output / "index.html"});
     ASSERT_EQ(program.presenter.messages.size(), browser ? 1u : 2u);
-    EXPECT_EQ(program.presenter.messages[0],
-              "1個のメッセージを " + PathText(program.output) +
-                  " にブラウザで読むページ (HTML) で書き出しました.");
+    EXPECT_EQ(program.presenter.messages[0], "1個のメッセージを " + PathText(program.output) +
+                                                 " にブラウザで読むページ (HTML)で書き出しました.");
     if (!browser) {
       EXPECT_EQ(program.presenter.messages[1], "ブラウザが見つかりません.\r\n" +
                                                    PathText(program.output / "index.html") +
@@ -284,9 +283,8 @@ TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
     std::string_view first;
   } cases[] = {
       {{MailEncoding::ShiftJis, MailFormat::Eml}, "Nifty のログファイルを *.eml に変換して"},
-      {{MailEncoding::Utf8, MailFormat::Eml}, "Nifty のログファイルを *.eml (UTF-8) に変換して"},
-      {{MailEncoding::ShiftJis, MailFormat::Mbox},
-       "Nifty のログファイルを mbox ファイルに変換して"},
+      {{MailEncoding::Utf8, MailFormat::Eml}, "Nifty のログを *.eml (UTF-8) に変換して"},
+      {{MailEncoding::ShiftJis, MailFormat::Mbox}, "Nifty のログファイルを mbox に変換して"},
       {{MailEncoding::Utf8, MailFormat::Maildir}, "Nifty のログファイルを Maildir に変換して"},
       {{MailEncoding::Utf8, MailFormat::Html}, "Nifty のログファイルを HTML に変換して"},
   };

@@ -252,8 +252,8 @@ class MainWindowTest : public QObject {
         << QString() << 10;
     QTest::newRow("summary")
         << QStringLiteral(
-               "2個のログのうち 1個を変換し, 1個のメッセージを /tmp/x/~EML のログごとのフォルダ "
-               "に書き出しました.")
+               "2個のログのうち 1個を変換し, 1個のメッセージを /tmp/x/~EML のログごとのフォルダに"
+               "書き出しました.")
         << QStringLiteral("/tmp/x/~EML") << 12;
   }
   void boxTextBreaksOnlyWhereAReaderExpects() {
@@ -596,7 +596,7 @@ class MainWindowTest : public QObject {
     });
     program.form.OutputForm->trigger();
     QVERIFY(program.form.Label1->text().contains(QStringLiteral("mbox")));
-    QVERIFY(program.form.Label2->text().contains(QStringLiteral(".mbox")));
+    QVERIFY(program.form.Label3->text().contains(QStringLiteral(".mbox")));
     QTimer::singleShot(0, &dialog, [&dialog] {
       dialog.EmlBtn->setChecked(true);
       dialog.OKBtn->click();
@@ -605,6 +605,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(program.form.Label1->text(),
              QStringLiteral("Nifty のログファイルを *.eml に変換して"));
     QCOMPARE(program.form.Label4->text(), QStringLiteral("ドロップできます."));
+  }
+
+  // Each output form's lines are drawn whole inside the designed window:
+  // every label as wide as its text in the real font, ending a margin short
+  // of the window's right edge.
+  void eachFormsDescriptionShowsWholeInTheWindow_data() {
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("format");
+    QTest::newRow(".eml Shift_JIS") << false << QStringLiteral("EmlBtn");
+    QTest::newRow(".eml UTF-8") << true << QStringLiteral("EmlBtn");
+    QTest::newRow("mbox Shift_JIS") << false << QStringLiteral("MboxBtn");
+    QTest::newRow("mbox UTF-8") << true << QStringLiteral("MboxBtn");
+    QTest::newRow("Maildir") << true << QStringLiteral("MaildirBtn");
+    QTest::newRow("HTML") << true << QStringLiteral("HtmlBtn");
+  }
+  void eachFormsDescriptionShowsWholeInTheWindow() {
+    QFETCH(bool, utf8);
+    QFETCH(QString, format);
+    Program program;
+    TOutputFormDlg& dialog = *program.form.OutputFormDlg;
+    QTimer::singleShot(0, &dialog, [&dialog, utf8, format] {
+      (utf8 ? dialog.Utf8Btn : dialog.ShiftJisBtn)->setChecked(true);
+      dialog.findChild<QRadioButton*>(format)->setChecked(true);
+      dialog.OKBtn->click();
+    });
+    program.form.OutputForm->trigger();
+    for (QLabel* label :
+         {program.form.Label1, program.form.Label2, program.form.Label3, program.form.Label4}) {
+      const int window = program.form.width() - 12;  // the client area less a margin
+      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+      QVERIFY2(label->geometry().right() < window,
+               qPrintable(QStringLiteral("%1: %2 px past the window's margin")
+                              .arg(label->text())
+                              .arg(label->geometry().right() + 1 - window)));
+    }
   }
 
   // Menus, boxes and the file dialog take the windows' typeface.

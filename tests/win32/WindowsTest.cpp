@@ -108,6 +108,42 @@ TEST(Win32MainWindow, TheLinesSayTheStoredForm) {
   EXPECT_EQ(TextOf(program.form.Label1), L"Nifty のログファイルを *.eml に変換して");
 }
 
+// The width the control's text takes in the control's own font.
+int DrawnWidth(HWND control) {
+  HDC dc = ::GetDC(control);
+  const HGDIOBJ before =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT text{0, 0, 0, 0};
+  const std::wstring shown = TextOf(control);
+  ::DrawTextW(dc, shown.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+  ::SelectObject(dc, before);
+  ::ReleaseDC(control, dc);
+  return text.right;
+}
+
+// Every form's lines are drawn whole inside the designed window, a margin
+// short of its right edge.
+TEST(Win32MainWindow, EachFormsLinesShowWholeInTheWindow) {
+  const OutputSettings forms[] = {
+      {MailEncoding::ShiftJis, MailFormat::Eml},  {MailEncoding::Utf8, MailFormat::Eml},
+      {MailEncoding::ShiftJis, MailFormat::Mbox}, {MailEncoding::Utf8, MailFormat::Mbox},
+      {MailEncoding::Utf8, MailFormat::Maildir},  {MailEncoding::Utf8, MailFormat::Html}};
+  for (const OutputSettings& output : forms) {
+    Program program;
+    program.settings.SaveOutputSettings(output);
+    TForm1 form({program.settings, program.desktop, program.opener, program.presenter,
+                 program.chooser, program.progress},
+                nullptr);
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    for (HWND label : {form.Label1, form.Label2, form.Label3, form.Label4}) {
+      const RECT place = ClientPlace(label);
+      EXPECT_GE(place.right - place.left, DrawnWidth(label)) << TextOf(label);
+      EXPECT_LE(place.right, client.right - 12) << TextOf(label);
+    }
+  }
+}
+
 // Between the menu's own items and 終了(X), each group between separators,
 // as Windows programs place them; a log that is gone is said and goes.
 TEST(Win32MainWindow, RecentLogsSitBetweenTheFileMenusItemsAndExit) {
