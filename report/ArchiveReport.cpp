@@ -25,20 +25,21 @@ std::size_t Written(const ArchiveSummary& summary) {
 
 std::string BoxPath(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
 
-// Where the messages went, as the summary's first line says it.
+// Where the messages went, as the summary's first line says it; the Japanese
+// one with its particle, set off by a blank only after a path.
 std::string Place(const ArchiveSummary& summary, Language language) {
   const std::string folder = BoxPath(summary.outputFolder);
   const bool japanese = language == Language::Japanese;
   switch (summary.format) {
     case MailFormat::Eml:
-      return japanese ? folder + " のログごとのフォルダ" : "a folder per log in " + folder;
+      return japanese ? folder + " のログごとのフォルダに" : "a folder per log in " + folder;
     case MailFormat::Mbox:
-      return japanese ? folder + " のログごとの mbox ファイル"
+      return japanese ? folder + " のログごとの mbox ファイルに"
                       : "an mbox file per log in " + folder;
     case MailFormat::Maildir:
-      return japanese ? "Maildir " + folder : "the Maildir " + folder;
+      return japanese ? "Maildir " + folder + " に" : "the Maildir " + folder;
     case MailFormat::Html:
-      return japanese ? folder + " のブラウザで読むページ (HTML)"
+      return japanese ? folder + " のブラウザで読むページ (HTML)に"
                       : "pages to read in a browser in " + folder;
   }
   return folder;
@@ -49,7 +50,7 @@ std::string JapaneseSummary(const ArchiveSummary& summary) {
   if (summary.cancelled) text += "変換を中止しました.\r\n";
   text += Count(summary.logs) + "個のログのうち " + Count(summary.converted) + "個を変換し, " +
           Count(Written(summary)) + "個のメッセージを " + Place(summary, Language::Japanese) +
-          " に書き出しました.";
+          "書き出しました.";
   if (!summary.failed.empty()) {
     text += "\r\n" + Count(summary.failed.size()) + "個は変換できませんでした (詳細を参照).";
   }

@@ -26,7 +26,7 @@ RunReport Report(const MessagesWritten& written, Language) {
   switch (written.format) {
     case MailFormat::Eml:
       report.message = count + "個のメッセージを " + BoxText(written.written) +
-                       " に .eml ファイル (UTF-8) で書き出しました.";
+                       " に .eml ファイル (UTF-8)で書き出しました.";
       break;
     case MailFormat::Mbox:
       report.message = count + "個のメッセージを mbox ファイル " + BoxText(written.written) +
@@ -38,7 +38,7 @@ RunReport Report(const MessagesWritten& written, Language) {
       break;
     case MailFormat::Html:
       report.message = count + "個のメッセージを " + BoxText(written.written) +
-                       " にブラウザで読むページ (HTML) で書き出しました.";
+                       " にブラウザで読むページ (HTML)で書き出しました.";
       report.openFolder = false;
       report.openPage = written.written / "index.html";
       break;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "file/FileHandle.h"
+#include "report/ArchiveReport.h"
 #include "report/MessageText.h"
 #include "report/RunReport.h"
 
@@ -45,6 +46,40 @@ TEST(RunReport, EachOutcomeSaysWhatHappenedAndWhatFollows) {
     EXPECT_EQ(report.openFolder, c.openFolder) << c.message;
     EXPECT_EQ(report.endProgram, c.endProgram) << c.message;
     EXPECT_EQ(report.exitStatus, c.exitStatus) << c.message;
+  }
+}
+
+// In Japanese a blank sets off a path or a Latin word, never a Japanese one
+// from the next: "…のフォルダに", not "…のフォルダ に".
+TEST(RunReport, JapaneseTextsHaveNoBlankBetweenJapaneseWords) {
+  const auto strayBlank = [](const std::string& text) {
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+      const auto before = static_cast<unsigned char>(text[i - 1]);
+      const auto after = static_cast<unsigned char>(text[i + 1]);
+      if (text[i] == ' ' && after >= 0x80 && (before >= 0x80 || before == ')')) return true;
+    }
+    return false;
+  };
+  const MailFormat formats[] = {MailFormat::Eml, MailFormat::Mbox, MailFormat::Maildir,
+                                MailFormat::Html};
+  for (const MailFormat format : formats) {
+    for (const MailEncoding encoding : {MailEncoding::ShiftJis, MailEncoding::Utf8}) {
+      const std::string single =
+          ReportOf(MessagesWritten{3, "/tmp/out", format, encoding, "/tmp/out/forum"},
+                   Language::Japanese)
+              .message;
+      EXPECT_FALSE(strayBlank(single)) << single;
+      ArchiveSummary summary;
+      summary.logs = 2;
+      summary.converted = 2;
+      summary.messages = 6;
+      summary.outputFolder = "/tmp/out";
+      summary.format = format;
+      summary.encoding = encoding;
+      const std::string many = ArchiveReportOf(summary, Language::Japanese).message;
+      EXPECT_FALSE(strayBlank(many)) << many;
+      EXPECT_NE(many.find("/tmp/out "), std::string::npos) << many;
+    }
   }
 }
 
