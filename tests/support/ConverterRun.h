@@ -73,7 +73,11 @@ inline ConverterRun RunConverter(const TempDir& scratch,
   }
   {
     const OwnedHandle out = InheritableFile(outPath), err = InheritableFile(errPath);
-    if (!out || !err) return run;
+    if (!out || !err) {
+      run.err = "the converter's output files could not be made: error " +
+                std::to_string(::GetLastError());
+      return run;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -81,8 +85,20 @@ inline ConverterRun RunConverter(const TempDir& scratch,
     startup.hStdOutput = out.get();
     startup.hStdError = err.get();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process)) {
+    // wine now and then fails to start a process while the machine is busy;
+    // a second try tells that apart from a converter that cannot start.
+    bool started = false;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+      started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process) != 0;
+      if (!started) {
+        startError = ::GetLastError();
+        ::Sleep(200);
+      }
+    }
+    if (!started) {
+      run.err = "the converter could not be started: error " + std::to_string(startError);
       return run;
     }
     const OwnedHandle processHandle(process.hProcess), thread(process.hThread);
