@@ -144,6 +144,13 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
       // The stop puts the whole messages' pages in place, then they are summed up.
       const std::size_t whole = splitter.Stop();
       return Cancelled{whole, HtmlSummaryOf(*output)};
+    } catch (const IoFailureError& failure) {
+      // Pages with no index to link them are taken away again, and said.
+      IoFailure failed = failure.Failure();
+      if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) {
+        failed.removed = html->RemoveWhatThisRunMade();
+      }
+      return failed;
     }
   } catch (const IoFailureError& failure) {
     return failure.Failure();

@@ -111,6 +111,12 @@ std::string IoFailureText(const IoFailure& failure, Language language) {
   }
   // 0: the action says it all, no error of the system is behind it.
   if (failure.error != 0) text += ": " + ErrorText(failure.error);
+  if (failure.removed > 0) {
+    const std::string count = std::to_string(failure.removed);
+    text += language == Language::Japanese
+                ? "（この変換が作った " + count + " 個のファイルは消しました）"
+                : " (the " + count + " files this run had made there were removed)";
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 // closed, and how such a failure leaves the reader or the writer.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ struct IoFailure {
   FileAction action = FileAction::Open;
   std::filesystem::path path;
   int error = 0;  // the system's error number (errno on Linux); 0: none, `action` says why
+  // Files the run had made and took away again after the failure.
+  std::size_t removed = 0;
 };
 
 class IoFailureError : public std::runtime_error {

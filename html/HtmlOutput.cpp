@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "file/FileFailure.h"
+#include "file/FileHandle.h"
+#include "file/PathText.h"
 #include "html/HtmlText.h"
 #include "html/Site.h"
 #include "text/ByteString.h"
@@ -106,6 +108,24 @@ HtmlOutput::~HtmlOutput() {
   // The spill file never outlives the run, whatever ended it.
   if (spillOpen_) spill_.Abandon();
   if (spillMade_) folder_.Remove(std::string(kSpillName));
+  RemoveWhatThisRunMade();
+}
+
+std::size_t HtmlOutput::RemoveWhatThisRunMade() noexcept {
+  if (complete_) return 0;
+  const std::size_t removed = made_.size();
+  for (const std::string& name : made_) folder_.Remove(name);
+  made_.clear();
+  return removed;
+}
+
+void HtmlOutput::Commit(PageFile& page) {
+  std::error_code error;
+  const bool there = std::filesystem::symlink_status(
+                         LongPathForm(folder_.Path() / PathFromUtf8(page.Name())), error)
+                         .type() != std::filesystem::file_type::not_found;
+  page.Commit();
+  if (!there) made_.push_back(page.Name());
 }
 
 std::string_view HtmlOutput::Stem(std::uint32_t message) const {
@@ -308,7 +328,7 @@ void HtmlOutput::AddSearchEntry(const FileHandle& spill, const Record& record) {
 
 void HtmlOutput::CloseSearchPiece() {
   piece_->Write("\n]);\n");
-  piece_->Commit();
+  Commit(*piece_);
   piece_.reset();
   ++summary_.searchPieces;
 }
@@ -372,12 +392,21 @@ void HtmlOutput::WritePages(bool mayStop) {
   summary_.last = UnpackDate(last);
   WriteIndex(threads, shown);
   if (wholeSite_) {
+    for (const std::string_view name : kSiteFiles) {
+      std::error_code error;
+      const std::filesystem::path path = LongPathForm(folder_.Path() / std::string(name));
+      if (std::filesystem::symlink_status(path, error).type() ==
+          std::filesystem::file_type::not_found) {
+        made_.emplace_back(name);
+      }
+    }
     const SiteLog log{"", summary_};
     WriteSiteFiles(folder_, std::span(&log, 1));
   }
   folder_.Remove(std::string(kSpillName));
   spillMade_ = false;
   if (syncToDisk_) folder_.SyncToDisk();
+  complete_ = true;
 }
 
 std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {
@@ -493,7 +522,7 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
   out.clear();
   AppendPageEnd(out, pager);
   page.Write(out);
-  page.Commit();
+  Commit(page);
   for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
     AddSearchEntry(spill, records_[threads.order[i]]);
   }
@@ -572,7 +601,7 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
       AppendPageEnd(month);
       PageFile page(folder_, name + ".html");
       page.Write(month);
-      page.Commit();
+      Commit(page);
       continue;
     }
     out += "<section aria-labelledby=\"y" + name + "\">\n<h2 id=\"y" + name + "\">" + title +
@@ -583,7 +612,7 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
   AppendPageEnd(out);
   PageFile page(folder_, "index.html");
   page.Write(out);
-  page.Commit();
+  Commit(page);
 }
 
 }  // namespace pelavoro

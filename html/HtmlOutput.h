@@ -72,6 +72,10 @@ class HtmlOutput : public MessageOutput {
   // Whether a stop asked while the pages were put together ended the run:
   // the site holds the threads written by then (Summary() counts them).
   bool StoppedInPages() const { return stoppedInPages_; }
+  // After a failure: removes the files this run made that were not there
+  // before it (files of an earlier run it replaced stay, whole), so that a
+  // run that fails leaves no pages nothing links to. Their number.
+  std::size_t RemoveWhatThisRunMade() noexcept;
 
  private:
   // What is kept of a message until the pages are put together.
@@ -95,6 +99,8 @@ class HtmlOutput : public MessageOutput {
   void AddLinePart(std::string_view part, bool first, bool last);
   void AddSearchEntry(const FileHandle& spill, const Record& record);
   void CloseSearchPiece();
+  // Puts `page` in place, remembering it when it is a new file.
+  void Commit(PageFile& page);
   void WritePages(bool mayStop);
   void WriteSpill(std::string_view bytes);
   // Writes the page of the thread shown at `at`; false when a stop was
@@ -117,7 +123,9 @@ class HtmlOutput : public MessageOutput {
   const bool wholeSite_;
   const std::function<bool()> goOn_;
   bool stoppedInPages_ = false;
-  const std::string root_;  // from a page to the site's top
+  bool complete_ = false;
+  std::vector<std::string> made_;  // files new with this run
+  const std::string root_;         // from a page to the site's top
   OutputFolder folder_;
   std::optional<FolderLock> lock_;
   MessageWriter spill_;

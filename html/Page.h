@@ -26,6 +26,7 @@ class PageFile {
     written_ += bytes.size();
   }
   std::uint64_t Written() const { return written_; }
+  const std::string& Name() const { return name_; }
   void Commit();
 
  private:

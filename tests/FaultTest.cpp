@@ -170,6 +170,26 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   EXPECT_LT(cut.size(), whole.size());
   EXPECT_EQ(whole.substr(0, cut.size()), cut);
   EXPECT_EQ(whole.substr(cut.size(), 5), "From ");
+
+  // Pages: a run that fails takes away the files it made, the user's stay;
+  // whether it fails while reading the log or while putting the pages
+  // together (then it says how many it removed).
+  bool failedInPages = false;
+  for (const int messages : {3, 4, 6, 40}) {
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directory(out);
+    WriteBytes(out / "notes.txt", "mine");
+    WriteBytes(log_, LogOf(messages, 400));
+    run = RunConverter(dir_, {"--format", "html", log_, out.string()});
+    if (run.status == 0) continue;
+    EXPECT_EQ(run.status, 3) << messages;
+    EXPECT_EQ(FileNames(out), Names{"notes.txt"}) << messages << run.err;
+    EXPECT_EQ(ReadBytes(out / "notes.txt"), "mine");
+    if (run.err.find(" files this run had made there were removed)\n") != std::string::npos) {
+      failedInPages = true;
+    }
+  }
+  EXPECT_TRUE(failedInPages);
 }
 
 #endif
