@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "conversion/ArchivePlan.h"
 #include "file/FileFailure.h"
 #include "file/FileHandle.h"
 #include "file/PathText.h"
@@ -104,6 +105,19 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   services_.settings.SaveInitialDir(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ConversionRequest request{logPath, {outputFolder, prefix, output.encoding, output.format}};
+  if (output.format == MailFormat::Html) {
+    // Every forum numbers from 00001: one log's site in ~EML would take
+    // another's pages, index and search. Each log's goes into the place a
+    // run over several logs gives it, which the same log finds again.
+    if (const int error = CreateFolder(outputFolder); error != 0) {
+      ReportRun(IoFailure{FileAction::Create, outputFolder, error}, outputFolder);
+      return;
+    }
+    const ArchivePlan plan = PlanArchive({logPath}, request.output, {}, SystemFileTree{});
+    if (!plan.logs.empty() && !plan.logs.front().place.empty()) {
+      request.output.folder = outputFolder / PathFromUtf8(plan.logs.front().place);
+    }
+  }
   RunWatch watch;
   request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
     return watch.Report(read, size);
@@ -111,7 +125,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   request.messageBegun = [&watch] { watch.MessageBegun(); };
   const ConversionResult result = RunOffTheWindowThread<ConversionResult>(
       watch, [&request] { return ConvertLogFile(request); });
-  ReportRun(result, outputFolder);
+  ReportRun(result, request.output.folder);
   // Offered again only when it converted; after the report, so that a
   // settings write that fails cannot hide what the run did.
   if (std::holds_alternative<MessagesWritten>(result)) services_.settings.SaveRecentLog(logPath);

@@ -251,18 +251,75 @@ TEST(Flow, PagesOpenInTheBrowserOrABoxNamesTheIndex) {
     program.opener.browser = browser;
     program.settings.SaveOutputSettings({MailEncoding::ShiftJis, MailFormat::Html});
     program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
-    EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "00007.html"));
+    const std::filesystem::path site = program.output / "forum";
+    EXPECT_TRUE(std::filesystem::is_regular_file(site / "00007.html"));
     EXPECT_TRUE(program.opener.opened.empty());
-    EXPECT_EQ(program.opener.pages,
-              std::vector<std::filesystem::path>{program.output / "index.html"});
+    EXPECT_EQ(program.opener.pages, std::vector<std::filesystem::path>{site / "index.html"});
     ASSERT_EQ(program.presenter.messages.size(), browser ? 1u : 2u);
-    EXPECT_EQ(program.presenter.messages[0], "1個のメッセージを " + PathText(program.output) +
+    EXPECT_EQ(program.presenter.messages[0], "1個のメッセージを " + PathText(site) +
                                                  " にブラウザで読むページ (HTML)で書き出しました.");
     if (!browser) {
       EXPECT_EQ(program.presenter.messages[1], "ブラウザが見つかりません.\r\n" +
-                                                   PathText(program.output / "index.html") +
+                                                   PathText(site / "index.html") +
                                                    " をブラウザで開いてください.");
     }
+  }
+}
+
+// Every forum numbers its messages from 00001: in html each log's site has a
+// place of its own in ~EML, so that a second forum never takes the first
+// one's pages, index or search, and the same log again replaces its own.
+TEST(Flow, EachLogsPagesKeepAPlaceOfTheirOwn) {
+  Program program;
+  program.settings.SaveOutputSettings({MailEncoding::Utf8, MailFormat::Html});
+  const std::string other =
+      "00007/00001 ID00000009Other            Another forum's seven\r\n"
+      "(  8)  98/08/01 09:00\r\n"
+      "other text\r\n";
+  const auto first = program.Log("forumA.log", kLog);
+  program.flow.ConvertGivenLog(first);
+  // Something of the person's where a place would go is never written into.
+  testing::WriteBytes(program.output / "forumB", "mine");
+  program.flow.ConvertGivenLog(program.Log("forumB.log", other));
+  EXPECT_EQ(testing::ReadBytes(program.output / "forumB"), "mine");
+  const std::string firstPage = testing::ReadBytes(program.output / "forumA" / "00007.html");
+  EXPECT_NE(firstPage.find("A subject"), std::string::npos);
+  EXPECT_NE(testing::ReadBytes(program.output / "forumA" / "index.html").find("A subject"),
+            std::string::npos);
+  const std::string secondPage = testing::ReadBytes(program.output / "forumB-2" / "00007.html");
+  EXPECT_NE(secondPage.find("Another forum"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(program.output / "index.html"));
+  EXPECT_FALSE(std::filesystem::exists(program.output / "00007.html"));
+
+  // The same log again: its own place, replaced.
+  testing::WriteBytes(first, std::string(kLog).replace(kLog.find("A subject"), 9, "Rewritten"));
+  program.flow.ConvertGivenLog(first);
+  EXPECT_NE(testing::ReadBytes(program.output / "forumA" / "00007.html").find("Rewritten"),
+            std::string::npos);
+  EXPECT_EQ(testing::FileNames(program.output),
+            (std::vector<std::string>{"forumA", "forumB", "forumB-2"}));
+  EXPECT_EQ(program.opener.pages,
+            (std::vector<std::filesystem::path>{program.output / "forumA" / "index.html",
+                                                program.output / "forumB-2" / "index.html",
+                                                program.output / "forumA" / "index.html"}));
+  EXPECT_TRUE(program.presenter.errors.empty());
+
+  // Several logs at once: the site's own index over theirs, as before.
+  program.flow.DropFiles({program.Log("x.log", kLog), program.Log("y.log", other)});
+  EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "x" / "00007.html"));
+  EXPECT_EQ(program.opener.pages.back(), program.output / "index.html");
+}
+
+// The mail forms still write straight into ~EML.
+TEST(Flow, MailFormsWriteIntoTheDesktopFolderItself) {
+  for (const auto& [format, written] :
+       {std::pair{MailFormat::Eml, "00007.eml"}, std::pair{MailFormat::Mbox, "forum.mbox"},
+        std::pair{MailFormat::Maildir, "new"}}) {
+    Program program;
+    program.settings.SaveOutputSettings({MailEncoding::Utf8, format});
+    program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+    EXPECT_TRUE(std::filesystem::exists(program.output / written)) << written;
+    EXPECT_EQ(program.opener.opened, std::vector<std::filesystem::path>{program.output});
   }
 }
 
