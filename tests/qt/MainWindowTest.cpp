@@ -451,10 +451,11 @@ class MainWindowTest : public QObject {
     TOutputFormDlg reopened(program.settings, program.presenter);
     QVERIFY(reopened.HtmlBtn->isChecked());
     program.form.ConvertGivenLog(program.Log("forum.log", kLog));
-    QVERIFY(std::filesystem::is_regular_file(program.output / "index.html"));
+    // The log's site has a place of its own in ~EML.
+    const std::filesystem::path index = program.output / "forum" / "index.html";
+    QVERIFY(std::filesystem::is_regular_file(index));
     QVERIFY(program.opener.opened.empty());
-    QCOMPARE(program.opener.pages,
-             std::vector<std::filesystem::path>{program.output / "index.html"});
+    QCOMPARE(program.opener.pages, std::vector<std::filesystem::path>{index});
   }
 
   // The run waits for the rest of a piped log until Cancel has been pressed.

@@ -102,11 +102,12 @@ for browser in yes no; do
   [ -n "$box" ] || { echo "html: no completion message"; exit 1; }
   sleep 0.5
   xdotool windowfocus --sync "$box" key Return
-  [ -f "$work/home/Desktop/~EML/index.html" ] && [ -f "$work/home/Desktop/~EML/01234.html" ] ||
-    { echo "html: pages: $(ls "$work/home/Desktop/~EML")"; exit 1; }
+  # The log's site has a place of its own in ~EML.
+  [ -f "$work/home/Desktop/~EML/forum/index.html" ] && [ -f "$work/home/Desktop/~EML/forum/01234.html" ] ||
+    { echo "html: pages: $(ls -R "$work/home/Desktop/~EML")"; exit 1; }
   if [ "$browser" = yes ]; then
     for _ in $(seq 50); do [ -e "$work/opened" ] && break; sleep 0.1; done
-    [ "$(cat "$work/opened" 2>/dev/null)" = "$work/home/Desktop/~EML/index.html" ] ||
+    [ "$(cat "$work/opened" 2>/dev/null)" = "$work/home/Desktop/~EML/forum/index.html" ] ||
       { echo "html: the browser was not asked for index.html"; exit 1; }
   else
     second=""
