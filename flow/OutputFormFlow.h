@@ -7,6 +7,10 @@
 
 namespace pelavoro {
 
+// Pages are UTF-8 whatever is stored: the encoding is a choice of the mail
+// forms only, and stays stored for them while html is chosen.
+constexpr bool EncodingIsChosen(MailFormat format) { return format != MailFormat::Html; }
+
 class OutputFormView {
  public:
   virtual ~OutputFormView() = default;

@@ -21,6 +21,9 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   setFixedSize(outputformdlg::kClientWidth, outputformdlg::kClientHeight);
   connect(OKBtn, &QPushButton::clicked, this, &TOutputFormDlg::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TOutputFormDlg::CancelBtnClick);
+  for (QRadioButton* format : {EmlBtn, MboxBtn, MaildirBtn, HtmlBtn}) {
+    connect(format, &QRadioButton::toggled, this, &TOutputFormDlg::ShowEncodingChoice);
+  }
   FormShow();
 }
 
@@ -54,6 +57,12 @@ void TOutputFormDlg::ShowForm(const OutputSettings& stored) {
       HtmlBtn->setChecked(true);
       break;
   }
+  ShowEncodingChoice();
+}
+
+void TOutputFormDlg::ShowEncodingChoice() {
+  // Greyed, not cleared: the encoding stays checked for the mail forms.
+  EncodingBox->setEnabled(EncodingIsChosen(ChosenForm().format));
 }
 
 OutputSettings TOutputFormDlg::ChosenForm() const {

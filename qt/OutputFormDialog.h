@@ -39,6 +39,8 @@ class TOutputFormDlg : public QDialog, private OutputFormView {
 
  private:
   void createControls();
+  // The encoding group, usable only for a form that has an encoding.
+  void ShowEncodingChoice();
   OutputSettings ChosenForm() const override;
   void ShowForm(const OutputSettings& form) override;
   void CloseDialog() override { done(QDialog::Accepted); }

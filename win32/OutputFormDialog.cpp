@@ -69,6 +69,7 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
                                    .style = BS_GROUPBOX | WS_GROUP},
                                   font_.get());
     ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (id == kEncodingBoxId) EncodingBox = frame;
   }
   ::SendMessageW(Handle(), DM_SETDEFID, IDOK, 0);
 }
@@ -83,8 +84,10 @@ void TOutputFormDlg::ShowOutputFormDialog() {
   ::EnableWindow(mainWindow_, FALSE);
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
-  // The focus on the chosen encoding, where the arrow keys change the choice.
+  // The focus on the chosen encoding, where the arrow keys change the choice;
+  // on the chosen form when the encoding is greyed.
   HWND chosen = IsChecked(Utf8Btn) ? Utf8Btn : ShiftJisBtn;
+  if (!::IsWindowEnabled(chosen)) chosen = HtmlBtn;
   ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(chosen), TRUE);
   while (::IsWindowVisible(Handle()) && HandleNextMessage()) {
   }
@@ -109,11 +112,22 @@ void TOutputFormDlg::ShowForm(const OutputSettings& form) {
   Check(MboxBtn, form.format == MailFormat::Mbox);
   Check(MaildirBtn, form.format == MailFormat::Maildir);
   Check(HtmlBtn, form.format == MailFormat::Html);
+  ShowEncodingChoice();
+}
+
+void TOutputFormDlg::ShowEncodingChoice() {
+  // Greyed, not cleared: the encoding stays checked for the mail forms.
+  const BOOL usable = EncodingIsChosen(ChosenForm().format) ? TRUE : FALSE;
+  for (const HWND control : {EncodingBox, ShiftJisBtn, Utf8Btn}) ::EnableWindow(control, usable);
 }
 
 LRESULT TOutputFormDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) >= kEmlBtnId &&
+          LOWORD(wParam) <= kHtmlBtnId) {
+        ShowEncodingChoice();
+      }
       if (LOWORD(wParam) == IDOK) flow_.OKBtnClick();
       if (LOWORD(wParam) == IDCANCEL) flow_.CancelBtnClick();
       return 0;

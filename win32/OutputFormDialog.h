@@ -28,6 +28,7 @@ class TOutputFormDlg : public Window, private OutputFormView {
   // Shows the stored choice and waits for OK or Cancel.
   void ShowOutputFormDialog();
 
+  HWND EncodingBox = nullptr;
   HWND ShiftJisBtn = nullptr;
   HWND Utf8Btn = nullptr;
   HWND EmlBtn = nullptr;
@@ -40,6 +41,8 @@ class TOutputFormDlg : public Window, private OutputFormView {
   OutputSettings ChosenForm() const override;
   void ShowForm(const OutputSettings& form) override;
   void CloseDialog() override { ::ShowWindow(Handle(), SW_HIDE); }
+  // The encoding group, usable only for a form that has an encoding.
+  void ShowEncodingChoice();
 
   OutputFormFlow flow_;
   HWND mainWindow_;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -456,6 +457,33 @@ class MainWindowTest : public QObject {
     QVERIFY(std::filesystem::is_regular_file(index));
     QVERIFY(program.opener.opened.empty());
     QCOMPARE(program.opener.pages, std::vector<std::filesystem::path>{index});
+  }
+
+  // Pages are always UTF-8: the encoding is greyed while html is chosen, and
+  // what was stored for the mail forms stays.
+  void theEncodingIsGreyedWhileHtmlIsChosen() {
+    Program program;
+    TOutputFormDlg& dialog = *program.form.OutputFormDlg;
+    QVERIFY(dialog.ShiftJisBtn->isEnabled() && dialog.Utf8Btn->isEnabled());
+    dialog.Utf8Btn->setChecked(true);
+    dialog.HtmlBtn->setChecked(true);
+    QVERIFY(!dialog.EncodingBox->isEnabled());
+    QVERIFY(!dialog.ShiftJisBtn->isEnabled() && !dialog.Utf8Btn->isEnabled());
+    for (QRadioButton* mail : {dialog.EmlBtn, dialog.MboxBtn, dialog.MaildirBtn}) {
+      mail->setChecked(true);
+      QVERIFY2(dialog.Utf8Btn->isEnabled(), qPrintable(mail->text()));
+      dialog.HtmlBtn->setChecked(true);
+      QVERIFY(!dialog.Utf8Btn->isEnabled());
+    }
+    dialog.OKBtn->click();
+    const OutputSettings stored = program.settings.LoadOutputSettings();
+    QCOMPARE(stored.format, MailFormat::Html);
+    QCOMPARE(stored.encoding, MailEncoding::Utf8);
+    // Shown again from the settings file: greyed, the encoding still checked.
+    TOutputFormDlg reopened(program.settings, program.presenter);
+    QVERIFY(!reopened.Utf8Btn->isEnabled() && reopened.Utf8Btn->isChecked());
+    reopened.MboxBtn->setChecked(true);
+    QVERIFY(reopened.Utf8Btn->isEnabled() && reopened.Utf8Btn->isChecked());
   }
 
   // The run waits for the rest of a piped log until Cancel has been pressed.

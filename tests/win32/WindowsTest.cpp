@@ -270,15 +270,31 @@ TEST(Win32OutputFormDialog, ShowsTheStoredFormAndOkStoresTheChosen) {
   EXPECT_EQ(stored.format, MailFormat::Maildir);
   EXPECT_TRUE(::IsWindowEnabled(program.form.Handle()));
 
-  // Pages to read in a browser, chosen the same way and shown again.
+  // Pages to read in a browser, chosen the same way and shown again. They
+  // are always UTF-8: the encoding is greyed, and stays stored for the mail
+  // forms.
+  EXPECT_TRUE(::IsWindowEnabled(dialog.ShiftJisBtn) && ::IsWindowEnabled(dialog.Utf8Btn));
   ::PostMessageW(dialog.HtmlBtn, BM_CLICK, 0, 0);
   ::PostMessageW(dialog.Handle(), WM_COMMAND, IDOK, 0);
   dialog.ShowOutputFormDialog();
   EXPECT_EQ(program.settings.LoadOutputSettings().format, MailFormat::Html);
+  EXPECT_EQ(program.settings.LoadOutputSettings().encoding, MailEncoding::Utf8);
   EXPECT_EQ(TextOf(dialog.HtmlBtn), L"HTML（ブラウザで読む）");
+  for (const HWND encoding : {dialog.EncodingBox, dialog.ShiftJisBtn, dialog.Utf8Btn}) {
+    EXPECT_FALSE(::IsWindowEnabled(encoding));
+  }
+  // A mail form clicked: usable again, the stored encoding still checked.
+  for (const HWND mail : {dialog.EmlBtn, dialog.MboxBtn, dialog.MaildirBtn}) {
+    ::PostMessageW(mail, BM_CLICK, 0, 0);
+    ::PostMessageW(dialog.Handle(), WM_COMMAND, IDCANCEL, 0);
+    dialog.ShowOutputFormDialog();
+    EXPECT_TRUE(::IsWindowEnabled(dialog.Utf8Btn) && ::IsWindowEnabled(dialog.EncodingBox));
+    EXPECT_TRUE(::SendMessageW(dialog.Utf8Btn, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  }
   ::PostMessageW(dialog.Handle(), WM_COMMAND, IDCANCEL, 0);
   dialog.ShowOutputFormDialog();
   EXPECT_TRUE(::SendMessageW(dialog.HtmlBtn, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  EXPECT_FALSE(::IsWindowEnabled(dialog.Utf8Btn));
 }
 
 // A box is given the message's characters ("&&" of the message dialect as
