@@ -14,6 +14,7 @@
 #include "flow/Handlers.h"
 #include "flow/RunWatch.h"
 #include "flow/WindowDesign.h"
+#include "mail/OutputFolder.h"
 #include "platform/Cores.h"
 #include "platform/Memory.h"
 #include "report/ArchiveReport.h"
@@ -105,14 +106,22 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   services_.settings.SaveInitialDir(logPath);
   const OutputSettings output = services_.settings.LoadOutputSettings();
   ConversionRequest request{logPath, {outputFolder, prefix, output.encoding, output.format}};
+  // Html: ~EML is held too while the run writes, as a run over several logs
+  // holds it, for such a run writes the same place.
+  std::optional<pelavoro::OutputFolder> desktopFolder;
+  std::optional<FolderLock> desktopLock;
   if (output.format == MailFormat::Html) {
+    try {
+      CreateFolderIfMissing(outputFolder);
+      desktopFolder.emplace(outputFolder);
+      desktopLock.emplace(*desktopFolder);
+    } catch (const IoFailureError& failure) {
+      ReportRun(failure.Failure(), outputFolder);
+      return;
+    }
     // Every forum numbers from 00001: one log's site in ~EML would take
     // another's pages, index and search. Each log's goes into the place a
     // run over several logs gives it, which the same log finds again.
-    if (const int error = CreateFolder(outputFolder); error != 0) {
-      ReportRun(IoFailure{FileAction::Create, outputFolder, error}, outputFolder);
-      return;
-    }
     const ArchivePlan plan = PlanArchive({logPath}, request.output, {}, SystemFileTree{});
     if (!plan.logs.empty() && !plan.logs.front().place.empty()) {
       request.output.folder = outputFolder / PathFromUtf8(plan.logs.front().place);
@@ -125,6 +134,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   request.messageBegun = [&watch] { watch.MessageBegun(); };
   const ConversionResult result = RunOffTheWindowThread<ConversionResult>(
       watch, [&request] { return ConvertLogFile(request); });
+  desktopLock.reset();  // not held while the report's box is shown
   ReportRun(result, request.output.folder);
   // Offered again only when it converted; after the report, so that a
   // settings write that fails cannot hide what the run did.

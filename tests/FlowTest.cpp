@@ -403,13 +403,20 @@ TEST(Flow, AFolderAnotherRunHoldsIsSaidAndTheProgramGoesOn) {
     const FolderLock held(folder);
     program.flow.ConvertGivenLog(log);
     program.flow.ConvertGivenLogs({log, other});
+    // Html goes into a place of the log's own, but not while another run
+    // may be writing that place as one of its logs'.
+    program.settings.SaveOutputSettings({MailEncoding::ShiftJis, MailFormat::Html});
+    program.flow.ConvertGivenLog(log);
+    program.settings.SaveOutputSettings({MailEncoding::ShiftJis, MailFormat::Eml});
   }
   const std::string said = "別の変換が " + PathText(program.output) + " に書き込んでいます";
-  EXPECT_EQ(program.presenter.errors, (std::vector<std::string>{said, said}));
-  EXPECT_EQ(program.presenter.details, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(program.presenter.errors, (std::vector<std::string>{said, said, said}));
+  EXPECT_EQ(program.presenter.details, (std::vector<std::string>{"", "", ""}));
   EXPECT_TRUE(program.end.statuses.empty());
   EXPECT_TRUE(program.flow.RecentLogs().empty());
   EXPECT_TRUE(program.opener.opened.empty());
+  EXPECT_TRUE(program.opener.pages.empty());
+  EXPECT_FALSE(std::filesystem::exists(program.output / "forum"));
 
   program.flow.ConvertGivenLog(log);
   EXPECT_EQ(program.presenter.messages.size(), 1u);
