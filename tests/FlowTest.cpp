@@ -277,7 +277,16 @@ TEST(Flow, EachLogsPagesKeepAPlaceOfTheirOwn) {
       "(  8)  98/08/01 09:00\r\n"
       "other text\r\n";
   const auto first = program.Log("forumA.log", kLog);
+  // ~EML is held while the pages are written, and free again once the box says so.
+  bool freeWhileSaid = false;
+  program.presenter.onMessage = [&] {
+    const OutputFolder folder(program.output);
+    const FolderLock held(folder);
+    freeWhileSaid = true;
+  };
   program.flow.ConvertGivenLog(first);
+  program.presenter.onMessage = nullptr;
+  EXPECT_TRUE(freeWhileSaid);
   // Something of the person's where a place would go is never written into.
   testing::WriteBytes(program.output / "forumB", "mine");
   program.flow.ConvertGivenLog(program.Log("forumB.log", other));
