@@ -76,12 +76,14 @@ class ArchiveRun {
       if (next >= groups_->size()) return;
       const IdGroup& group = (*groups_)[next];
       std::optional<SharedMessageNames> shared;
+      std::optional<EarlierLogPages> pages;
       if (group.sharesId) shared.emplace();
+      if (group.sharesId && request_.output.format == MailFormat::Html) pages.emplace();
       for (std::size_t index : group.logs) {
         if (stopped_.load()) break;
         std::optional<SharedMessageNames::NamesOfOneLog> naming;
         if (shared) naming.emplace(*shared);
-        Convert(index, group.logId, naming ? &*naming : nullptr);
+        Convert(index, group.logId, naming ? &*naming : nullptr, pages ? &*pages : nullptr);
       }
       if (shared) {
         const std::scoped_lock lock(mutex_);
@@ -91,14 +93,16 @@ class ArchiveRun {
     }
   }
 
-  void Convert(std::size_t index, const std::string& logId, MessageNaming* naming) {
+  void Convert(std::size_t index, const std::string& logId, MessageNaming* naming,
+               EarlierLogPages* pages) {
     const PlannedLog& log = logs_[index];
     ConversionRequest one{.logPath = log.Path(),
                           .output = request_.output,
                           .logId = logId,
                           .inputEncoding = request_.inputEncoding,
                           .naming = naming,
-                          .heldOutput = &output_};
+                          .heldOutput = &output_,
+                          .earlierPages = pages};
     if (one.output.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
     std::uint64_t read = 0;
     one.progress = [this, &read](std::uint64_t now, std::uint64_t) {

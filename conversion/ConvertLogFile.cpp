@@ -86,7 +86,8 @@ std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& reque
         request.output,
         HtmlLog{.title = PathText(request.logPath.stem()),
                 .file = log.Identity(),
-                .goOn = [&watched] { return watched.StillWanted(); }},
+                .goOn = [&watched] { return watched.StillWanted(); },
+                .earlier = request.earlierPages},
         request.heldOutput);
   }
   MailedLog mailed{.id = LogIdOf(request.logPath, request.logId),

@@ -43,6 +43,9 @@ struct ConversionRequest {
   // The output folder of a run over many logs, which holds its lock and
   // puts it on the disk at its end; null: this run does both itself.
   const HeldOutput* heldOutput = nullptr;
+  // Html: the pages of the earlier logs of the log id in a run over many
+  // logs, which a reply may answer into; null: none.
+  EarlierLogPages* earlierPages = nullptr;
 };
 
 // The run wrote messages (at least one).

@@ -96,6 +96,7 @@ HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const Hel
       syncToDisk_(held == nullptr),
       wholeSite_(held == nullptr),
       goOn_(log.goOn),
+      earlierLogs_(log.earlier),
       root_(held == nullptr ? "" : "../"),
       folder_(output.folder, log.file),
       lock_(LockIf(held == nullptr, folder_)) {
@@ -151,6 +152,9 @@ void HtmlOutput::WriteSpill(std::string_view bytes) {
 
 void HtmlOutput::Begin(MessageHead head) {
   if (inMessage_) EndMessage();
+  // Each message stands once: one an earlier log of the id had whole is
+  // left out, its text passed over as text outside any message is.
+  if (head.values.inEarlierLog && earlierLogs_ != nullptr) return;
   if (!spillOpen_) {
     spill_.Open(folder_, kSpillName);
     spillOpen_ = spillMade_ = true;
@@ -199,6 +203,15 @@ void HtmlOutput::Begin(MessageHead head) {
     out += "<div><dt>返信先</dt><dd>";
     if (record.answers != kNoMessage) {
       out += "<a href=\"#m";
+      out += values.replyNumber;
+      out += "\">";
+      out += values.replyNumber;
+      out += "</a>";
+    } else if (const std::string* page =
+                   earlierLogs_ != nullptr ? earlierLogs_->Find(values.replyNumber) : nullptr) {
+      out += "<a href=\"";
+      out += *page;
+      out += "#m";
       out += values.replyNumber;
       out += "\">";
       out += values.replyNumber;
@@ -407,6 +420,18 @@ void HtmlOutput::WritePages(bool mayStop) {
   spillMade_ = false;
   if (syncToDisk_) folder_.SyncToDisk();
   complete_ = true;
+  if (earlierLogs_ != nullptr) {
+    // Where this log's messages stand, for the later logs of the id.
+    std::string place;
+    AppendLinkPath(place, PathText(folder_.Path().filename()));
+    for (const std::uint32_t t : shown) {
+      const std::uint32_t page = earlierLogs_->AddPage(
+          root_ + place + "/" + std::string(Stem(threads.roots[t])) + ".html");
+      for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
+        earlierLogs_->Add(Stem(threads.order[i]), page);
+      }
+    }
+  }
 }
 
 std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {

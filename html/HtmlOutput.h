@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "html/Page.h"
@@ -26,6 +28,29 @@
 
 namespace pelavoro {
 
+// Where the messages of the earlier logs of one log id in a run stand (a
+// forum saved in several files): a reply in a later log links its answer
+// in an earlier log's page. One log at a time, in run order.
+class EarlierLogPages {
+ public:
+  // The message `stem` stands in the page `page` (a link from a page of
+  // another log: "../forum/00001.html").
+  void Add(std::string_view stem, std::uint32_t page) { pages_.emplace(std::string(stem), page); }
+  std::uint32_t AddPage(std::string link) {
+    links_.push_back(std::move(link));
+    return static_cast<std::uint32_t>(links_.size() - 1);
+  }
+  // The page of `stem`; null when no earlier log has it.
+  const std::string* Find(const std::string& stem) const {
+    const auto found = pages_.find(stem);
+    return found == pages_.end() ? nullptr : &links_[found->second];
+  }
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> pages_;
+  std::vector<std::string> links_;
+};
+
 // The log whose pages are written.
 struct HtmlLog {
   // Its name as people read it (UTF-8).
@@ -35,6 +60,8 @@ struct HtmlLog {
   // Asked between the thread pages put together once the log is read;
   // false stops the run there, with the pages written so far as a site.
   std::function<bool()> goOn{};
+  // The earlier logs of its log id; null: none. Its pages are added.
+  EarlierLogPages* earlier = nullptr;
 };
 
 // What a site's index and search page need to know of a log.
@@ -122,6 +149,8 @@ class HtmlOutput : public MessageOutput {
   const bool syncToDisk_;
   const bool wholeSite_;
   const std::function<bool()> goOn_;
+  EarlierLogPages* const earlierLogs_;
+  bool skipping_ = false;  // a message an earlier log of the id had whole
   bool stoppedInPages_ = false;
   bool complete_ = false;
   std::vector<std::string> made_;  // files new with this run

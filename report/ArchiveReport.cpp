@@ -17,10 +17,15 @@ std::string Counted(std::size_t n, std::string_view one, std::string_view many) 
   return Count(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// Messages written: in a Maildir, one that another log had too is one file.
+// Whether a message that another log of its log id had too is written
+// once: a Maildir's file, a page's article.
+bool WritesOnce(MailFormat format) {
+  return format == MailFormat::Maildir || format == MailFormat::Html;
+}
+
+// Messages written.
 std::size_t Written(const ArchiveSummary& summary) {
-  return summary.format == MailFormat::Maildir ? summary.messages - summary.repeated
-                                               : summary.messages;
+  return WritesOnce(summary.format) ? summary.messages - summary.repeated : summary.messages;
 }
 
 std::string BoxPath(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
@@ -61,7 +66,7 @@ std::string JapaneseSummary(const ArchiveSummary& summary) {
     text += "\r\n" + Count(summary.ownIds) +
             "個のメッセージは, 同じログ ID の別のログにその番号があったため, 別の ID にしました.";
   }
-  if (summary.repeated > 0 && summary.format == MailFormat::Maildir) {
+  if (summary.repeated > 0 && WritesOnce(summary.format)) {
     text += "\r\n" + Count(summary.repeated) +
             "個のメッセージは別のログにもあったため, 1 度だけ書き出しました.";
   }
@@ -87,7 +92,7 @@ std::string EnglishSummary(const ArchiveSummary& summary) {
                                    " their") +
             " number.";
   }
-  if (summary.repeated > 0 && summary.format == MailFormat::Maildir) {
+  if (summary.repeated > 0 && WritesOnce(summary.format)) {
     text += "\r\n" + Counted(summary.repeated, "message", "messages") +
             " also in another log, written once.";
   }

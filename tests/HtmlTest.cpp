@@ -16,6 +16,7 @@
 #include "html/HtmlText.h"
 #include "html/Site.h"
 #include "html/Threads.h"
+#include "report/ArchiveReport.h"
 #include "support/TestSupport.h"
 
 namespace pelavoro {
@@ -308,6 +309,64 @@ TEST(HtmlRun, AStopWhileThePagesArePutTogetherEndsSoonWithASiteOfThePagesWritten
   ExpectOnlyPagesThatExist(dir / "site", articles, entries);
   EXPECT_EQ(articles, 6000u);
   EXPECT_EQ(entries, 6000u);
+}
+
+// One message of a log: its number, the one it answers (0: none), its text.
+std::string MessageOf(int number, int answers, const std::string& text) {
+  char head[160];
+  std::snprintf(head, sizeof head, "%05d/00001 MEMBER%04d Name             subject %d\r\n", number,
+                number, number);
+  char date[64];
+  if (answers == 0) {
+    std::snprintf(date, sizeof date, "(  5)  97/03/%02d 18:05\r\n", number);
+  } else {
+    std::snprintf(date, sizeof date, "(  5)  97/03/%02d 18:05  %05d\r\n", number, answers);
+  }
+  return std::string(head) + date + "\r\n" + text + "\r\n";
+}
+
+TEST(HtmlRun, LogsOfOneLogIdThreadAcrossTheirFilesAndAnOverlapStandsOnce) {
+  const TempDir dir;
+  // One forum saved twice, overlapping in 00002.
+  std::filesystem::create_directories(dir / "logs" / "1997");
+  std::filesystem::create_directories(dir / "logs" / "1998");
+  WriteFile(dir / "logs" / "1997" / "forum3.log",
+            MessageOf(1, 0, "first") + MessageOf(2, 1, "overlap"));
+  WriteFile(dir / "logs" / "1998" / "forum3.log",
+            MessageOf(2, 1, "overlap") + MessageOf(3, 2, "later"));
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.output.folder = dir / "site";
+  request.output.format = MailFormat::Html;
+  const ArchiveSummary summary = ConvertArchive(request);
+  ASSERT_EQ(summary.converted, 2u);
+  std::string pages;
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "site")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".html") && name != "index.html" && name != "search.html") {
+      pages += ReadBytes(entry.path());
+    }
+    if (name.starts_with("search-")) {
+      const std::string piece = ReadBytes(entry.path());
+      for (std::size_t at = 0; (at = piece.find("\n[\"", at)) != std::string::npos; ++at) {
+        ++entries;
+      }
+    }
+  }
+  for (const char* stem : {"m00001", "m00002", "m00003"}) {
+    const std::string article = std::string("<article id=\"") + stem + "\"";
+    const std::size_t at = pages.find(article);
+    EXPECT_NE(at, std::string::npos) << stem;
+    EXPECT_EQ(pages.find(article, at + 1), std::string::npos) << stem;
+  }
+  EXPECT_EQ(entries, 3u);
+  // The reply in the later log links its answer in the earlier log's page.
+  const std::string later = ReadBytes(dir / "site" / "forum3-2" / "00003.html");
+  EXPECT_NE(later.find("href=\"../forum3/00001.html#m00002\""), std::string::npos) << later;
+  EXPECT_EQ(pages.find("このログにはありません"), std::string::npos);
+  const std::string said = ArchiveReportOf(summary, Language::English).message;
+  EXPECT_NE(said.find("3 messages written"), std::string::npos) << said;
+  EXPECT_NE(said.find("1 message also in another log, written once."), std::string::npos) << said;
 }
 
 TEST(HtmlRun, ARerunReplacesThePages) {
