@@ -224,8 +224,12 @@ void ProgramFlow::Report(const RunReport& report, const std::filesystem::path& o
   } else {
     services_.presenter.ShowMessage(report.message, report.reason);
   }
-  if (report.openFolder) ShowFolder(outputFolder);
-  if (!report.openPage.empty()) ShowWebPage(report.openPage);
+  // Once the person has asked the program to end, it ends after the box: no
+  // other program's window pops up.
+  if (!endAsked_) {
+    if (report.openFolder) ShowFolder(outputFolder);
+    if (!report.openPage.empty()) ShowWebPage(report.openPage);
+  }
   if (report.endProgram) end_.EndProgram(kExitIoFailure);
 }
 

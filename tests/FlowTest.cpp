@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file/FileHandle.h"
@@ -520,6 +522,26 @@ TEST(Flow, AnEndRequestEndsAtOnceOrWhenTheDialogIsHiddenOrTheRunHasStopped) {
     program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
     EXPECT_TRUE(stopAsked);
     EXPECT_EQ(program.presenter.messages.size(), 1u);  // the run's report first
+    EXPECT_EQ(program.end.statuses, std::vector<int>{kExitFilesWritten});
+  }
+  // Asked to end during a run over several logs, in any form: the stopped
+  // box, then the end; no folder or page is opened after it.
+  for (const MailFormat format : {MailFormat::Eml, MailFormat::Html}) {
+    Program program;
+    program.settings.SaveOutputSettings({MailEncoding::Utf8, format});
+    const auto a = program.Log("a.log", kLog);
+    const auto b = program.Log("b.log", kLog);
+    program.progress.onWait = [&](RunWatch& run) {
+      // Once a message is written: the box then has a folder to offer.
+      while (!run.Done() && run.MessagesWritten() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      program.flow.RequestEnd();
+    };
+    program.flow.ConvertGivenLogs({a, b});
+    EXPECT_EQ(program.presenter.messages.size() + program.presenter.errors.size(), 1u);
+    EXPECT_TRUE(program.opener.opened.empty());
+    EXPECT_TRUE(program.opener.pages.empty());
     EXPECT_EQ(program.end.statuses, std::vector<int>{kExitFilesWritten});
   }
 }
