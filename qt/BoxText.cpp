@@ -17,6 +17,7 @@ bool EndsAPhrase(QChar c) {
 struct Piece {
   QString text;
   bool afterSpace = false;  // a space stood before it (and goes where the line breaks)
+  bool path = false;
 };
 
 // The paragraph's pieces, between which a line may break.
@@ -44,17 +45,40 @@ std::vector<Piece> PiecesOf(const QString& paragraph) {
       while (end < size && paragraph[end] != u' ' && !EndsAPhrase(paragraph[end])) ++end;
       if (end < size && EndsAPhrase(paragraph[end])) ++end;
     }
-    pieces.push_back({paragraph.mid(at, end - at), afterSpace});
+    pieces.push_back({paragraph.mid(at, end - at), afterSpace, path});
     afterSpace = false;
     at = end;
   }
   return pieces;
 }
 
-QString WrappedParagraph(const QString& paragraph, const QFontMetrics& metrics, int width) {
+// A path too wide for any box, in pieces that each end after a "/", so that
+// every part of it can be read.
+std::vector<Piece> SplitAtSeparators(const Piece& path) {
+  std::vector<Piece> pieces;
+  qsizetype at = 0;
+  while (at < path.text.size()) {
+    qsizetype end = path.text.indexOf(u'/', at + 1);
+    end = end < 0 ? path.text.size() : end + 1;
+    pieces.push_back({path.text.mid(at, end - at), at == 0 && path.afterSpace, true});
+    at = end;
+  }
+  return pieces;
+}
+
+QString WrappedParagraph(const QString& paragraph, const QFontMetrics& metrics, int width,
+                         int widest) {
+  std::vector<Piece> pieces;
+  for (const Piece& piece : PiecesOf(paragraph)) {
+    if (piece.path && metrics.horizontalAdvance(piece.text) > widest) {
+      for (const Piece& part : SplitAtSeparators(piece)) pieces.push_back(part);
+    } else {
+      pieces.push_back(piece);
+    }
+  }
   QStringList lines;
   QString line;
-  for (const Piece& piece : PiecesOf(paragraph)) {
+  for (const Piece& piece : pieces) {
     const QString longer = line + (piece.afterSpace ? QStringLiteral(" ") : QString()) + piece.text;
     if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
       line = line.isEmpty() ? piece.text : longer;
@@ -69,9 +93,11 @@ QString WrappedParagraph(const QString& paragraph, const QFontMetrics& metrics, 
 
 }  // namespace
 
-QString WrappedBoxText(const QString& text, const QFontMetrics& metrics, int width) {
+QString WrappedBoxText(const QString& text, const QFontMetrics& metrics, int width, int widest) {
   QStringList paragraphs = text.split(u'\n');
-  for (QString& paragraph : paragraphs) paragraph = WrappedParagraph(paragraph, metrics, width);
+  for (QString& paragraph : paragraphs) {
+    paragraph = WrappedParagraph(paragraph, metrics, width, widest);
+  }
   return paragraphs.join(u'\n');
 }
 

@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 
@@ -52,18 +55,35 @@ void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& sh
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1000;
   const int width = std::min(screenWidth / 2, 500);
+  // Only a path wider than the box can be breaks, after a "/".
+  const int widest = screenWidth - 120;
   const QFontMetrics metrics(box.font());
-  const QString text = WrappedBoxText(FromUtf8(shown), metrics, width);
+  const auto widestLine = [](const QString& lines, const QFontMetrics& metrics) {
+    int longest = 0;
+    for (const QString& line : lines.split(u'\n')) {
+      longest = std::max(longest, metrics.horizontalAdvance(line));
+    }
+    return longest;
+  };
+  const QString text = WrappedBoxText(FromUtf8(shown), metrics, width, widest);
   box.setText(text);
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    int widest = 0;
-    for (const QString& line : text.split(u'\n')) {
-      widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
-    // Only a path wider than the screen must break (where Qt breaks it).
-    label->setMinimumWidth(std::min(widest + 2, screenWidth - 120));
+    label->setMinimumWidth(std::min(widestLine(text, metrics) + 2, widest));
   }
-  if (!detail.empty()) box.setDetailedText(FromUtf8(detail));
+  if (!detail.empty()) {
+    // The details break as the text does, and their area is as wide as
+    // their longest line, so that it does not break a path again.
+    const QString details = WrappedBoxText(FromUtf8(detail), metrics, width, widest);
+    box.setDetailedText(details);
+    if (auto* area = box.findChild<QTextEdit*>()) {
+      area->setLineWrapMode(QTextEdit::NoWrap);
+      const int longest = widestLine(details, QFontMetrics(area->font()));
+      const int margins =
+          2 * (area->frameWidth() + static_cast<int>(area->document()->documentMargin())) +
+          area->verticalScrollBar()->sizeHint().width();
+      area->setMinimumWidth(std::min(longest + margins + 2, widest));
+    }
+  }
   box.setEscapeButton(QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();

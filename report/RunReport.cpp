@@ -68,6 +68,7 @@ RunReport Report(const BadDate& bad, Language language) {
 
 RunReport Report(const IoFailure& failure, Language language) {
   RunReport report;
+  report.box = ReportBox::Error;  // with the error icon, as every failure's box
   report.message = kIoFailureMessage;
   report.reason = IoFailureText(failure, language);
   report.endProgram = true;

@@ -154,7 +154,7 @@ TEST(Flow, AnIoFailureIsToldInJapaneseThenTheProgramEnds) {
   testing::WriteBytes(program.output, "not a folder");  // no message file can be made
   program.chooser.answer = {program.Log("forum.log", kLog)};
   program.flow.Button1Click();
-  EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+  EXPECT_EQ(program.presenter.errors, std::vector<std::string>{std::string(kIoFailureMessage)});
   EXPECT_EQ(program.presenter.details.size(), 1u);
   EXPECT_EQ(program.end.statuses, std::vector<int>{kExitIoFailure});
 }

@@ -34,7 +34,7 @@ TEST(RunReport, EachOutcomeSaysWhatHappenedAndWhatFollows) {
       {BadDate{"97/04/31 12:00", "00002", 17}, ReportBox::Error,
        "'97/04/31 12:00' は日付または時刻ではありません",
        "message 00002 at line 17 of the log has no real date", false, false, 2},
-      {IoFailure{FileAction::Create, "out/00002.eml", kDiskFull}, ReportBox::Message,
+      {IoFailure{FileAction::Create, "out/00002.eml", kDiskFull}, ReportBox::Error,
        std::string(kIoFailureMessage), "cannot create out/00002.eml: " + kDiskFullText, false, true,
        3},
   };

@@ -14,7 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -174,7 +179,7 @@ class MainWindowTest : public QObject {
     program.chooser.answer = {program.Log("forum.log", kLog)};
     QSignalSpy endRequests(&program.form, &TForm1::programEndRequested);
     program.form.Button1->click();
-    QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+    QCOMPARE(program.presenter.errors, std::vector<std::string>{std::string(kIoFailureMessage)});
     QCOMPARE(program.presenter.details.size(), std::size_t{1});
     QCOMPARE(endRequests.count(), 1);
   }
@@ -200,7 +205,7 @@ class MainWindowTest : public QObject {
     program.chooser.answer = {program.Log("forum.log", kLog)};
     QSignalSpy endRequests(&form, &TForm1::programEndRequested);
     form.Button1->click();
-    QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kIoFailureMessage)});
+    QCOMPARE(program.presenter.errors, std::vector<std::string>{std::string(kIoFailureMessage)});
     QCOMPARE(program.presenter.details[0], std::string("デスクトップフォルダが見つかりません"));
     QVERIFY(!std::filesystem::exists("/~EML"));
     QCOMPARE(endRequests.count(), 1);
@@ -321,6 +326,77 @@ class MainWindowTest : public QObject {
             .toStdString());
     QVERIFY2(text.split(u'\n').contains(path), qPrintable(text));
     QVERIFY2(labelWidth >= pathWidth, qPrintable(QString::number(labelWidth)));
+  }
+
+  // A path wider than the screen is still read whole: the box stays on the
+  // screen, and the path breaks only after its "/"s.
+  void aPathWiderThanTheScreenBreaksOnlyAfterItsSeparators() {
+    QtMessagePresenter presenter(QStringLiteral("Pelavoro"));
+    QString path = QStringLiteral("/home/taro/");
+    for (int i = 0; i < 12; ++i) path += QStringLiteral("パソコン通信の思い出のフォルダ%1/").arg(i);
+    path += QStringLiteral("読めないログ_パソコン通信の思い出.log");
+    QStringList lines;
+    int labelWidth = 0, boxWidth = 0, widestLine = 0;
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      QVERIFY(label != nullptr);
+      lines = label->text().split(u'\n');
+      labelWidth = label->contentsRect().width();
+      boxWidth = box->frameGeometry().width();
+      for (const QString& line : lines) {
+        widestLine = std::max(widestLine, label->fontMetrics().horizontalAdvance(line));
+      }
+      box->accept();
+    });
+    presenter.ShowError((path + QStringLiteral(" を開けません")).toStdString());
+    QVERIFY2(boxWidth <= screenWidth, qPrintable(QString::number(boxWidth)));
+    QVERIFY2(widestLine <= labelWidth, qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'|')));
+    QString joined;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+      QVERIFY2(lines[i].endsWith(u'/'), qPrintable(lines.join(u'|')));
+      joined += lines[i];
+    }
+    QCOMPARE(joined + lines.back(), path + QStringLiteral(" を開けません."));
+  }
+
+  // The details show a path whole too: their lines break as the text's do,
+  // and their area is wide enough that it does not break them again.
+  void detailsKeepAPathWholeInAnAreaWideEnough() {
+    QtMessagePresenter presenter(QStringLiteral("Pelavoro"));
+    const QString path = QStringLiteral("/home/taro/Desktop/~EML/65182.eml");
+    QString detail;
+    int linesShown = 0, blocks = 0;
+    bool wideEnough = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();  // 詳細を表示
+      }
+      QApplication::processEvents();
+      auto* area = box->findChild<QTextEdit*>();
+      QVERIFY(area != nullptr && area->isVisible());
+      detail = box->detailedText();
+      for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {
+        ++blocks;
+        linesShown += block.layout()->lineCount();
+      }
+      wideEnough = area->viewport()->width() >= area->document()->idealWidth();
+      box->accept();
+    });
+    presenter.ShowError(
+        "I/O エラー.\r\nプログラムを終了します.",
+        (path + QStringLiteral(" に書き込めません: デバイスに空き領域がありません")).toStdString());
+    QVERIFY2(detail.split(u'\n').contains(path) ||
+                 std::any_of(detail.split(u'\n').begin(), detail.split(u'\n').end(),
+                             [&path](const QString& line) { return line.startsWith(path + u' '); }),
+             qPrintable(detail));
+    QCOMPARE(linesShown, blocks);
+    QVERIFY(wideEnough);
   }
 
   void errorBoxKeepsItsTextAndShowsTheReasonAsDetail() {
