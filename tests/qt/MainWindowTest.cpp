@@ -391,9 +391,9 @@ class MainWindowTest : public QObject {
     presenter.ShowError(
         "I/O エラー.\r\nプログラムを終了します.",
         (path + QStringLiteral(" に書き込めません: デバイスに空き領域がありません")).toStdString());
-    QVERIFY2(detail.split(u'\n').contains(path) ||
-                 std::any_of(detail.split(u'\n').begin(), detail.split(u'\n').end(),
-                             [&path](const QString& line) { return line.startsWith(path + u' '); }),
+    const QStringList detailLines = detail.split(u'\n');
+    QVERIFY2(std::any_of(detailLines.begin(), detailLines.end(),
+                         [&path](const QString& line) { return line.startsWith(path + u' '); }),
              qPrintable(detail));
     QCOMPARE(linesShown, blocks);
     QVERIFY(wideEnough);
