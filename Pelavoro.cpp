@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -55,6 +57,80 @@ std::filesystem::path ManualPath() {
              : std::filesystem::path(PELAVORO_SOURCE_MANUAL);
 }
 
+// Qt's own options, which QApplication takes out of the arguments; those
+// that take a value take the next argument with them.
+bool IsQtOption(std::string_view argument, bool& takesValue) {
+  if (argument.starts_with("--")) argument.remove_prefix(1);
+  if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+    argument = argument.substr(0, equals);
+    takesValue = false;
+  } else {
+    takesValue = true;
+  }
+  for (const std::string_view option :
+       {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+        "-qwindowicon", "-qwindowtitle", "-session", "-display", "-geometry", "-title", "-style",
+        "-stylesheet", "-name", "-visual", "-qmljsdebugger"}) {
+    if (argument == option) return true;
+  }
+  takesValue = false;
+  for (const std::string_view option :
+       {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"}) {
+    if (argument == option) return true;
+  }
+  return false;
+}
+
+// The first argument that is an option of neither the program nor Qt, if
+// any: a mistake, said before a display is looked for.
+std::string_view UnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    bool takesValue = false;
+    if (IsQtOption(argument, takesValue)) {
+      if (takesValue) ++i;
+      continue;
+    }
+    if (argument.starts_with('-') && argument != "-" && argument != "--") return argument;
+    return {};
+  }
+  return {};
+}
+
+int SayUnknownOption(std::string_view option) {
+  const bool japanese = pelavoro::MessageLanguage() == pelavoro::Language::Japanese;
+  const std::string_view usage = Usage();
+  std::fprintf(stderr,
+               japanese ? "Pelavoro: %.*s は不明なオプションです\n%.*s"
+                        : "Pelavoro: unknown option %.*s\n%.*s",
+               static_cast<int>(option.size()), option.data(), static_cast<int>(usage.size()),
+               usage.data());
+  return pelavoro::kExitUsage;
+}
+
+// While QApplication looks for the display: when there is none to connect
+// to, Qt would abort with its own English advice to reinstall; the person
+// is told instead, in their language, and the program ends (EX_UNAVAILABLE).
+// The display plugins' own warnings on the way are not shown; every other
+// message is, as Qt shows it.
+constexpr int kExitNoDisplay = 69;
+
+void StartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const std::string_view category = context.category != nullptr ? context.category : "";
+  if (type == QtFatalMsg) {
+    const bool japanese = pelavoro::MessageLanguage() == pelavoro::Language::Japanese;
+    std::fputs(japanese ? "Pelavoro: ウィンドウを表示する画面に接続できません"
+                          " (DISPLAY か WAYLAND_DISPLAY を確かめてください)\n"
+                        : "Pelavoro: cannot connect to a display to show the window on"
+                          " (see DISPLAY or WAYLAND_DISPLAY)\n",
+               stderr);
+    std::fflush(stderr);
+    std::_Exit(kExitNoDisplay);
+  }
+  if (category.starts_with("qt.qpa")) return;
+  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +148,12 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : pelavoro::kExitIoFailure;
     }
   }
+  if (const std::string_view option = UnknownOption(argc, argv); !option.empty()) {
+    return SayUnknownOption(option);
+  }
+  qInstallMessageHandler(StartUpMessages);
   QApplication application(argc, argv);
+  qInstallMessageHandler(nullptr);
   // Qt has taken its own options out of the arguments; any other option is
   // a mistake, said before a window shows.
   QStringList arguments = QApplication::arguments();
@@ -81,14 +162,7 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
   } else if (!arguments.isEmpty() && arguments.first().startsWith(u'-') &&
              arguments.first() != QStringLiteral("-")) {
-    const bool japanese = pelavoro::MessageLanguage() == pelavoro::Language::Japanese;
-    const std::string_view usage = Usage();
-    std::fprintf(stderr,
-                 japanese ? "Pelavoro: %s は不明なオプションです\n%.*s"
-                          : "Pelavoro: unknown option %s\n%.*s",
-                 arguments.first().toLocal8Bit().constData(), static_cast<int>(usage.size()),
-                 usage.data());
-    return pelavoro::kExitUsage;
+    return SayUnknownOption(arguments.first().toStdString());
   }
   const QString title = QString::fromStdString(
       pelavoro::ApplicationTitle(pelavoro::PathText(pelavoro::ProgramFilePath())));
