@@ -17,9 +17,13 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // Sets `target` to the choice `value` names in `table`; else the problem.
 template <typename Choice>
 std::optional<std::string> SetChoice(std::span<const ChoiceNames<Choice>> table,
-                                     std::string_view name, std::string_view value,
-                                     Choice& target) {
+                                     std::string_view name, std::string_view value, Choice& target,
+                                     bool japanese) {
   const std::optional<Choice> choice = ChoiceOfOption(table, value);
+  if (!choice && japanese) {
+    return std::string(name) + " は " + OptionList(table) + " のどれかです (" + Quoted(value) +
+           " ではありません)";
+  }
   if (!choice) return std::string(name) + " takes " + OptionList(table) + ", not " + Quoted(value);
   target = *choice;
   return std::nullopt;
@@ -28,21 +32,29 @@ std::optional<std::string> SetChoice(std::span<const ChoiceNames<Choice>> table,
 // Sets the option `name` of `request` to `value`; the problem when the
 // option does not take it.
 std::optional<std::string> SetOption(std::string_view name, std::string_view value,
-                                     ConversionRequest& request) {
+                                     ConversionRequest& request, bool japanese) {
   if (name == "--prefix") {
     request.output.prefix = value;
   } else if (name == "--encoding") {
-    return SetChoice<MailEncoding>(kMailEncodings, name, value, request.output.encoding);
+    return SetChoice<MailEncoding>(kMailEncodings, name, value, request.output.encoding, japanese);
   } else if (name == "--format") {
-    return SetChoice<MailFormat>(kMailFormats, name, value, request.output.format);
+    return SetChoice<MailFormat>(kMailFormats, name, value, request.output.format, japanese);
   } else if (name == "--input-encoding") {
-    return SetChoice<InputEncoding>(kInputEncodings, name, value, request.inputEncoding);
+    return SetChoice<InputEncoding>(kInputEncodings, name, value, request.inputEncoding, japanese);
   } else if (name == "--log-id") {
-    if (value.empty()) return std::string("--log-id takes a text that is not empty");
+    if (value.empty()) {
+      return std::string(japanese ? "--log-id には空でない文字列が必要です"
+                                  : "--log-id takes a text that is not empty");
+    }
     std::string escaped = EscapedIdText(value);
     if (escaped.size() > kMaxLogIdLength) {
-      return "--log-id is too long: at most " + std::to_string(kMaxLogIdLength) +
-             " bytes once escaped (a letter, digit, \"-\" or \"_\" takes 1, any other byte 3)";
+      const std::string most = std::to_string(kMaxLogIdLength);
+      return japanese
+                 ? "--log-id が長すぎます: エスケープして " + most +
+                       " バイトまでです (英字, 数字, \"-\", \"_\" は 1, ほかのバイトは 3 バイト)"
+                 : "--log-id is too long: at most " + most +
+                       " bytes once escaped (a letter, digit, \"-\" or \"_\" takes 1, any "
+                       "other byte 3)";
     }
     request.logId = std::move(escaped);
   }
@@ -58,7 +70,21 @@ Arguments WrongUsage(std::string problem) {
 
 }  // namespace
 
-std::string UsageText() {
+std::string UsageText(Language language) {
+  if (language == Language::Japanese) {
+    return "使い方: pelavoro-convert [--prefix 文字列] [--encoding " +
+           OptionList<MailEncoding>(kMailEncodings) +
+           "]\n"
+           "                         [--format " +
+           OptionList<MailFormat>(kMailFormats) +
+           "] [--log-id 文字列]\n"
+           "                         [--input-encoding " +
+           OptionList<InputEncoding>(kInputEncodings) +
+           "]\n"
+           "                         ログ|フォルダ... 出力フォルダ\n"
+           "(--format html はブラウザで読むページを常に UTF-8 で書きます: "
+           "--encoding と --prefix は使いません)";
+  }
   return "usage: pelavoro-convert [--prefix TEMPLATE] [--encoding " +
          OptionList<MailEncoding>(kMailEncodings) +
          "]\n"
@@ -73,7 +99,8 @@ std::string UsageText() {
          "--encoding and --prefix are not used)";
 }
 
-Arguments ParseArguments(const std::vector<std::string>& args) {
+Arguments ParseArguments(const std::vector<std::string>& args, Language language) {
+  const bool japanese = language == Language::Japanese;
   constexpr std::string_view kValueOptions[] = {"--prefix", "--encoding", "--format", "--log-id",
                                                 "--input-encoding"};
   Arguments parsed;
@@ -98,7 +125,8 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     const std::string_view name = arg.substr(0, equals);
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) ==
         std::end(kValueOptions)) {
-      return WrongUsage("unknown option " + Quoted(name));
+      return WrongUsage(japanese ? Quoted(name) + " は不明なオプションです"
+                                 : "unknown option " + Quoted(name));
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -106,13 +134,17 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
     } else if (++i < args.size()) {
       value = args[i];
     } else {
-      return WrongUsage(std::string(name) + " needs a value");
+      return WrongUsage(std::string(name) + (japanese ? " には値が必要です" : " needs a value"));
     }
-    if (std::optional<std::string> problem = SetOption(name, value, parsed.request)) {
+    if (std::optional<std::string> problem = SetOption(name, value, parsed.request, japanese)) {
       return WrongUsage(std::move(*problem));
     }
   }
   if (positional.size() < 2) {
+    if (japanese) {
+      return WrongUsage(positional.empty() ? "ログと出力フォルダがありません"
+                                           : "出力フォルダがありません");
+    }
     return WrongUsage(positional.empty() ? "LOG and OUTDIR are missing" : "OUTDIR is missing");
   }
   for (std::size_t i = 0; i + 1 < positional.size(); ++i) {

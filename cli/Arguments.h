@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/ConvertLogFile.h"
+#include "file/FileFailure.h"
 
 namespace pelavoro {
 
@@ -19,10 +20,11 @@ struct Arguments {
   std::string problem;
 };
 
-// The arguments after the program's name.
-Arguments ParseArguments(const std::vector<std::string>& args);
+// The arguments after the program's name; what is wrong said in `language`.
+Arguments ParseArguments(const std::vector<std::string>& args,
+                         Language language = Language::English);
 
-// The usage lines, without a final line end.
-std::string UsageText();
+// The usage lines in `language`, without a final line end.
+std::string UsageText(Language language = Language::English);
 
 }  // namespace pelavoro

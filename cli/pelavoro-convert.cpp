@@ -170,16 +170,17 @@ int main(int argc, char** argv) {
     // Stop requests are held from here on, and a closed pipe or a file too
     // large for the limit is a failure to write, not the end of the program.
     const pelavoro::StopRequests stopRequests;
+    const pelavoro::Language language = pelavoro::MessageLanguage();
     const pelavoro::Arguments arguments =
-        pelavoro::ParseArguments(pelavoro::CommandLineArguments(argc, argv));
+        pelavoro::ParseArguments(pelavoro::CommandLineArguments(argc, argv), language);
     if (arguments.outcome == pelavoro::Arguments::Outcome::Help) {
-      const bool written = pelavoro::WriteText(stdout, pelavoro::UsageText() + "\n") &&
+      const bool written = pelavoro::WriteText(stdout, pelavoro::UsageText(language) + "\n") &&
                            std::fflush(stdout) == 0 && !std::ferror(stdout);
       return written ? pelavoro::kExitFilesWritten : pelavoro::kExitIoFailure;
     }
     if (arguments.outcome == pelavoro::Arguments::Outcome::WrongUsage) {
       pelavoro::WriteText(stderr, "pelavoro-convert: " + arguments.problem + "\n");
-      pelavoro::WriteText(stderr, pelavoro::UsageText() + "\n");
+      pelavoro::WriteText(stderr, pelavoro::UsageText(language) + "\n");
       return pelavoro::kExitUsage;
     }
     if (!pelavoro::IsSingleLog(arguments.inputs)) {
@@ -187,10 +188,14 @@ int main(int argc, char** argv) {
       // would lie among the logs.
       if (const auto same = pelavoro::InputFolderAsOutput(
               arguments.inputs, arguments.request.output.folder, pelavoro::SystemFileTree())) {
-        pelavoro::WriteText(stderr, "pelavoro-convert: the output folder is the input folder " +
-                                        pelavoro::PathText(*same) +
-                                        ": choose an output folder elsewhere\n");
-        pelavoro::WriteText(stderr, pelavoro::UsageText() + "\n");
+        const std::string folder = pelavoro::PathText(*same);
+        pelavoro::WriteText(
+            stderr, language == pelavoro::Language::Japanese
+                        ? "pelavoro-convert: 出力フォルダが入力のフォルダ " + folder +
+                              " です: 別の場所を指定してください\n"
+                        : "pelavoro-convert: the output folder is the input folder " + folder +
+                              ": choose an output folder elsewhere\n");
+        pelavoro::WriteText(stderr, pelavoro::UsageText(language) + "\n");
         return pelavoro::kExitUsage;
       }
       return ConvertArchive(arguments, stopRequests);
