@@ -236,8 +236,9 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   }
   summary.skipped = std::move(plan.skipped);
 
+  bool made = false;
   try {
-    CreateFolderIfMissing(output.folder);
+    made = CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
     // A page of the user's in the way refuses the run before it writes.
@@ -262,6 +263,9 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     if (summary.logs == 0) summary.logs = plan.logs.size();
     fail({output.folder, failure.Failure()});
   }
+  // As for a log's place: an output folder this run made stays only with
+  // something in it.
+  if (made && summary.messages == 0) RemoveFolderIfEmpty(output.folder);
   if (summary.cancelled) {
     // Every log counts, those the stop left unstarted too.
     summary.logs = plan.logs.size() - static_cast<std::size_t>(std::count_if(

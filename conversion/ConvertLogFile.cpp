@@ -102,11 +102,9 @@ HtmlLogSummary HtmlSummaryOf(const MessageOutput& output) {
   return html != nullptr ? html->Summary() : HtmlLogSummary{};
 }
 
-}  // namespace
-
-ConversionResult ConvertLogFile(const ConversionRequest& request) {
+// The conversion into the output folder, which is there.
+ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
   try {
-    CreateFolderIfMissing(request.output.folder);
     FileByteSource file(request.logPath);
     WatchedSource watched(file, request);
     TranscodingSource source(watched, request.inputEncoding);
@@ -156,6 +154,24 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
   } catch (const IoFailureError& failure) {
     return failure.Failure();
   }
+}
+
+}  // namespace
+
+ConversionResult ConvertLogFile(const ConversionRequest& request) {
+  bool made = false;
+  try {
+    made = CreateFolderIfMissing(request.output.folder);
+  } catch (const IoFailureError& failure) {
+    return failure.Failure();
+  }
+  ConversionResult result = ConvertIntoFolder(request);
+  // A run that wrote nothing leaves no folder it made; a folder that was
+  // there stays, and so does one that holds anything.
+  if (made && !std::holds_alternative<MessagesWritten>(result)) {
+    RemoveFolderIfEmpty(request.output.folder);
+  }
+  return result;
 }
 
 }  // namespace pelavoro

@@ -57,6 +57,25 @@ class ConvertArchiveTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// A run that writes no message leaves no output folder it made; one that
+// was there stays.
+TEST_F(ConvertArchiveTest, ARunThatWritesNothingLeavesNoFolderItMade) {
+  std::filesystem::create_directories(dir_ / "notes");
+  WriteBytes(dir_ / "notes" / "a.txt", "no log\r\n");
+  WriteBytes(dir_ / "notes" / "b.txt", "none either\r\n");
+  for (const MailFormat format : {MailFormat::Eml, MailFormat::Mbox, MailFormat::Html}) {
+    for (const bool there : {false, true}) {
+      const std::filesystem::path out = dir_ / (there ? "there" : "made");
+      if (there) std::filesystem::create_directories(out);
+      ArchiveRequest request{.inputs = {dir_ / "notes", dir_ / "missing.log"},
+                             .output = {out, "", MailEncoding::Utf8, format}};
+      const ArchiveSummary summary = ConvertArchive(request);
+      EXPECT_EQ(summary.messages, 0u);
+      EXPECT_EQ(std::filesystem::is_directory(out), there) << static_cast<int>(format);
+    }
+  }
+}
+
 TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
   struct Case {
     std::vector<std::string> options;

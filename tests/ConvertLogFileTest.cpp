@@ -94,9 +94,33 @@ TEST_F(ConvertLogFileTest, NotALog) {
   };
   for (const auto& log : cases) {
     EXPECT_TRUE(std::holds_alternative<NotALog>(Convert(log))) << log;
-    EXPECT_TRUE(std::filesystem::is_directory(out_));  // created before the message
-    EXPECT_TRUE(FileNames(out_).empty());
+    EXPECT_FALSE(std::filesystem::exists(out_));  // made for the run, and taken away again
   }
+}
+
+// A run that writes nothing leaves no output folder it made, and never
+// takes away one that was there, nor one that holds anything.
+TEST_F(ConvertLogFileTest, ARunThatWritesNothingLeavesNoFolderItMade) {
+  const std::filesystem::path missingLog = dir_ / "gone.log";
+  std::filesystem::create_directory(dir_ / "logs-folder");
+  for (const bool there : {false, true}) {
+    if (there) std::filesystem::create_directory(out_);
+    const ConversionResult results[] = {
+        Convert(CrLfLines({"no log"})), ConvertLogFile(ConversionRequest{missingLog, {out_}}),
+        ConvertLogFile(ConversionRequest{dir_ / "logs-folder", {out_}})};
+    for (const ConversionResult& result : results) {
+      EXPECT_EQ(Written(result), -1);
+      EXPECT_EQ(std::filesystem::is_directory(out_), there);
+    }
+  }
+  WriteBytes(out_ / "mine.txt", "the user's");
+  EXPECT_TRUE(std::holds_alternative<NotALog>(Convert("")));
+  EXPECT_EQ(ReadBytes(out_ / "mine.txt"), "the user's");
+  // A bad date after whole messages: they stay, and their folder with them.
+  std::filesystem::remove_all(out_);
+  const auto bad = Convert(CrLfLines({kHeader1, kDate, "a", kHeader2, "(  8)  97/02/30 12:34"}));
+  EXPECT_TRUE(std::holds_alternative<BadDate>(bad));
+  EXPECT_EQ(FileNames(out_), Names{"00001.eml"});
 }
 
 TEST_F(ConvertLogFileTest, OneMessageKeepsItsTextAfterTheHeaderBlock) {
@@ -225,13 +249,12 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
                                std::to_string(io->error)
                          : std::string("no I/O failure");
   };
-  // The log does not exist: the output folder has been created already.
+  // The log does not exist: the output folder made for the run goes again.
   EXPECT_EQ(failure(ConvertLogFile({dir_ / "missing.log", {out_, ""}})),
             "cannot open " + (dir_ / "missing.log").string() + " " + std::to_string(kNoSuchFile));
-  EXPECT_TRUE(std::filesystem::is_directory(out_));
+  EXPECT_FALSE(std::filesystem::exists(out_));
 
   // The output folder is a plain file: the first message file cannot be made.
-  std::filesystem::remove_all(out_);
   WriteBytes(out_, "a file");
   EXPECT_EQ(failure(Convert(CrLfLines({kHeader1, kDate, "a"}))),
             "cannot create " + (out_ / "00001.eml").string() + " " + std::to_string(kNotAFolder));

@@ -133,19 +133,24 @@ TEST(Flow, ARememberedFolderLosesOneFinalSeparatorUnlessADriveEndsBeforeIt) {
   }
 }
 
-TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
-  Program program;
-  program.chooser.answer = {program.Log("notes.txt", "no log here\r\n")};
-  bool readyBeforeMessage = false;
-  program.presenter.onMessage = [&] {
-    readyBeforeMessage =
-        std::filesystem::is_directory(program.output) &&
-        std::filesystem::path(program.settings.LoadInitialDir()) == program.dir / "logs" / "";
-  };
-  program.flow.Button1Click();
-  EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kNotALogMessage)});
-  EXPECT_TRUE(readyBeforeMessage);
-  EXPECT_TRUE(program.opener.opened.empty());
+// The log's folder is saved; ~EML, made for the run that wrote nothing, is
+// taken away again; one that was there stays.
+TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndLeavesNoOutputFolderItMade) {
+  for (const bool there : {false, true}) {
+    Program program;
+    if (there) std::filesystem::create_directories(program.output);
+    program.chooser.answer = {program.Log("notes.txt", "no log here\r\n")};
+    bool readyBeforeMessage = false;
+    program.presenter.onMessage = [&] {
+      readyBeforeMessage =
+          std::filesystem::path(program.settings.LoadInitialDir()) == program.dir / "logs" / "";
+    };
+    program.flow.Button1Click();
+    EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kNotALogMessage)});
+    EXPECT_TRUE(readyBeforeMessage);
+    EXPECT_EQ(std::filesystem::is_directory(program.output), there);
+    EXPECT_TRUE(program.opener.opened.empty());
+  }
 }
 
 TEST(Flow, AnIoFailureIsToldInJapaneseThenTheProgramEnds) {

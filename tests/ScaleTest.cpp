@@ -110,7 +110,7 @@ TEST_F(ScaleTest, EndlessLogRunsFlatUntilStopped) {
   const auto run = testing::WaitForConverter(started);
   EXPECT_EQ(run.status, 143) << run.err;
   EXPECT_LT(run.peakKilobytes, kFlatKilobytes);
-  EXPECT_TRUE(FileNames(out_).empty());
+  EXPECT_FALSE(std::filesystem::exists(out_));  // made for the run, empty, taken away
 }
 
 TEST_F(ScaleTest, InterruptedRunRemovesTheMessageItWasWriting) {
@@ -151,7 +151,7 @@ TEST_F(ScaleTest, OnlyHeaderLines) {
   WriteRepeated(log_, "", kHeader + "\r\n", 1'000'000);
   const auto run = Convert();
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(FileNames(out_).empty());
+  EXPECT_FALSE(std::filesystem::exists(out_));  // made for the run, empty, taken away
   EXPECT_LT(run.peakKilobytes, kBaseKilobytes);
 }
 
