@@ -21,10 +21,9 @@ void PrefixDialogFlow::OKBtnClick() {
     const PrefixValues shown = view_.ShownValues();
     settings_.SavePrefixSettings(shown.templateText, shown.effective);
     // Saved as typed all the same: another output form keeps every character.
-    if (shown.effective && settings_.LoadOutputSettings().encoding == MailEncoding::ShiftJis) {
-      const std::string lacking = CharactersWithoutCp932Form(shown.templateText);
-      if (!lacking.empty()) presenter_.ShowMessage(PrefixLossWarning(lacking));
-    }
+    const std::string warning = PrefixLossWarningFor(shown.templateText, shown.effective,
+                                                     settings_.LoadOutputSettings().encoding);
+    if (!warning.empty()) presenter_.ShowMessage(warning);
     view_.HideDialog();
   });
 }
@@ -45,6 +44,13 @@ std::string PrefixLossWarning(std::string_view lacking) {
   return "件名の前に付ける文字列の「" + MarkedText(lacking) + "」(" + codes +
          ") は Shift_JIS にない文字なので, Shift_JIS のメールの件名では ? になります.\r\n"
          "文字列は入力どおりに保存しました.";
+}
+
+std::string PrefixLossWarningFor(std::string_view templateText, bool effective,
+                                 MailEncoding encoding) {
+  if (!effective || encoding != MailEncoding::ShiftJis) return {};
+  const std::string lacking = CharactersWithoutCp932Form(templateText);
+  return lacking.empty() ? std::string() : PrefixLossWarning(lacking);
 }
 
 void PrefixDialogFlow::CancelBtnClick() {

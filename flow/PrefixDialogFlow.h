@@ -34,6 +34,11 @@ class PrefixDialogView {
 // template holds characters Shift_JIS lacks (`lacking`, UTF-8).
 std::string PrefixLossWarning(std::string_view lacking);
 
+// That box for a prefix `templateText` used (`effective`) with `encoding`;
+// empty when no character is lost.
+std::string PrefixLossWarningFor(std::string_view templateText, bool effective,
+                                 MailEncoding encoding);
+
 class PrefixDialogFlow {
  public:
   PrefixDialogFlow(const Settings& settings, MessagePresenter& presenter, PrefixDialogView& view)

@@ -350,6 +350,35 @@ TEST(Flow, AFailedOutputFormWriteKeepsTheDialogOpen) {
   EXPECT_EQ(program.presenter.errors.size(), 1u);
 }
 
+// The prefix kept from before is named too when the form becomes Shift_JIS.
+TEST(Flow, SwitchingToShiftJisWarnsOfTheStoredPrefixsLostCharacters) {
+  const struct {
+    const char* description;
+    MailEncoding before, chosen;
+    PrefixValues stored;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"to Shift_JIS", MailEncoding::Utf8, MailEncoding::ShiftJis, {"€😀[\\#]", true},
+       {PrefixLossWarning("€😀")}},
+      {"to UTF-8", MailEncoding::ShiftJis, MailEncoding::Utf8, {"€😀[\\#]", true}, {}},
+      {"switch off", MailEncoding::Utf8, MailEncoding::ShiftJis, {"€😀", false}, {}},
+      {"nothing lost", MailEncoding::Utf8, MailEncoding::ShiftJis, {"【\\#】", true}, {}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.description);
+    Program program;
+    program.settings.SaveOutputSettings({row.before, MailFormat::Eml});
+    program.settings.SavePrefixSettings(row.stored.templateText, row.stored.effective);
+    FakeOutputView view;
+    OutputFormFlow dialog(program.settings, program.presenter, view);
+    view.chosen = {row.chosen, MailFormat::Eml};
+    dialog.OKBtnClick();
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(program.presenter.messages, row.messages);
+    EXPECT_EQ(program.settings.LoadOutputSettings().encoding, row.chosen);
+  }
+}
+
 TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
   const struct {
     OutputSettings form;

@@ -81,7 +81,9 @@ void TPrefixDlg::ShowValues(const PrefixValues& values) {
 void TPrefixDlg::ShowUntilHidden() {
   if (!shownBefore_) {
     shownBefore_ = true;
-    CentreOver(nullptr);  // on the screen the first time; later where it was hidden
+    // Over the main window the first time, as every box and dialog; later
+    // where it was hidden.
+    CentreOver(mainWindow_);
   }
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
