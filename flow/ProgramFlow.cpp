@@ -276,8 +276,35 @@ void ProgramFlow::RecentLogClick(const std::filesystem::path& log) {
   ConvertGivenLog(log);
 }
 
+namespace {
+
+// `log` as a menu shows it: a long folder loses its middle, the file's name
+// stays whole, so that the menu keeps a width a screen holds.
+std::string ShortenedPath(const std::filesystem::path& log) {
+  constexpr std::size_t kMostCharacters = 60;
+  const std::string text = PathText(log);
+  std::vector<std::size_t> starts;  // of each character (UTF-8)
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) starts.push_back(at);
+  }
+  if (starts.size() <= kMostCharacters) return text;
+  const std::string name = PathText(log.filename());
+  std::size_t nameCharacters = 0;
+  for (const char byte : name) nameCharacters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  const std::size_t folderCharacters = starts.size() - nameCharacters;
+  // What the folder may keep besides "…": its start and its end, halved.
+  const std::size_t kept =
+      kMostCharacters > nameCharacters + 1 ? kMostCharacters - nameCharacters - 1 : 0;
+  const std::size_t head = (kept + 1) / 2;
+  const std::size_t tail = kept - head;
+  const std::size_t tailFrom = starts[folderCharacters - tail];
+  return text.substr(0, starts[head]) + "…" + text.substr(tailFrom);
+}
+
+}  // namespace
+
 std::string ProgramFlow::RecentLogItem(std::size_t index, const std::filesystem::path& log) {
-  return "&" + std::to_string(index + 1) + " " + MarkedText(PathText(log));
+  return "&" + std::to_string(index + 1) + " " + MarkedText(ShortenedPath(log));
 }
 
 void ProgramFlow::Help1Click() {

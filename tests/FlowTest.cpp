@@ -16,6 +16,7 @@
 #include "flow/ProgramFlow.h"
 #include "flow/RunWatch.h"
 #include "mail/OutputFolder.h"
+#include "report/MessageText.h"
 #include "report/RunReport.h"
 #include "tests/support/FlowFakes.h"
 #include "tests/support/TestSupport.h"
@@ -377,6 +378,25 @@ TEST(Flow, SwitchingToShiftJisWarnsOfTheStoredPrefixsLostCharacters) {
     EXPECT_EQ(program.presenter.messages, row.messages);
     EXPECT_EQ(program.settings.LoadOutputSettings().encoding, row.chosen);
   }
+}
+
+// A long path is shortened in the menu in its middle: the file's name whole.
+TEST(Flow, ARecentLogsMenuItemKeepsTheNameAndShortensALongFolder) {
+  const std::filesystem::path shortLog = std::filesystem::path("logs") / "R&D.log";
+  EXPECT_EQ(ProgramFlow::RecentLogItem(0, shortLog), "&1 " + MarkedText(PathText(shortLog)));
+  std::filesystem::path longLog = "top";
+  for (int i = 1; i <= 9; ++i) longLog /= "とても長いフォルダの名前_" + std::to_string(i);
+  longLog /= "long2.log";
+  const std::string item = ProgramFlow::RecentLogItem(1, longLog);
+  const std::string text = PathText(longLog);
+  EXPECT_EQ(item.substr(0, 3), "&2 ");
+  EXPECT_EQ(item.substr(3, 3), text.substr(0, 3));  // the start of the folder
+  EXPECT_NE(item.find("…"), std::string::npos) << item;
+  const std::string name = PathText(std::filesystem::path("_9") / "long2.log");
+  EXPECT_EQ(item.substr(item.size() - name.size()), name) << item;
+  std::size_t characters = 0;
+  for (const char byte : item) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  EXPECT_LE(characters, 3 + 60u) << item;
 }
 
 TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {

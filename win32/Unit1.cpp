@@ -101,7 +101,9 @@ void TForm1::Layout() {
   PlaceFitted(Label4, PlaceOf(form1::kLabel4));
   PlaceControl(Button1, PlaceOf(form1::kButton1));
   PlaceControl(Button2, PlaceOf(form1::kButton2));
-  ::InvalidateRect(Handle(), nullptr, TRUE);
+  // The labels too, whole: invalidating the window alone leaves a child
+  // that was partly covered (by a dialog just closed) drawn in part.
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm1::AttachPrefixDialog(TPrefixDlg& prefixDialog) {
