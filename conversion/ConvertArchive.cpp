@@ -216,6 +216,7 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   const OutputChoice& output = request.output;
   ArchiveSummary summary;
   summary.outputFolder = output.folder;
+  summary.inputs = request.inputs;
   summary.format = output.format;
   summary.encoding = output.encoding;
   const auto fail = [&](LogOutcome outcome) {

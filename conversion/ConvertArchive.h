@@ -69,6 +69,8 @@ struct ArchiveSummary {
   // The run did not start: the output folder is an input folder.
   std::optional<IoFailure> refused;
   std::filesystem::path outputFolder;
+  // The logs and folders named, as given.
+  std::vector<std::filesystem::path> inputs;
   MailFormat format = MailFormat::Eml;
   MailEncoding encoding = MailEncoding::ShiftJis;
 };

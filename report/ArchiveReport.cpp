@@ -142,6 +142,16 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
     report.exitStatus = kExitUsage;
     return report;
   }
+  // No log to try is no success: said as such, with what was named.
+  const bool noLog = summary.logs == 0 && summary.failed.empty() && !summary.cancelled;
+  if (noLog) {
+    std::string named;
+    for (const std::filesystem::path& input : summary.inputs) {
+      named += (named.empty() ? "" : ", ") + BoxPath(input);
+    }
+    report.message = language == Language::Japanese ? named + " にログが見つかりません."
+                                                    : "No log found in " + named + ".";
+  }
   for (const LogOutcome& failed : summary.failed) {
     if (!report.reason.empty()) report.reason += "\n";
     report.reason += LogFailureLine(failed, language);
@@ -154,8 +164,10 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
     report.exitStatus = kExitInterrupted;
   } else if (!summary.failed.empty()) {
     report.exitStatus = ReportOf(summary.failed.front().result, language).exitStatus;
+  } else if (noLog) {
+    report.exitStatus = kExitNotALog;
   }
-  report.box = summary.failed.empty() ? ReportBox::Message : ReportBox::Error;
+  report.box = summary.failed.empty() && !noLog ? ReportBox::Message : ReportBox::Error;
   report.openFolder = summary.messages > 0;
   if (report.openFolder && summary.format == MailFormat::Html) {
     report.openFolder = false;

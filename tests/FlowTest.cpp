@@ -359,7 +359,10 @@ TEST(Flow, SwitchingToShiftJisWarnsOfTheStoredPrefixsLostCharacters) {
     PrefixValues stored;
     std::vector<std::string> messages;
   } cases[] = {
-      {"to Shift_JIS", MailEncoding::Utf8, MailEncoding::ShiftJis, {"€😀[\\#]", true},
+      {"to Shift_JIS",
+       MailEncoding::Utf8,
+       MailEncoding::ShiftJis,
+       {"€😀[\\#]", true},
        {PrefixLossWarning("€😀")}},
       {"to UTF-8", MailEncoding::ShiftJis, MailEncoding::Utf8, {"€😀[\\#]", true}, {}},
       {"switch off", MailEncoding::Utf8, MailEncoding::ShiftJis, {"€😀", false}, {}},
@@ -397,6 +400,25 @@ TEST(Flow, ARecentLogsMenuItemKeepsTheNameAndShortensALongFolder) {
   std::size_t characters = 0;
   for (const char byte : item) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   EXPECT_LE(characters, 3 + 60u) << item;
+}
+
+// A folder with no log in it (empty, or only files that are no log) is a
+// failure that names it; no folder is shown.
+TEST(Flow, AFolderWithNoLogIsSaidAndNothingIsShown) {
+  for (const bool withNotes : {false, true}) {
+    SCOPED_TRACE(withNotes ? "a file that is no log" : "empty");
+    Program program;
+    const std::filesystem::path folder = program.dir / "empty folder";
+    std::filesystem::create_directory(folder);
+    if (withNotes) testing::WriteBytes(folder / "notes.txt", "no log\r\n");
+    program.flow.ConvertGivenLogs({folder});
+    EXPECT_TRUE(program.presenter.messages.empty());
+    ASSERT_EQ(program.presenter.errors.size(), 1u);
+    EXPECT_EQ(program.presenter.errors[0], PathText(folder) + " にログが見つかりません.");
+    EXPECT_EQ(program.presenter.details[0].empty(), !withNotes);
+    EXPECT_TRUE(program.opener.opened.empty());
+    EXPECT_TRUE(program.end.statuses.empty());
+  }
 }
 
 TEST(Flow, TheMainWindowsLinesSayTheChosenForm) {
