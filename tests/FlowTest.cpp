@@ -365,6 +365,7 @@ TEST(Flow, SwitchingToShiftJisWarnsOfTheStoredPrefixsLostCharacters) {
        {"€😀[\\#]", true},
        {PrefixLossWarning("€😀")}},
       {"to UTF-8", MailEncoding::ShiftJis, MailEncoding::Utf8, {"€😀[\\#]", true}, {}},
+      {"Shift_JIS kept", MailEncoding::ShiftJis, MailEncoding::ShiftJis, {"€😀", true}, {}},
       {"switch off", MailEncoding::Utf8, MailEncoding::ShiftJis, {"€😀", false}, {}},
       {"nothing lost", MailEncoding::Utf8, MailEncoding::ShiftJis, {"【\\#】", true}, {}},
   };
@@ -394,12 +395,20 @@ TEST(Flow, ARecentLogsMenuItemKeepsTheNameAndShortensALongFolder) {
   const std::string text = PathText(longLog);
   EXPECT_EQ(item.substr(0, 3), "&2 ");
   EXPECT_EQ(item.substr(3, 3), text.substr(0, 3));  // the start of the folder
-  EXPECT_NE(item.find("…"), std::string::npos) << item;
+  // The start and the end of the path itself, cut between characters.
+  const std::size_t cut = item.find("…");
+  ASSERT_NE(cut, std::string::npos) << item;
+  EXPECT_EQ(text.substr(0, cut - 3), item.substr(3, cut - 3));
+  const std::string end = item.substr(cut + std::string_view("…").size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end) << item;
   const std::string name = PathText(std::filesystem::path("_9") / "long2.log");
   EXPECT_EQ(item.substr(item.size() - name.size()), name) << item;
   std::size_t characters = 0;
   for (const char byte : item) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   EXPECT_LE(characters, 3 + 60u) << item;
+  // A name longer than the menu's room is kept whole all the same.
+  const std::string longName(70, 'n');
+  EXPECT_EQ(ProgramFlow::RecentLogItem(0, longLog.parent_path() / longName), "&1 …" + longName);
 }
 
 // A folder with no log in it (empty, or only files that are no log) is a
