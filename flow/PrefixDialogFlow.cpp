@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "flow/Handlers.h"
+#include "flow/OutputFormFlow.h"
 #include "report/MessageText.h"
 #include "text/CodePage.h"
 #include "text/Utf8.h"
@@ -21,8 +22,10 @@ void PrefixDialogFlow::OKBtnClick() {
     const PrefixValues shown = view_.ShownValues();
     settings_.SavePrefixSettings(shown.templateText, shown.effective);
     // Saved as typed all the same: another output form keeps every character.
-    const std::string warning = PrefixLossWarningFor(shown.templateText, shown.effective,
-                                                     settings_.LoadOutputSettings().encoding);
+    const OutputSettings form = settings_.LoadOutputSettings();
+    const std::string warning =
+        PrefixLossWarningFor(shown.templateText, shown.effective,
+                             EncodingIsChosen(form.format) ? form.encoding : MailEncoding::Utf8);
     if (!warning.empty()) presenter_.ShowMessage(warning);
     view_.HideDialog();
   });

@@ -358,6 +358,7 @@ TEST(Flow, SwitchingToShiftJisWarnsOfTheStoredPrefixsLostCharacters) {
     MailEncoding before, chosen;
     PrefixValues stored;
     std::vector<std::string> messages;
+    MailFormat formBefore = MailFormat::Eml, formChosen = MailFormat::Eml;
   } cases[] = {
       {"to Shift_JIS",
        MailEncoding::Utf8,
@@ -366,17 +367,32 @@ TEST(Flow, SwitchingToShiftJisWarnsOfTheStoredPrefixsLostCharacters) {
        {PrefixLossWarning("€😀")}},
       {"to UTF-8", MailEncoding::ShiftJis, MailEncoding::Utf8, {"€😀[\\#]", true}, {}},
       {"Shift_JIS kept", MailEncoding::ShiftJis, MailEncoding::ShiftJis, {"€😀", true}, {}},
+      // Pages are UTF-8 whatever encoding is stored for the mail forms.
+      {"pages to Shift_JIS mail",
+       MailEncoding::ShiftJis,
+       MailEncoding::ShiftJis,
+       {"€😀", true},
+       {PrefixLossWarning("€😀")},
+       MailFormat::Html,
+       MailFormat::Eml},
+      {"to pages",
+       MailEncoding::Utf8,
+       MailEncoding::ShiftJis,
+       {"€😀", true},
+       {},
+       MailFormat::Eml,
+       MailFormat::Html},
       {"switch off", MailEncoding::Utf8, MailEncoding::ShiftJis, {"€😀", false}, {}},
       {"nothing lost", MailEncoding::Utf8, MailEncoding::ShiftJis, {"【\\#】", true}, {}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.description);
     Program program;
-    program.settings.SaveOutputSettings({row.before, MailFormat::Eml});
+    program.settings.SaveOutputSettings({row.before, row.formBefore});
     program.settings.SavePrefixSettings(row.stored.templateText, row.stored.effective);
     FakeOutputView view;
     OutputFormFlow dialog(program.settings, program.presenter, view);
-    view.chosen = {row.chosen, MailFormat::Eml};
+    view.chosen = {row.chosen, row.formChosen};
     dialog.OKBtnClick();
     EXPECT_TRUE(view.closed);
     EXPECT_EQ(program.presenter.messages, row.messages);
