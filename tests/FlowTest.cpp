@@ -693,16 +693,18 @@ TEST(PrefixDialog, OkWarnsOfCharactersShiftJisLacksAndSavesAsTyped) {
     MailEncoding encoding;
     PrefixValues typed;
     std::vector<std::string> messages;
+    MailFormat format = MailFormat::Eml;
   } cases[] = {
       {"Shift_JIS", MailEncoding::ShiftJis, {"€😀[\\#]", true}, {PrefixLossWarning("€😀")}},
       {"UTF-8", MailEncoding::Utf8, {"€😀[\\#]", true}, {}},
       {"nothing lost", MailEncoding::ShiftJis, {"【\\#】¥", true}, {}},
       {"switch off", MailEncoding::ShiftJis, {"€", false}, {}},
+      {"pages, always UTF-8", MailEncoding::ShiftJis, {"€", true}, {}, MailFormat::Html},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.description);
     Program program;
-    program.settings.SaveOutputSettings({row.encoding, MailFormat::Eml});
+    program.settings.SaveOutputSettings({row.encoding, row.format});
     program.prefixView.shown = true;
     program.prefixView.values = row.typed;
     program.prefixDialog.OKBtnClick();
