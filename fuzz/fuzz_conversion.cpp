@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "conversion/ConvertLogFile.h"
@@ -34,6 +35,15 @@ const std::filesystem::path& WorkFolder() {
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files of `folder`, none when there is no such folder.
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> paths;
+  if (!std::filesystem::is_directory(folder)) return paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    paths.push_back(entry.path());
+  return paths;
 }
 
 std::size_t FilesIn(const std::filesystem::path& folder) {
@@ -62,6 +72,7 @@ std::size_t MessagesFound(const pelavoro::ConversionRequest& request) {
     case pelavoro::MailFormat::Html: {
       // Every message stands once in the pages, as an article of its own.
       std::size_t count = 0;
+      if (!std::filesystem::is_directory(request.output.folder)) return 0;
       for (const auto& entry :
            std::filesystem::recursive_directory_iterator(request.output.folder)) {
         if (entry.path().extension() != ".html") continue;
@@ -114,11 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(
       {.logPath = logPath, .output = {.folder = output, .prefix = prefix}, .inputEncoding = input});
-  FUZZ_CHECK(std::filesystem::is_directory(output));
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(output)) {
-    ++files;
-    const std::string message = ReadAll(entry.path());
+  // The folder stays only when a message went into it: a run that wrote
+  // nothing takes away the folder it made.
+  const std::vector<std::filesystem::path> messageFiles = FilesOf(output);
+  const std::size_t files = messageFiles.size();
+  FUZZ_CHECK(std::filesystem::is_directory(output) == (files > 0));
+  for (const auto& path : messageFiles) {
+    const std::string message = ReadAll(path);
     FUZZ_CHECK(message.starts_with("From: "));
     FUZZ_CHECK(message.find("\r\nContent-Transfer-Encoding: 8bit\r\n") != std::string::npos);
     // Header lines come from the log but never split: each header ends in CR LF.
@@ -146,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   inPieces.heldLineLength = 0;  // as short as the run allows
   const pelavoro::ConversionResult piecewise = pelavoro::ConvertLogFile(inPieces);
   FUZZ_CHECK(piecewise.index() == result.index());
-  for (const auto& entry : std::filesystem::directory_iterator(output)) {
-    FUZZ_CHECK(ReadAll(entry.path()) == ReadAll(pieces / entry.path().filename()));
+  for (const auto& path : messageFiles) {
+    FUZZ_CHECK(ReadAll(path) == ReadAll(pieces / path.filename()));
   }
 
   // The same messages in the other form, lines in pieces or whole.
