@@ -3,6 +3,8 @@
 // every place that reads or writes a name agrees.
 #pragma once
 
+#include <algorithm>
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -85,12 +87,18 @@ std::optional<Choice> ChoiceOfOption(std::span<const ChoiceNames<Choice>> table,
   return std::nullopt;
 }
 
-// The choice of `table` that the settings file calls `stored`.
+// The choice of `table` that the settings file calls `stored`, whatever
+// the case of its letters: a value typed by hand as the command line spells
+// it ("html", "maildir", "shift_jis") means the same choice.
 template <typename Choice>
 std::optional<Choice> ChoiceOfStoredName(std::span<const ChoiceNames<Choice>> table,
                                          std::string_view stored) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+  };
   for (const auto& entry : table) {
-    if (entry.stored == stored) return entry.choice;
+    if (same(entry.stored, stored)) return entry.choice;
   }
   return std::nullopt;
 }

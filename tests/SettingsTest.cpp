@@ -330,6 +330,24 @@ TEST(Settings, OutputFormRoundTripsAndUnknownValuesGiveTheClassicForm) {
   WriteBytes(dir / "Pelavoro.ini", "[Output]\r\nEncoding=EBCDIC\r\nFormat=mh\r\n");
   EXPECT_EQ(settings.LoadOutputSettings().encoding, MailEncoding::ShiftJis);
   EXPECT_EQ(settings.LoadOutputSettings().format, MailFormat::Eml);
+  // Typed by hand: any case, and the command line's spelling.
+  const struct {
+    const char* encoding;
+    const char* format;
+    MailEncoding wantEncoding;
+    MailFormat wantFormat;
+  } typed[] = {
+      {"utf-8", "html", MailEncoding::Utf8, MailFormat::Html},
+      {"SHIFT_JIS", "maildir", MailEncoding::ShiftJis, MailFormat::Maildir},
+      {"Utf-8", "MBOX", MailEncoding::Utf8, MailFormat::Mbox},
+      {"utf8", "htm", MailEncoding::ShiftJis, MailFormat::Eml},
+  };
+  for (const auto& row : typed) {
+    WriteBytes(dir / "Pelavoro.ini", std::string("[Output]\r\nEncoding=") + row.encoding +
+                                         "\r\nFormat=" + row.format + "\r\n");
+    EXPECT_EQ(settings.LoadOutputSettings().encoding, row.wantEncoding) << row.encoding;
+    EXPECT_EQ(settings.LoadOutputSettings().format, row.wantFormat) << row.format;
+  }
 }
 
 TEST(Settings, FilePathIsBesideTheProgramWhenAFileStandsThere) {
