@@ -200,27 +200,22 @@ void HtmlOutput::Begin(MessageHead head) {
   AppendTime(out, record.date);
   out += "</dd></div>";
   if (!values.replyNumber.empty()) {
-    out += "<div><dt>返信先</dt><dd>";
-    if (record.answers != kNoMessage) {
-      out += "<a href=\"#m";
-      out += values.replyNumber;
-      out += "\">";
-      out += values.replyNumber;
-      out += "</a>";
-    } else if (const std::string* page =
-                   earlierLogs_ != nullptr ? earlierLogs_->Find(values.replyNumber) : nullptr) {
-      out += "<a href=\"";
-      out += *page;
+    const std::string* page = record.answers != kNoMessage || earlierLogs_ == nullptr
+                                  ? nullptr
+                                  : earlierLogs_->Find(values.replyNumber);
+    if (record.answers != kNoMessage || page != nullptr) {
+      out += "<div><dt>返信先</dt><dd><a href=\"";
+      if (page != nullptr) out += *page;
       out += "#m";
       out += values.replyNumber;
       out += "\">";
       out += values.replyNumber;
-      out += "</a>";
+      out += "</a></dd></div>";
     } else {
-      AppendEscapedHtml(out, values.replyNumber);
-      out += "（このログにはありません）";
+      // Whether the number is in the log at all is known only at its end:
+      // the words go in when the pages are put together.
+      unanswered_.push_back({index, static_cast<std::uint32_t>(out.size()), values.replyNumber});
     }
-    out += "</dd></div>";
   }
   out += "</dl>\n<div class=\"text\">";
   WriteSpill(out);
@@ -354,6 +349,9 @@ void HtmlOutput::Finish() {
 void HtmlOutput::Stop() {
   // The message being read goes; the whole ones before it get their pages.
   if (inMessage_) {
+    if (!unanswered_.empty() && unanswered_.back().message + 1 == records_.size()) {
+      unanswered_.pop_back();
+    }
     records_.pop_back();
     inMessage_ = false;
   }
@@ -435,8 +433,8 @@ void HtmlOutput::WritePages(bool mayStop) {
 }
 
 std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {
-  const std::string month = MonthName(records_[root].date);
-  return monthPages_ ? month + ".html" : "index.html#y" + month;
+  const std::string page = monthPages_ ? MonthName(records_[root].date) + ".html" : "index.html";
+  return page + "#t" + std::string(Stem(root));
 }
 
 void HtmlOutput::CopyFromSpill(const FileHandle& spill, std::uint64_t from, std::uint64_t length,
@@ -509,7 +507,19 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
     out += Stem(message);
     out += "\">\n";
     page.Write(out);
-    CopyFromSpill(spill, records_[message].spillAt, records_[message].spillLength, page);
+    const Record& record = records_[message];
+    const auto reply = std::lower_bound(
+        unanswered_.begin(), unanswered_.end(), message,
+        [](const Unanswered& unanswered, std::uint32_t m) { return unanswered.message < m; });
+    if (reply != unanswered_.end() && reply->message == message) {
+      CopyFromSpill(spill, record.spillAt, reply->at, page);
+      out.clear();
+      AppendUnanswered(out, *reply);
+      page.Write(out);
+      CopyFromSpill(spill, record.spillAt + reply->at, record.spillLength - reply->at, page);
+    } else {
+      CopyFromSpill(spill, record.spillAt, record.spillLength, page);
+    }
     out.clear();
     if (threads.firstReply[message] != kNoMessage) {
       out += "<p class=\"replies\">返信:";
@@ -554,12 +564,24 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
   return more;
 }
 
+void HtmlOutput::AppendUnanswered(std::string& out, const Unanswered& reply) const {
+  out += "<div><dt>返信先</dt><dd>";
+  AppendEscapedHtml(out, reply.number);
+  // A message of the number may stand at or after the reply, never one it
+  // answers.
+  out += earlier_.HasNumber(reply.number) ? "（これより前にこの番号の発言はありません）"
+                                          : "（このログにはありません）";
+  out += "</dd></div>";
+}
+
 void HtmlOutput::AppendThreadList(std::string& out, const ThreadOrder& threads,
                                   std::span<const std::uint32_t> shown) {
   out += "<ul class=\"threads\">\n";
   for (const std::uint32_t t : shown) {
     const std::uint32_t root = threads.roots[t];
-    out += "<li><a href=\"";
+    out += "<li id=\"t";
+    out += Stem(root);
+    out += "\"><a href=\"";
     out += Stem(root);
     out += ".html\">";
     out += Subject(root);
@@ -614,7 +636,8 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
   }
   out += "</ul></nav>\n";
   const std::span<const std::uint32_t> all(shown);
-  for (const auto& run : months) {
+  for (std::size_t m = 0; m < months.size(); ++m) {
+    const auto& run = months[m];
     const std::string name = MonthName(dateOfRun(run));
     const std::string title = MonthTitle(dateOfRun(run));
     if (monthPages_) {
@@ -623,7 +646,21 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
           month, {.title = title + " - " + titleHtml_, .root = root_, .logIndex = "index.html"});
       month += "<h1>" + title + "</h1>\n";
       AppendThreadList(month, threads, all.subspan(run.first, run.second - run.first));
-      AppendPageEnd(month);
+      // The months before and after, so that a reader goes on without the
+      // list of months.
+      std::string pager = "<nav class=\"pager\" aria-label=\"前後の月\">";
+      const auto link = [&](std::size_t other, std::string_view rel) {
+        pager += "<a rel=\"";
+        pager += rel;
+        pager += "\" href=\"" + MonthName(dateOfRun(months[other])) + ".html\">";
+        pager += rel == "prev" ? "← " + MonthTitle(dateOfRun(months[other]))
+                               : MonthTitle(dateOfRun(months[other])) + " →";
+        pager += "</a>";
+      };
+      if (m > 0) link(m - 1, "prev");
+      if (m + 1 < months.size()) link(m + 1, "next");
+      pager += "</nav>\n";
+      AppendPageEnd(month, pager);
       PageFile page(folder_, name + ".html");
       page.Write(month);
       Commit(page);

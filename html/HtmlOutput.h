@@ -121,7 +121,16 @@ class HtmlOutput : public MessageOutput {
     std::uint8_t stemLength = 0;
   };
 
+  // A reply whose answer is in no page of the run: what it says of the
+  // number is known once the whole log is read.
+  struct Unanswered {
+    std::uint32_t message = 0;
+    std::uint32_t at = 0;  // where in its html the words go
+    std::string number;
+  };
+
   void EndMessage();
+  void AppendUnanswered(std::string& out, const Unanswered& reply) const;
   void AddLine(std::string_view line);
   void AddLinePart(std::string_view part, bool first, bool last);
   void AddSearchEntry(const FileHandle& spill, const Record& record);
@@ -164,6 +173,7 @@ class HtmlOutput : public MessageOutput {
   std::vector<Record> records_;
   std::string texts_;  // stems, and the subjects and names of first messages
   EarlierMessages earlier_;
+  std::vector<Unanswered> unanswered_;  // in log order
   bool inMessage_ = false;
   // Text lines: empty ones wait until a line with text follows.
   bool textStarted_ = false;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "text/Cp932Decoder.h"
 
@@ -88,6 +89,33 @@ char32_t Voiced(char32_t base, bool semi) {
   return hiragana ? voiced - 0x60 : voiced;
 }
 
+// Characters that Shift_JIS tables map two ways (the JIS one and code page
+// 932's: 〜 and ～, − and －, ‖ and ∥, ― and —, ￠ and ¢, ￡ and £, ￢ and ¬;
+// with ⁓, another wave dash), each folded into one of its pair, so that
+// what a phone's keyboard types finds what the log holds. The full-width ～
+// and － fold with the rest of full-width ASCII. search.js is given the
+// same table.
+constexpr std::array<std::pair<char32_t, char32_t>, 8> kPairs = {{{0x301C, '~'},
+                                                                  {0x2053, '~'},
+                                                                  {0x2212, '-'},
+                                                                  {0x2225, 0x2016},
+                                                                  {0x2015, 0x2014},
+                                                                  {0xFFE0, 0xA2},
+                                                                  {0xFFE1, 0xA3},
+                                                                  {0xFFE2, 0xAC}}};
+
+char32_t OneOfAPair(char32_t code) {
+  // Kana and kanji, most of what comes here, are none of them.
+  if (code < 0x2015 || (code > 0x2225 && code < 0x301C) || (code > 0x301C && code < 0xFFE0) ||
+      code > 0xFFE2) {
+    return code;
+  }
+  for (const auto& [from, to] : kPairs) {
+    if (code == from) return to;
+  }
+  return code;
+}
+
 }  // namespace
 
 void AppendEscapedHtml(std::string& out, std::string_view text) {
@@ -162,13 +190,13 @@ void AppendJsString(std::string& out, std::string_view text) {
 namespace {
 
 // Bytes a folded text may not copy as they are: capital letters, the leads
-// of the characters that fold (U+3000..U+30FF, U+FF00..U+FFEF), and for a
-// JavaScript string those it escapes.
+// of the characters that fold (U+2000..U+2FFF, U+3000..U+3FFF,
+// U+F000..U+FFFF), and for a JavaScript string those it escapes.
 template <bool kJs>
 constexpr std::array<bool, 256> kFoldStart = [] {
   std::array<bool, 256> start{};
   for (int byte = 'A'; byte <= 'Z'; ++byte) start[byte] = true;
-  start[0xE3] = start[0xEF] = true;
+  start[0xE2] = start[0xE3] = start[0xEF] = true;
   if (kJs) {
     for (int byte = 0; byte < 256; ++byte) start[byte] = start[byte] || kJsSpecial[byte];
   }
@@ -231,6 +259,8 @@ void Fold(std::string& out, std::string_view text) {
       code = 0x309B;
     } else if (code == 0x309A) {
       code = 0x309C;
+    } else if (const char32_t paired = OneOfAPair(code); paired != code) {
+      code = paired;
     } else if (code != 0x309B && code != 0x309C) {
       lastAt = out.size();  // folds to itself, as most kana do
       last = code;
@@ -267,5 +297,15 @@ void AppendSearchFolded(std::string& out, std::string_view text) { Fold<false>(o
 void AppendSearchFoldedJs(std::string& out, std::string_view text) { Fold<true>(out, text); }
 
 std::string_view HalfWidthKatakanaTable() { return kHalfWidthKatakana; }
+
+std::string PairedCharactersJs() {
+  std::string table = "{";
+  for (const auto& [from, to] : kPairs) {
+    if (table.size() > 1) table += ",";
+    table += std::to_string(static_cast<std::uint32_t>(from)) + ":" +
+             std::to_string(static_cast<std::uint32_t>(to));
+  }
+  return table + "}";
+}
 
 }  // namespace pelavoro

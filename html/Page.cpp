@@ -95,7 +95,8 @@ void AppendPageStart(std::string& out, const PageHead& head) {
       "<a href=\"";
   out += head.root;
   out += "index.html\">トップ</a>";
-  if (!head.logIndex.empty()) {
+  // In a site that is one log the log's index is the top: one link to it.
+  if (!head.logIndex.empty() && head.logIndex != std::string(head.root) + "index.html") {
     out += " <a href=\"";
     out += head.logIndex;
     out += "\">一覧</a>";

@@ -59,7 +59,8 @@ struct PageHead {
   std::string_view title;
   // From this page to the site's top folder: "" or "../".
   std::string_view root;
-  // The log's own index, for the link back to it; empty: none.
+  // The log's own index (or a thread's place in it), for the link back to
+  // it; empty, or the site's index itself: none.
   std::string_view logIndex = {};
 };
 

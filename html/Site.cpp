@@ -1,6 +1,7 @@
 #include "html/Site.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "html/HtmlText.h"
 #include "html/Page.h"
@@ -20,9 +21,12 @@ void WriteWhole(const OutputFolder& folder, const std::string& name, std::string
 
 std::string SearchScript() {
   std::string script(kSearchScript);
-  const std::string_view mark = "%HALF_WIDTH_KATAKANA%";
-  const std::size_t at = script.find(mark);
-  if (at != std::string::npos) script.replace(at, mark.size(), HalfWidthKatakanaTable());
+  for (const auto& [mark, table] :
+       {std::pair<std::string_view, std::string>{"%HALF_WIDTH_KATAKANA%", HalfWidthKatakanaTable()},
+        {"%PAIRED_CHARACTERS%", PairedCharactersJs()}}) {
+    const std::size_t at = script.find(mark);
+    if (at != std::string::npos) script.replace(at, mark.size(), table);
+  }
   return script;
 }
 
@@ -124,9 +128,11 @@ void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
     AppendLinkPath(page, log.place);
     page += "index.html\">";
     AppendEscapedHtml(page, log.summary.title);
-    page += "</a></td><td>" + DecimalText(static_cast<std::int64_t>(log.summary.messages)) +
-            " 件</td><td>" + DayOf(log.summary.first) + "〜" + DayOf(log.summary.last) +
-            "</td></tr>\n";
+    // The dates and the count stay whole on a phone: the name wraps instead.
+    page += "</a></td><td class=\"n\">" +
+            DecimalText(static_cast<std::int64_t>(log.summary.messages)) +
+            " 件</td><td><span class=\"day\">" + DayOf(log.summary.first) +
+            "</span>〜<span class=\"day\">" + DayOf(log.summary.last) + "</span></td></tr>\n";
   }
   page += "</tbody>\n</table>\n";
   AppendPageEnd(page);

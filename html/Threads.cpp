@@ -42,6 +42,11 @@ std::uint32_t EarlierMessages::Find(std::string_view stem) const {
   return latest.k == k ? latest.index : kNoMessage;
 }
 
+bool EarlierMessages::HasNumber(std::string_view stem) const {
+  std::uint32_t number = 0, k = 0;
+  return ReadStem(stem, number, k) && latest_[number].index != kNoMessage;
+}
+
 ThreadOrder OrderThreads(std::span<const std::uint32_t> answers) {
   const auto count = static_cast<std::uint32_t>(answers.size());
   ThreadOrder threads;

@@ -22,6 +22,8 @@ class EarlierMessages {
   // The message named `stem` among those added, or kNoMessage (no such
   // message in this log, or an empty name).
   std::uint32_t Find(std::string_view stem) const;
+  // Whether any message added has the number of `stem`.
+  bool HasNumber(std::string_view stem) const;
 
  private:
   struct Named {

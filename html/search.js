@@ -30,9 +30,14 @@
     return hiragana ? result - 0x60 : result;
   }
 
+  // Characters that Shift_JIS tables map two ways (〜 and ～, − and －...),
+  // each as one of its pair: code point to code point, given by the converter.
+  var PAIRED = %PAIRED_CHARACTERS%;
+
   // The text folded as the converter folds the messages: full-width ASCII
   // and the ideographic space as ASCII, letters in lower case, half-width
-  // katakana as full-width with their voiced marks joined.
+  // katakana as full-width with their voiced marks joined, the pairs above
+  // as one.
   function fold(text) {
     var out = [];
     var last = 0;
@@ -55,6 +60,8 @@
         c = 0x309b;
       } else if (c === 0x309a) {
         c = 0x309c;
+      } else if (PAIRED[c] !== undefined) {
+        c = PAIRED[c];
       }
       if ((c === 0x309b || c === 0x309c) && last !== 0) {
         var joined = voiced(last, c === 0x309c);

@@ -30,22 +30,19 @@ std::size_t Written(const ArchiveSummary& summary) {
 
 std::string BoxPath(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
 
-// Where the messages went, as the summary's first line says it; the Japanese
-// one with its particle, set off by a blank only after a path.
-std::string Place(const ArchiveSummary& summary, Language language) {
+// Where the messages went, as the summary's first line says it, with its
+// particle; set off by a blank only after a path.
+std::string Place(const ArchiveSummary& summary) {
   const std::string folder = BoxPath(summary.outputFolder);
-  const bool japanese = language == Language::Japanese;
   switch (summary.format) {
     case MailFormat::Eml:
-      return japanese ? folder + " のログごとのフォルダに" : "a folder per log in " + folder;
+      return folder + " のログごとのフォルダに";
     case MailFormat::Mbox:
-      return japanese ? folder + " のログごとの mbox ファイルに"
-                      : "an mbox file per log in " + folder;
+      return folder + " のログごとの mbox ファイルに";
     case MailFormat::Maildir:
-      return japanese ? "Maildir " + folder + " に" : "the Maildir " + folder;
+      return "Maildir " + folder + " に";
     case MailFormat::Html:
-      return japanese ? folder + " のブラウザで読むページ (HTML)に"
-                      : "pages to read in a browser in " + folder;
+      return folder + " のブラウザで読むページ (HTML)に";
   }
   return folder;
 }
@@ -54,8 +51,7 @@ std::string JapaneseSummary(const ArchiveSummary& summary) {
   std::string text;
   if (summary.cancelled) text += "変換を中止しました.\r\n";
   text += Count(summary.logs) + "個のログのうち " + Count(summary.converted) + "個を変換し, " +
-          Count(Written(summary)) + "個のメッセージを " + Place(summary, Language::Japanese) +
-          "書き出しました.";
+          Count(Written(summary)) + "個のメッセージを " + Place(summary) + "書き出しました.";
   if (!summary.failed.empty()) {
     text += "\r\n" + Count(summary.failed.size()) + "個は変換できませんでした (詳細を参照).";
   }
@@ -69,32 +65,6 @@ std::string JapaneseSummary(const ArchiveSummary& summary) {
   if (summary.repeated > 0 && WritesOnce(summary.format)) {
     text += "\r\n" + Count(summary.repeated) +
             "個のメッセージは別のログにもあったため, 1 度だけ書き出しました.";
-  }
-  return text;
-}
-
-std::string EnglishSummary(const ArchiveSummary& summary) {
-  std::string text;
-  if (summary.cancelled) text += "Stopped.\r\n";
-  text += "Converted " + Count(summary.converted) + " of " + Counted(summary.logs, "log", "logs") +
-          ": " + Counted(Written(summary), "message", "messages") + " written into " +
-          Place(summary, Language::English) + ".";
-  if (!summary.failed.empty()) {
-    text += "\r\n" + Count(summary.failed.size()) + " failed (see the reasons).";
-  }
-  if (!summary.skipped.empty()) {
-    text += "\r\n" + Counted(summary.skipped.size(), "file", "files") + " skipped as no log.";
-  }
-  if (summary.ownIds > 0) {
-    text += "\r\n" + Counted(summary.ownIds, "message", "messages") +
-            (summary.ownIds == 1 ? " given an id of its own: another log of its log id had its"
-                                 : " given ids of their own: another log of their log id had"
-                                   " their") +
-            " number.";
-  }
-  if (summary.repeated > 0 && WritesOnce(summary.format)) {
-    text += "\r\n" + Counted(summary.repeated, "message", "messages") +
-            " also in another log, written once.";
   }
   return text;
 }
@@ -133,8 +103,9 @@ std::string SkippedLine(const SkippedFile& file, Language language) {
 
 RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
   RunReport report;
-  report.message =
-      language == Language::Japanese ? JapaneseSummary(summary) : EnglishSummary(summary);
+  // The summary is the program's own text, Japanese as the one-log run's
+  // is (and the desktop's box); what went wrong follows `language`.
+  report.message = JapaneseSummary(summary);
   if (summary.refused) {
     // Nothing was tried: the reason is all there is to say.
     report.message = IoFailureText(*summary.refused, language) + ".";
@@ -149,8 +120,7 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
     for (const std::filesystem::path& input : summary.inputs) {
       named += (named.empty() ? "" : ", ") + BoxPath(input);
     }
-    report.message = language == Language::Japanese ? named + " にログが見つかりません."
-                                                    : "No log found in " + named + ".";
+    report.message = named + " にログが見つかりません.";
   }
   for (const LogOutcome& failed : summary.failed) {
     if (!report.reason.empty()) report.reason += "\n";

@@ -16,9 +16,10 @@ std::string LogFailureLine(const LogOutcome& outcome, Language language);
 // "skipped, not a log: notes/readme.txt", in `language`.
 std::string SkippedLine(const SkippedFile& file, Language language);
 
-// The summary in `language` (the desktop program's: Japanese) as `message`;
-// the failed logs, one line each, then the skipped files, as `reason`. The
-// exit status is 0 when every log tried converted, else the first failure's.
+// The summary as `message`, in Japanese as a one-log run's message is; the
+// failed logs, one line each, then the skipped files, as `reason`, in
+// `language`. The exit status is 0 when every log tried converted, else the
+// first failure's.
 RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language);
 
 }  // namespace pelavoro

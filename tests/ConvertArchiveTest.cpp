@@ -117,14 +117,14 @@ TEST_F(ConvertArchiveTest, EveryLogInAPlaceOfItsOwnAndEveryFailureSaid) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("pelavoro-convert: cannot open " + missing + ": "), std::string::npos);
-    EXPECT_NE(run.err.find("Converted 3 of 5 logs: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("2 failed"), std::string::npos);
-    EXPECT_NE(run.err.find("1 file skipped as no log."), std::string::npos);
+    EXPECT_NE(run.err.find("5個のログのうち 3個を変換し, "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("2個は変換できませんでした"), std::string::npos);
+    EXPECT_NE(run.err.find("ログではない 1個のファイルは飛ばしました."), std::string::npos);
     EXPECT_NE(run.err.find(
                   "skipped, not a log: " + (dir_ / "logs" / "2020" / "readme.txt").string() + "\n"),
               std::string::npos);
-    EXPECT_NE(run.err.find("1 message given an id of its own: another log of its log id had its "
-                           "number."),
+    EXPECT_NE(run.err.find("1個のメッセージは, 同じログ ID の別のログにその番号があったため, "
+                           "別の ID にしました."),
               std::string::npos);
     Names places;
     for (const auto& [place, files] : c.places) {

@@ -78,6 +78,12 @@ TEST(HtmlText, SearchFoldingMatchesWidthsAndCase) {
       {"the last kana of the table", "ﾝ", "ン"},
       {"what a script string escapes", "Ａ\"＼<\n＜", "a\"\\<\n<"},
       {"a cut character", "ab\xe3\x81", "ab\xe3\x81"},
+      // Code page 932's form and the JIS form (and ⁓) of one character.
+      {"wave dashes", "〜～⁓", "~~~"},
+      {"minus signs", "−－-", "---"},
+      {"pairs of Shift_JIS", "‖∥―—￠¢￡£￢¬", "‖‖——¢¢££¬¬"},
+      {"near the pairs, unchanged", "‐‒–※〛〝￣￤", "‐‒–※〛〝￣￤"},
+      {"a pair after kana, and kana after it", "ｶ〜ｶﾞ", "カ~ガ"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -101,6 +107,13 @@ TEST(Threads, EarlierMessagesFindOnlyTheNameTheyWereGiven) {
   EXPECT_EQ(earlier.Find("01234"), kNoMessage);
   EXPECT_EQ(earlier.Find("01235"), kNoMessage);
   EXPECT_EQ(earlier.Find(""), kNoMessage);
+  // Whether the log holds the number at all, under any name.
+  EXPECT_TRUE(earlier.HasNumber("01234"));
+  EXPECT_TRUE(earlier.HasNumber("01234-9"));
+  EXPECT_TRUE(earlier.HasNumber("00007"));
+  EXPECT_FALSE(earlier.HasNumber("01235"));
+  EXPECT_FALSE(earlier.HasNumber("00000"));
+  EXPECT_FALSE(earlier.HasNumber(""));
   EXPECT_EQ(earlier.Find("0123x"), kNoMessage);
   EXPECT_EQ(earlier.Find("99999"), kNoMessage);
 }
@@ -365,8 +378,10 @@ TEST(HtmlRun, LogsOfOneLogIdThreadAcrossTheirFilesAndAnOverlapStandsOnce) {
   EXPECT_NE(later.find("href=\"../forum3/00001.html#m00002\""), std::string::npos) << later;
   EXPECT_EQ(pages.find("このログにはありません"), std::string::npos);
   const std::string said = ArchiveReportOf(summary, Language::English).message;
-  EXPECT_NE(said.find("3 messages written"), std::string::npos) << said;
-  EXPECT_NE(said.find("1 message also in another log, written once."), std::string::npos) << said;
+  EXPECT_NE(said.find("3個のメッセージを "), std::string::npos) << said;
+  EXPECT_NE(said.find("1個のメッセージは別のログにもあったため, 1 度だけ書き出しました."),
+            std::string::npos)
+      << said;
 }
 
 TEST(HtmlRun, ARerunReplacesThePages) {

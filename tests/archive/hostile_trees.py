@@ -216,7 +216,7 @@ def unreadable_subfolder(work):
         wrong.append("converted %d of 20 readable logs" % len(os.listdir(f"{work}/out")))
     if "in/c/secret" not in run.err or "Permission denied" not in run.err:
         wrong.append("the unreadable folder is not named with its reason")
-    if "Converted 20 of 20 logs" not in run.err or "1 failed" not in run.err:
+    if "20個のログのうち 20個を変換し" not in run.err or "1個は変換できませんでした" not in run.err:
         wrong.append("the summary does not count the failure")
     return wrong + ([repr(run)] if run.status in (0, "timeout") or wrong else [])
 
@@ -232,8 +232,8 @@ def few_file_descriptors(work):
         write(f"{work}/in/{i % 4}/a/b/c/d/{i % 3}/f{i:02d}.log", LOG)
     give_to_user(work)
     run = Run(["in", "out"], work, files=9)
-    said = re.search(r"Converted (\d+) of (\d+) logs", run.out + run.err)
-    converted, tried = (int(said[1]), int(said[2])) if said else (0, 0)
+    said = re.search(r"(\d+)個のログのうち (\d+)個を変換し", run.out + run.err)
+    converted, tried = (int(said[2]), int(said[1])) if said else (0, 0)
     told = run.err.count("Too many open files")
     # Every log tried, and each converted or its failure said.
     if tried == 24 and converted + told == 24 and run.status == (0 if told == 0 else 3):
@@ -374,7 +374,7 @@ def a_stopped_run_counts_and_names_every_log(work):
     out, err = run.communicate(timeout=30)
     wrong = []
     # c.log is converted or not, as the cores allow; counted either way.
-    if (run.returncode != 143 or not re.search(r"Converted [12] of 3 logs", err)
+    if (run.returncode != 143 or not re.search(r"3個のログのうち [12]個を変換し", err)
             or "pipe: stopped, 0 whole messages kept" not in err):
         wrong.append("exit %s\n%s%s" % (run.returncode, out, err))
     return wrong

@@ -42,8 +42,25 @@ function read(doc, url) {
     });
     var replies = [];
     e.querySelectorAll(".replies a").forEach(function (r) { replies.push(r.getAttribute("href")); });
+    // The width each line of the text takes, as set (a line that wraps:
+    // its widest piece), for the columns of tables typed in the text.
+    var widths = [];
+    if (text) {
+      text.normalize();
+      var node = text.firstChild, at = 0, range = doc.createRange();
+      (text.textContent.split("\n")).forEach(function (line) {
+        if (node && node.nodeType === 3 && line.length > 0) {
+          range.setStart(node, at);
+          range.setEnd(node, at + line.length);
+          widths.push(Math.max.apply(null, Array.from(range.getClientRects()).map(function (r) { return r.width; })));
+        } else {
+          widths.push(0);
+        }
+        at += line.length + 1;
+      });
+    }
     articles.push({id: e.id, heading: h ? h.textContent : null, text: text ? text.textContent : null,
-                   meta: meta, replies: replies});
+                   meta: meta, replies: replies, widths: widths});
   });
   var links = [];
   doc.querySelectorAll("main a, nav a").forEach(function (e) { links.push([e.getAttribute("href"), e.textContent]); });
@@ -57,6 +74,13 @@ function read(doc, url) {
           h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
           sections: Array.from(doc.querySelectorAll("section h2")).map(function (e) { return e.textContent; }),
           landmarks: Array.from(doc.querySelectorAll("main, nav, header")).map(function (e) { return e.tagName.toLowerCase(); }),
+          // Headers and dates of the index of logs that a narrow screen broke.
+          broken: Array.from(doc.querySelectorAll("table.logs th, table.logs .day, table.logs .n")).filter(function (e) {
+            var range = doc.createRange();
+            range.selectNodeContents(e);
+            return new Set(Array.from(range.getClientRects()).map(function (r) { return Math.round(r.top); })).size > 1;
+          }).map(function (e) { return e.textContent; }),
+          ids: Array.from(doc.querySelectorAll("[id]")).map(function (e) { return e.id; }),
           wide: doc.documentElement.scrollWidth > frame.clientWidth, alerted: !!frame.contentWindow.alerted};
 }
 function next(i) {

@@ -25,17 +25,29 @@ def check(condition, what):
         print("FAIL:", what)
 
 
-def message(number, member, name, subject, day, reply=None, text="本文です。"):
+def message(number, member, name, subject, day, reply=None, text="本文です。", month=3):
     """One posted message of a log, as code page 932 bytes."""
     enc = lambda s: s.encode("cp932")
     head = b"%05d/00001 " % number + enc(member).ljust(10) + enc(name).ljust(17) + enc(subject)
-    date = b"(  5)  97/03/%02d 18:05" % day + (b"  %05d" % reply if reply else b"")
+    date = b"(  5)  97/%02d/%02d 18:05" % (month, day) + (b"  %05d" % reply if reply else b"")
     return head + b"\r\n" + date + b"\r\n\r\n" + enc(text).replace(b"\n", b"\r\n") + b"\r\n"
 
 
 HOSTILE_SUBJECT = "<script>alert(1)</script><img src=x onerror=alert(1)>"
 HOSTILE_NAME = "\"'><b>x</b>&"  # the name field holds 17 bytes
 HOSTILE_TEXT = "a & b <b>bold</b> 'quoted' \"double\"\n<img src=x onerror=alert(2)>&amp;"
+
+TABLE = [
+    "+----------+--------+------+",
+    "| 名前     | 参加   | 会費 |",
+    "| Tanaka   | ×     |    0 |",
+    "| ｽｽﾞｷ     | ○     | 1000 |",
+    "| “引用” | ①     | ￥５ |",
+    "┏━━━━━━━━━━━━┓",
+    "┃ half ｶﾅ 全角           ┃",
+]
+assert all(len(line.encode("cp932")) == 28 for line in TABLE)
+TABLE_LOG = "ニフティサーブ雑談の部屋会議室ログ一九九七年一月から十二月まで_NIFTY_FFORUM3_MES03_backup"
 
 # Each log: its messages, and the threads expected (each thread's page
 # stem, then its messages in reply order).
@@ -57,7 +69,16 @@ LOGS = [
         message(1240, "ABC01234", "山田", "ないものへの返信", 1, reply=1200),
         message(1241, "DEF05678", "佐藤", "後のものへの返信", 2, reply=1242),
         message(1242, "GHI09876", "鈴木", "後の発言", 3),
-    ], {"01240": ["01240"], "01241": ["01241"], "01242": ["01242"]}),
+        message(1243, "JKL00001", "田中", "自分の番号を指す発言", 4, reply=1243),
+    ], {"01240": ["01240"], "01241": ["01241"], "01242": ["01242"], "01243": ["01243"]}),
+    # A table typed for a terminal's columns (each line 28 columns: a
+    # full-width character takes two), the characters Shift_JIS maps two
+    # ways, and a line longer than a phone is wide. The long name is the
+    # log's place in the site's index.
+    (TABLE_LOG, [
+        message(50, "ABC01234", "山田", "会費の表", 1, text="\n".join(TABLE) + "\n" +
+                "10時～12時 －5度 ∥ ￢ ￠ ￡ ―\n" + "長い行" * 60),
+    ], {"00050": ["00050"]}),
     ("hostile", [
         message(1, "ABC01234", HOSTILE_NAME, HOSTILE_SUBJECT, 1, text=HOSTILE_TEXT),
         message(2, "DEF05678", "佐藤", "Re:" + HOSTILE_SUBJECT, 2, reply=1, text="</div></article><script>alert(3)</script>"),
@@ -72,6 +93,10 @@ def pages_of(site):
 def convert(*arguments):
     return subprocess.run([CONVERT, "--format", "html", *arguments], capture_output=True, text=True,
                           env=dict(os.environ, LC_ALL="C"))
+
+
+def articles_of(seen):
+    return [a for page, shown in seen.items() for a in shown["articles"]]
 
 
 def check_site(site, expected, seen, where):
@@ -138,6 +163,24 @@ def main():
                 check(page["h1"] == ["春のオフ会"], "h1 %r" % page["h1"])
                 pager = [href for href, _ in page["links"] if href == "01238.html"]
                 check(pager, "01234.html links no next thread: %r" % page["links"])
+                # The bar: the top, the thread's place in the list, the search.
+                check([l for l in page["links"] if l[1] in ("トップ", "一覧", "検索")] ==
+                      [["index.html", "トップ"], ["index.html#t01234", "一覧"], ["search.html", "検索"]],
+                      "01234.html bar %r" % page["links"][:4])
+                check("t01234" in index["ids"] and "t01238" in index["ids"], "index ids %r" % index["ids"])
+            if name == "missing":
+                said = {a["id"]: a["meta"].get("返信先") for a in articles_of(seen)}
+                check(said == {"m01240": "01200（このログにはありません）",
+                               "m01241": "01242（これより前にこの番号の発言はありません）",
+                               "m01242": None,
+                               "m01243": "01243（これより前にこの番号の発言はありません）"},
+                      "missing: replies say %r" % said)
+            if name == TABLE_LOG:
+                # Every line of the table as wide as every other: one column
+                # per half-width character, two per full-width one.
+                widths = articles["m00050"][0][1]["widths"][:len(TABLE)]
+                check(widths[0] > 0 and max(widths) - min(widths) < 1,
+                      "table lines are not of one width: %r" % widths)
             if name == "hostile":
                 first = articles["m00001"][0][1]
                 check(first["heading"] == "00001 " + HOSTILE_SUBJECT, "heading %r" % first["heading"])
@@ -157,6 +200,11 @@ def main():
             ("hostile", "<script>", ["00001.html#m00001", "00001.html#m00002"]),
             ("hostile", "onerror", ["00001.html#m00001", "00001.html#m00002"]),
             ("hostile", "'quoted'", ["00001.html#m00001"]),
+        ] + [
+            # What a phone's keyboard types finds the forms code page 932
+            # has (～ －...), and the other way round.
+            (TABLE_LOG, words, ["00050.html#m00050"])
+            for words in ("〜", "～", "⁓", "~", "12時", "−5", "－5", "‖", "∥", "¬", "￢", "¢", "£", "—", "―")
         ]
         for site in sorted({name for name, _, _ in searches}):
             # One browser start for all the searches of a site.
@@ -176,8 +224,10 @@ def main():
               "a user's browser: %s" % dom[-800:])
 
         # A log whose search data come in several pieces: found in each.
+        # Its threads over three months: a page per month.
         big = b"".join(message(n, "ID%06d" % n, "名前", "件名 %d" % n, 1 + n % 28,
-                               text=("長い本文" * 60) + ("目印" if n in (1, 2999) else ""))
+                               text=("長い本文" * 60) + ("目印" if n in (1, 2999) else ""),
+                               month=1 + n * 3 // 3000)
                        for n in range(1, 3000))
         with open(os.path.join(work, "big.log"), "wb") as f:
             f.write(big)
@@ -189,7 +239,14 @@ def main():
         # A word in every message: the first thousand and more shown, the
         # rest searched when asked for.
         common = "search.html?q=" + urllib.parse.quote("長い本文")
-        seen = browser.read_pages(os.path.join(work, "big"), [page, common, common + "#all"])
+        seen = browser.read_pages(os.path.join(work, "big"), [page, common, common + "#all",
+                                                              "1997-02.html", "01500.html"])
+        month = seen["1997-02.html"]
+        check([l for l in month["links"] if l[0].startswith(("index", "1997-01", "1997-03"))] ==
+              [["index.html", "トップ"], ["1997-01.html", "← 1997年1月"], ["1997-03.html", "1997年3月 →"]],
+              "big: month page links %r" % [l for l in month["links"] if not l[0][0].isdigit()])
+        check([l for l in seen["01500.html"]["links"] if l[1] == "一覧"] == [["1997-02.html#t01500", "一覧"]]
+              and "t01500" in month["ids"], "big: 01500.html goes back to %r" % seen["01500.html"]["links"][:3])
         shown = seen[page]
         check([h for h, _ in shown["results"]] == ["00001.html#m00001", "02999.html#m02999"],
               "big: %r (%s)" % (shown["results"], shown["status"]))
@@ -201,9 +258,10 @@ def main():
               "big: %d results in all (%s)" % (len(everything["results"]), everything["status"]))
 
         # A phone's width: no page scrolls sideways.
-        narrow = browser.read_pages(os.path.join(work, "replies"), pages_of(os.path.join(work, "replies")), width=375)
-        for page, shown in narrow.items():
-            check(not shown["wide"], "%s is wider than 375 px" % page)
+        for name in ("replies", TABLE_LOG):
+            narrow = browser.read_pages(os.path.join(work, name), pages_of(os.path.join(work, name)), width=375)
+            for page, shown in narrow.items():
+                check(not shown["wide"], "%s/%s is wider than 375 px" % (name, page))
 
         # A folder of logs: a place per log, the site's index linking each.
         site = os.path.join(work, "site")
@@ -211,7 +269,11 @@ def main():
         check(run.returncode == 0, "folder: exit status %d: %s" % (run.returncode, run.stderr))
         seen = browser.read_pages(site, pages_of(site) + ["search.html?q=" + urllib.parse.quote("返信")])
         rows = [(href, text) for href, text in seen["index.html"]["links"] if href.endswith("/index.html")]
-        check(sorted(rows) == sorted((n + "/index.html", n) for n, _, _ in LOGS), "site index: %r" % rows)
+        check(sorted(rows) == sorted((urllib.parse.quote(n) + "/index.html", n) for n, _, _ in LOGS),
+              "site index: %r" % rows)
+        # On a phone the long name wraps; dates, counts and headers stay whole.
+        narrow = browser.read_pages(site, ["index.html"], width=375)["index.html"]
+        check(not narrow["wide"] and narrow["broken"] == [], "site index at 375 px: broken %r" % narrow["broken"])
         for name, _, expected in LOGS:
             inner = {p[len(name) + 1:]: v for p, v in seen.items() if p.startswith(name + "/")}
             check_site(os.path.join(site, name), expected, inner, "folder/" + name)

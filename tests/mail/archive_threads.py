@@ -47,7 +47,7 @@ def main():
                               os.path.join(work, "logs"), out],
                              capture_output=True, text=True, env=dict(os.environ, LC_ALL="C"))
         check(run.returncode == 0, "exit status %d: %s" % (run.returncode, run.stderr))
-        check("1 message given an id of its own" in run.stdout, "summary: " + run.stdout)
+        check("1個のメッセージは, 同じログ ID の別のログにその番号があったため, 別の ID にしました." in run.stdout, "summary: " + run.stdout)
 
         ids = sorted(m["Message-Id"] for m in mailbox.Maildir(out, create=False))
         check(ids == sorted("<%s.%s>" % (stem, DOMAIN) for stem in ("00001", "00001-2", "00002", "00003")),
