@@ -10,6 +10,7 @@
 #include "html/Site.h"
 #include "text/ByteString.h"
 #include "text/Cp932Decoder.h"
+#include "text/ShiftJis.h"
 
 namespace pelavoro {
 namespace {
@@ -78,6 +79,23 @@ std::string Utf8Of(std::string_view cp932) {
   std::string text;
   AppendCp932AsUtf8(text, cp932);
   return text;
+}
+
+// Where a part of a line too long to be taken whole is cut: between two
+// characters, before one that is no voiced mark, so that the mark stays
+// with the kana it joins. The part begins with a character.
+std::size_t CutOfALongLine(std::string_view text) {
+  std::size_t cut = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const bool pair = IsLeadByte(byte);
+    if (pair && at + 1 == text.size()) break;  // its second byte comes later
+    const bool mark = byte == 0xDE || byte == 0xDF ||
+                      (byte == 0x81 && (text[at + 1] == '\x4a' || text[at + 1] == '\x4b'));
+    if (!mark) cut = at;
+    at += pair ? 2 : 1;
+  }
+  return cut > 0 ? cut : WithoutCutCharacter(text).size();
 }
 
 std::optional<FolderLock> LockIf(bool lock, const OutputFolder& folder) {
@@ -219,33 +237,38 @@ void HtmlOutput::Begin(MessageHead head) {
   }
   out += "</dl>\n<div class=\"text\">";
   WriteSpill(out);
+  records_.back().headLength = static_cast<std::uint32_t>(out.size());
 
-  // The search entry: stem, page, subject, name, date; its folded text
-  // follows as the text comes.
-  searchHead_ = "[\"";
-  AppendJsString(searchHead_, stem);
-  searchHead_ += "\",\"";
-  if (record.root != index) AppendJsString(searchHead_, Stem(record.root));
-  searchHead_ += "\",\"";
+  // The search entry up to its text: stem, page, subject, name, date, and
+  // the start of the folded text. The text itself waits in the spill as the
+  // log has it, and is made html and folded once, as its page is written.
+  out.clear();
+  out += "[\"";
+  AppendJsString(out, stem);
+  out += "\",\"";
+  if (record.root != index) AppendJsString(out, Stem(record.root));
+  out += "\",\"";
   const std::string subject = Utf8Of(values.header.subject);
   const std::string name = Utf8Of(values.header.name);
   const std::string memberId = Utf8Of(values.header.memberId);
-  AppendJsString(searchHead_, subject);
-  searchHead_ += "\",\"";
-  AppendJsString(searchHead_, name);
-  searchHead_ += "\",\"";
-  searchHead_ += ShownDate(head.date);
-  searchHead_ += "\",\"";
-  searchText_.clear();
+  AppendJsString(out, subject);
+  out += "\",\"";
+  AppendJsString(out, name);
+  out += "\",\"";
+  out += ShownDate(head.date);
+  out += "\",\"";
+  const std::size_t fieldsAt = out.size();
   for (const std::string* field : {&subject, &name, &memberId}) {
-    AppendSearchFoldedJs(searchText_, *field);
-    searchText_ += "\\n";
+    AppendSearchFoldedJs(out, *field);
+    out += "\\n";
   }
+  WriteSpill(out);
+  records_.back().searchHeadLength = static_cast<std::uint32_t>(out.size());
+  records_.back().foldedLength = static_cast<std::uint32_t>(out.size() - fieldsAt);
 
   inMessage_ = true;
   textStarted_ = false;
   breaksPending_ = 0;
-  carry_.clear();
 }
 
 void HtmlOutput::Text(std::string_view lines, std::size_t) {
@@ -277,52 +300,27 @@ void HtmlOutput::AddLinePart(std::string_view part, bool first, bool last) {
       return;
     }
     if (textStarted_) {
-      WriteSpill(std::string(breaksPending_, '\n'));
-      if (searchText_.size() < kSearchTextLimit) {
-        for (std::size_t i = 0; i < breaksPending_; ++i) searchText_ += "\\n";
+      static constexpr std::string_view kBreaks = "\n\n\n\n\n\n\n\n";
+      for (std::size_t left = breaksPending_; left > 0;) {
+        const std::size_t some = std::min(left, kBreaks.size());
+        WriteSpill(kBreaks.substr(0, some));
+        left -= some;
       }
     }
     textStarted_ = true;
     breaksPending_ = 0;
   }
-  // A character cut between two pieces waits for its second byte.
-  std::string_view bytes = part;
-  std::string joined;
-  if (!carry_.empty()) {
-    joined = carry_ + std::string(part);
-    carry_.clear();
-    bytes = joined;
-  }
-  if (!last) {
-    const std::size_t whole = WithoutCutCharacter(bytes).size();
-    carry_.assign(bytes.substr(whole));
-    bytes = bytes.substr(0, whole);
-  }
-  scratch_.clear();
-  AppendCp932AsUtf8(scratch_, bytes);
-  buffer_.clear();
-  AppendEscapedHtml(buffer_, scratch_);
-  WriteSpill(buffer_);
-  if (searchText_.size() < kSearchTextLimit) AppendSearchFoldedJs(searchText_, scratch_);
+  WriteSpill(part);
   if (last) breaksPending_ = 1;
 }
 
 void HtmlOutput::EndMessage() {
-  WriteSpill("</div>\n");
   Record& record = records_.back();
-  record.spillLength = spillWritten_ - record.spillAt;
-  // The search entry waits beside the html: it goes into the search data
-  // with its thread's page, so that the search never finds a page that is
-  // not there.
-  const std::uint64_t entryAt = spillWritten_;
-  WriteSpill(searchHead_);
-  WriteSpill(searchText_);
-  WriteSpill("\"]");
-  record.searchLength = static_cast<std::uint32_t>(spillWritten_ - entryAt);
+  record.textLength = spillWritten_ - record.spillAt - record.headLength - record.searchHeadLength;
   inMessage_ = false;
 }
 
-void HtmlOutput::AddSearchEntry(const FileHandle& spill, const Record& record) {
+void HtmlOutput::StartSearchEntry() {
   if (!piece_) {
     piece_ = std::make_unique<PageFile>(folder_, SearchPieceName(summary_.searchPieces + 1));
     piece_->Write(kScriptMark);
@@ -330,8 +328,15 @@ void HtmlOutput::AddSearchEntry(const FileHandle& spill, const Record& record) {
     pieceEntries_ = 0;
   }
   if (pieceEntries_++ > 0) piece_->Write(",\n");
-  CopyFromSpill(spill, record.spillAt + record.spillLength, record.searchLength, *piece_);
-  if (piece_->Written() >= kSearchPieceSize) CloseSearchPiece();
+}
+
+void HtmlOutput::EndSearchEntry() {
+  piece_->Write("\"]");
+  if (piece_->Written() < kSearchPieceSize) return;
+  // Full: it goes in place with the page its last entry is on.
+  piece_->Write("\n]);\n");
+  full_.push_back(std::move(piece_));
+  ++summary_.searchPieces;
 }
 
 void HtmlOutput::CloseSearchPiece() {
@@ -437,42 +442,193 @@ std::string HtmlOutput::IndexLinkOf(std::uint32_t root) const {
   return page + "#t" + std::string(Stem(root));
 }
 
-void HtmlOutput::CopyFromSpill(const FileHandle& spill, std::uint64_t from, std::uint64_t length,
-                               PageFile& page) {
-  // Read a window at a time: the messages of a thread are mostly near each
-  // other in the spill, and threads go in about the order they were spilled.
-  constexpr std::size_t kWindow = 32 * 1024;
-  const std::filesystem::path path = folder_.Path() / std::string(kSpillName);
-  const auto read = [&](std::uint64_t at, char* into, std::size_t wanted) {
+void HtmlOutput::ReadSpill(const FileHandle& spill, std::uint64_t at, char* into,
+                           std::size_t length) const {
+  while (length > 0) {
     std::size_t got = 0;
-    if (const int error = ReadAt(spill, at, into, wanted, got)) {
-      ThrowIoFailure(FileAction::Read, path, error);
+    if (const int error = ReadAt(spill, at, into, length, got)) {
+      ThrowIoFailure(FileAction::Read, folder_.Path() / std::string(kSpillName), error);
     }
-    if (got == 0) ThrowIoFailure(FileAction::PlaceTaken, path, 0);  // cut short by someone
-    return got;
-  };
-  const std::uint64_t end = from + length;
-  if (from >= windowAt_ && end <= windowAt_ + windowSize_) {
-    page.Write(std::string_view(window_.data() + (from - windowAt_), length));
-    return;
-  }
-  window_.resize(kWindow);
-  if (length <= kWindow) {
-    windowAt_ = from;
-    windowSize_ = 0;
-    while (windowSize_ < length) {
-      windowSize_ +=
-          read(windowAt_ + windowSize_, window_.data() + windowSize_, kWindow - windowSize_);
-    }
-    page.Write(std::string_view(window_.data(), length));
-    return;
-  }
-  windowSize_ = 0;  // a message larger than the window goes through it
-  for (std::uint64_t at = from; at < end;) {
-    const std::size_t got = read(
-        at, window_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, end - at)));
-    page.Write(std::string_view(window_.data(), got));
+    // Cut short by someone.
+    if (got == 0)
+      ThrowIoFailure(FileAction::PlaceTaken, folder_.Path() / std::string(kSpillName), 0);
     at += got;
+    into += got;
+    length -= got;
+  }
+}
+
+void HtmlOutput::LoadThread(const ThreadOrder& threads, std::uint32_t t, const FileHandle& spill) {
+  // A thread's messages are mostly near each other in the spill: each run
+  // of them is read at once, with the few bytes between them, so that a
+  // page costs a read or two. A thread too large to hold is read again
+  // message by message as it is copied.
+  constexpr std::uint64_t kHeld = 4 * 1024 * 1024;
+  constexpr std::uint64_t kGap = 16 * 1024;
+  const std::uint32_t begin = threads.start[t];
+  const std::size_t count = threads.start[t + 1] - begin;
+  const auto recordAt = [&](std::size_t i) -> const Record& {
+    return records_[threads.order[begin + i]];
+  };
+  const auto endOf = [](const Record& record) {
+    return record.spillAt + record.headLength + record.searchHeadLength + record.textLength;
+  };
+  byPlace_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) byPlace_[i] = static_cast<std::uint32_t>(i);
+  std::sort(byPlace_.begin(), byPlace_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return recordAt(a).spillAt < recordAt(b).spillAt;
+  });
+  held_.clear();
+  heldAt_.assign(count, kNotHeld);
+  for (std::size_t k = 0; k < count;) {
+    const std::uint64_t from = recordAt(byPlace_[k]).spillAt;
+    std::uint64_t to = endOf(recordAt(byPlace_[k]));
+    std::size_t last = k + 1;
+    while (last < count && recordAt(byPlace_[last]).spillAt <= to + kGap &&
+           endOf(recordAt(byPlace_[last])) - from <= kHeld) {
+      to = std::max(to, endOf(recordAt(byPlace_[last])));
+      ++last;
+    }
+    if (held_.size() + (to - from) <= kHeld) {
+      const std::size_t base = held_.size();
+      held_.resize(base + static_cast<std::size_t>(to - from));
+      ReadSpill(spill, from, held_.data() + base, static_cast<std::size_t>(to - from));
+      for (std::size_t i = k; i < last; ++i) {
+        heldAt_[byPlace_[i]] =
+            base + static_cast<std::size_t>(recordAt(byPlace_[i]).spillAt - from);
+      }
+    }
+    k = last;
+  }
+}
+
+void HtmlOutput::CopyFromSpill(const FileHandle& spill, std::size_t held, std::uint64_t from,
+                               std::uint64_t skip, std::uint64_t length, PageFile& page) {
+  if (held != kNotHeld) {
+    page.Write(std::string_view(held_.data() + held + skip, static_cast<std::size_t>(length)));
+    return;
+  }
+  constexpr std::size_t kWindow = 64 * 1024;
+  window_.resize(kWindow);
+  for (std::uint64_t at = from + skip, end = from + skip + length; at < end;) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, end - at));
+    ReadSpill(spill, at, window_.data(), size);
+    page.Write(std::string_view(window_.data(), size));
+    at += size;
+  }
+}
+
+void HtmlOutput::PutMessage(const FileHandle& spill, std::size_t held, std::uint32_t message,
+                            PageFile& page) {
+  const Record& record = records_[message];
+  const auto reply = std::lower_bound(
+      unanswered_.begin(), unanswered_.end(), message,
+      [](const Unanswered& unanswered, std::uint32_t m) { return unanswered.message < m; });
+  if (reply != unanswered_.end() && reply->message == message) {
+    CopyFromSpill(spill, held, record.spillAt, 0, reply->at, page);
+    html_.clear();
+    AppendUnanswered(html_, *reply);
+    page.Write(html_);
+    CopyFromSpill(spill, held, record.spillAt, reply->at, record.headLength - reply->at, page);
+  } else {
+    CopyFromSpill(spill, held, record.spillAt, 0, record.headLength, page);
+  }
+  StartSearchEntry();
+  CopyFromSpill(spill, held, record.spillAt, record.headLength, record.searchHeadLength, *piece_);
+  textCarry_.clear();
+  searched_ = record.foldedLength;
+  inBreaks_ = false;
+  // A part at a time, so that the texts made of it stay small.
+  const std::uint64_t textAt = record.headLength + record.searchHeadLength;
+  if (held == kNotHeld) window_.resize(kTextPart);
+  for (std::uint64_t at = 0; at < record.textLength;) {
+    const auto size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kTextPart, record.textLength - at));
+    std::string_view part;
+    if (held != kNotHeld) {
+      part = std::string_view(held_.data() + held + textAt + at, size);
+    } else {
+      ReadSpill(spill, record.spillAt + textAt + at, window_.data(), size);
+      part = std::string_view(window_.data(), size);
+    }
+    at += size;
+    PutText(part, at == record.textLength, page);
+  }
+  page.Write("</div>\n");
+  EndSearchEntry();
+}
+
+void HtmlOutput::PutText(std::string_view bytes, bool last, PageFile& page) {
+  // Lines are made whole where they can be, so that each is folded at once
+  // (a voiced mark joins the kana before it).
+  std::string_view text = bytes;
+  if (!textCarry_.empty()) {
+    textCarry_ += bytes;
+    text = textCarry_;
+  }
+  std::size_t whole = text.size();
+  if (!last) {
+    const std::size_t lineEnd = text.rfind('\n');
+    if (lineEnd != std::string_view::npos) {
+      whole = lineEnd + 1;
+    } else if (text.size() < kTextPart) {
+      whole = 0;  // the rest of the line comes with the next part
+    } else {
+      whole = CutOfALongLine(text);
+    }
+  }
+  utf8_.clear();
+  AppendCp932AsUtf8(utf8_, text.substr(0, whole));
+  html_.clear();
+  AppendEscapedHtml(html_, utf8_);
+  page.Write(html_);
+  FoldText(utf8_);
+  if (text.data() == textCarry_.data()) {
+    textCarry_.erase(0, whole);
+  } else {
+    textCarry_.assign(text.substr(whole));
+  }
+}
+
+void HtmlOutput::FoldText(std::string_view text) {
+  // Each line of text is searched while the folded text is below the limit
+  // where it starts; the empty lines before a line likewise.
+  std::string& out = folded_;
+  if (searched_ + 6 * text.size() < kSearchTextLimit) {
+    // Below the limit whatever it holds (no character folds to more than six
+    // bytes): at once, a line break folded as the lines between.
+    out.clear();
+    AppendSearchFoldedJs(out, text);
+    piece_->Write(out);
+    searched_ += out.size();
+    if (!text.empty()) inBreaks_ = breaksSearched_ = text.back() == '\n';
+    return;
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\n') {
+      std::size_t end = text.find_first_not_of('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      if (!inBreaks_) {
+        inBreaks_ = true;
+        breaksSearched_ = searched_ < kSearchTextLimit;
+      }
+      if (breaksSearched_) {
+        for (std::size_t i = at; i < end; ++i) piece_->Write("\\n");
+        searched_ += 2 * (end - at);
+      }
+      at = end;
+      continue;
+    }
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    inBreaks_ = false;
+    if (searched_ < kSearchTextLimit) {
+      out.clear();
+      AppendSearchFoldedJs(out, text.substr(at, end - at));
+      piece_->Write(out);
+      searched_ += out.size();
+    }
+    at = end;
   }
 }
 
@@ -482,6 +638,7 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
   const std::uint32_t t = shown[at];
   const std::uint32_t root = threads.roots[t];
   PageFile page(folder_, std::string(Stem(root)) + ".html");
+  LoadThread(threads, t, spill);
   std::string& out = buffer_;
   out.clear();
   const std::string title = std::string(Subject(root)) + " - " + titleHtml_;
@@ -507,19 +664,7 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
     out += Stem(message);
     out += "\">\n";
     page.Write(out);
-    const Record& record = records_[message];
-    const auto reply = std::lower_bound(
-        unanswered_.begin(), unanswered_.end(), message,
-        [](const Unanswered& unanswered, std::uint32_t m) { return unanswered.message < m; });
-    if (reply != unanswered_.end() && reply->message == message) {
-      CopyFromSpill(spill, record.spillAt, reply->at, page);
-      out.clear();
-      AppendUnanswered(out, *reply);
-      page.Write(out);
-      CopyFromSpill(spill, record.spillAt + reply->at, record.spillLength - reply->at, page);
-    } else {
-      CopyFromSpill(spill, record.spillAt, record.spillLength, page);
-    }
+    PutMessage(spill, heldAt_[i - threads.start[t]], message, page);
     out.clear();
     if (threads.firstReply[message] != kNoMessage) {
       out += "<p class=\"replies\">返信:";
@@ -558,9 +703,9 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
   AppendPageEnd(out, pager);
   page.Write(out);
   Commit(page);
-  for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
-    AddSearchEntry(spill, records_[threads.order[i]]);
-  }
+  // The search pieces filled by its messages after it.
+  for (const std::unique_ptr<PageFile>& piece : full_) Commit(*piece);
+  full_.clear();
   return more;
 }
 

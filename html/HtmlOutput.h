@@ -1,8 +1,9 @@
 // A log's messages written as pages to read in a browser: a page per
 // thread, the log's index of threads by month, and the pieces of search
-// data. Texts are not held in memory: each message's html goes to a
-// temporary file in the output folder as it comes, and the thread pages
-// are put together from it at the end.
+// data. Texts are not held in memory: each message's text goes to a
+// temporary file in the output folder as it comes, as the log has it, and
+// at the end is made html and search data once, into its thread's page and
+// the search piece.
 #pragma once
 
 #include <cstddef>
@@ -107,9 +108,14 @@ class HtmlOutput : public MessageOutput {
  private:
   // What is kept of a message until the pages are put together.
   struct Record {
-    std::uint64_t spillAt = 0;  // its html in the spill file
-    std::uint64_t spillLength = 0;
-    std::uint32_t searchLength = 0;  // its search entry, after its html
+    // In the spill file from spillAt on: its html up to its text, its
+    // search entry up to the folded text of its text, and its text (the
+    // log's bytes, lines apart by LF).
+    std::uint64_t spillAt = 0;
+    std::uint64_t textLength = 0;
+    std::uint32_t headLength = 0;
+    std::uint32_t searchHeadLength = 0;
+    std::uint32_t foldedLength = 0;  // of the search head: its folded fields
     std::uint32_t answers = kNoMessage;
     std::uint32_t root = 0;  // its thread's first message
     std::uint32_t date = 0;  // packed, sorts as the date does
@@ -133,8 +139,17 @@ class HtmlOutput : public MessageOutput {
   void AppendUnanswered(std::string& out, const Unanswered& reply) const;
   void AddLine(std::string_view line);
   void AddLinePart(std::string_view part, bool first, bool last);
-  void AddSearchEntry(const FileHandle& spill, const Record& record);
+  // A search entry goes into the current piece as its message goes into
+  // its page; a piece filled waits in full_ until that page is in place.
+  void StartSearchEntry();
+  void EndSearchEntry();
   void CloseSearchPiece();
+  // Writes the message's html into `page` and its search entry.
+  void PutMessage(const FileHandle& spill, std::size_t held, std::uint32_t message, PageFile& page);
+  // A part of a message's text: into the page as html, into its entry
+  // folded; `last` with its last part.
+  void PutText(std::string_view bytes, bool last, PageFile& page);
+  void FoldText(std::string_view text);
   // Puts `page` in place, remembering it when it is a new file.
   void Commit(PageFile& page);
   void WritePages(bool mayStop);
@@ -143,8 +158,13 @@ class HtmlOutput : public MessageOutput {
   // asked for and it is the last page.
   bool WriteThreadPage(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown,
                        std::size_t at, const FileHandle& spill, bool mayStop);
-  void CopyFromSpill(const FileHandle& spill, std::uint64_t at, std::uint64_t length,
-                     PageFile& page);
+  void ReadSpill(const FileHandle& spill, std::uint64_t at, char* into, std::size_t length) const;
+  // Reads the spill bytes of thread t's messages that are held (held_).
+  void LoadThread(const ThreadOrder& threads, std::uint32_t t, const FileHandle& spill);
+  // Copies `length` bytes from `skip` on of the message spilled at `from`
+  // into `page`: from held_ at `held`, or (kNotHeld) from the spill.
+  void CopyFromSpill(const FileHandle& spill, std::size_t held, std::uint64_t from,
+                     std::uint64_t skip, std::uint64_t length, PageFile& page);
   void AppendThreadList(std::string& out, const ThreadOrder& threads,
                         std::span<const std::uint32_t> shown);
   void WriteIndex(const ThreadOrder& threads, const std::vector<std::uint32_t>& shown);
@@ -178,21 +198,29 @@ class HtmlOutput : public MessageOutput {
   // Text lines: empty ones wait until a line with text follows.
   bool textStarted_ = false;
   std::size_t breaksPending_ = 0;
-  // The current message's search entry, its text folded (inside a
-  // JavaScript string).
-  std::string searchHead_;
-  std::string searchText_;
   std::unique_ptr<PageFile> piece_;
+  std::vector<std::unique_ptr<PageFile>> full_;
   std::size_t pieceEntries_ = 0;
   bool monthPages_ = false;
   HtmlLogSummary summary_;
   std::string buffer_;
   std::string scratch_;
-  std::string carry_;  // half a character at the end of a line's piece
-  // Spill bytes on their way into a page: those from windowAt_ on.
-  std::string window_;
-  std::uint64_t windowAt_ = 0;
-  std::size_t windowSize_ = 0;
+  // The text of the message going into its page: what waits for the rest
+  // of its line, the search text so far, and whether the search takes the
+  // line breaks being put.
+  static constexpr std::size_t kTextPart = 64 * 1024;
+  std::string textCarry_;
+  std::string utf8_, html_, folded_;
+  std::size_t searched_ = 0;
+  bool inBreaks_ = false;
+  bool breaksSearched_ = false;
+  // The spill bytes of the thread being written: by its message (in
+  // thread order), where its bytes stand in held_, or kNotHeld.
+  static constexpr std::size_t kNotHeld = SIZE_MAX;
+  std::string held_;
+  std::vector<std::size_t> heldAt_;
+  std::vector<std::uint32_t> byPlace_;
+  std::string window_;  // spill bytes not held, on their way into a page
 };
 
 }  // namespace pelavoro

@@ -18,6 +18,7 @@
 #include "html/Threads.h"
 #include "report/ArchiveReport.h"
 #include "support/TestSupport.h"
+#include "text/Cp932Decoder.h"
 
 namespace pelavoro {
 namespace {
@@ -336,6 +337,72 @@ std::string MessageOf(int number, int answers, const std::string& text) {
     std::snprintf(date, sizeof date, "(  5)  97/03/%02d 18:05  %05d\r\n", number, answers);
   }
   return std::string(head) + date + "\r\n" + text + "\r\n";
+}
+
+// A text of any size goes whole into its page, and folded into the search
+// up to the line that passes the search's limit: a line longer than any
+// part a text is read or written in (a voiced mark after its kana wherever
+// it is cut), and a text of many lines, in a thread too large to be held.
+TEST(HtmlRun, TextsOfAnySizeGoWholeIntoTheirPagesAndTheSearch) {
+  const TempDir dir;
+  // ｶﾞ, カ゛ and 漢 in code page 932, no ASCII: a line cut only between them.
+  const std::string units[] = {"\xb6\xde", "\x83\x4a\x81\x4a", "\x8a\xbf"};
+  std::string longLine;
+  for (std::size_t i = 0; longLine.size() < 300001; i = (i * 7 + 3) % 11) {
+    longLine += units[i % 3];
+  }
+  std::vector<std::string> lines;
+  std::string manyLines;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = std::to_string(i) + " <&>";
+    while (line.size() < 1500) line += units[(line.size() + i) % 3];
+    lines.push_back(i % 10 == 5 ? "" : line);
+    manyLines += (i > 0 ? "\r\n" : "") + lines.back();
+  }
+  WriteFile(dir / "forum.log", MessageOf(1, 0, longLine) + MessageOf(2, 1, manyLines));
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+
+  const std::string page = ReadBytes(dir / "site" / "00001.html");
+  std::string html, scratch;
+  AppendCp932AsHtml(html, longLine, scratch);
+  EXPECT_NE(page.find("<div class=\"text\">" + html + "</div>"), std::string::npos);
+  html.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    AppendCp932AsHtml(html, lines[i], scratch);
+    if (i + 1 < lines.size()) html += "\n";
+  }
+  EXPECT_NE(page.find("<div class=\"text\">" + html + "</div>"), std::string::npos);
+
+  std::string search;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "site")) {
+    if (entry.path().filename().string().starts_with("search-")) search += ReadBytes(entry.path());
+  }
+  const auto folded = [&](const std::string& cp932) {
+    std::string utf8, js;
+    AppendCp932AsUtf8(utf8, cp932);
+    AppendSearchFoldedJs(js, utf8);
+    return js;
+  };
+  const std::string first = " subject 1\\n name\\nmember0001\\n" + folded(longLine);
+  EXPECT_NE(search.find(first + "\"]"), std::string::npos);
+  EXPECT_EQ(first.find("\xe3\x82\x9b"), std::string::npos);  // no ゛ left alone
+  // The second: each line (and the line breaks before it) while the folded
+  // text is below 1 MB where it starts.
+  std::string second = " subject 2\\n name\\nmember0002\\n";
+  std::size_t breaks = 0;
+  for (const std::string& line : lines) {
+    if (line.empty()) {
+      ++breaks;
+      continue;
+    }
+    if (&line != &lines.front() && second.size() < 1024 * 1024) {
+      for (std::size_t i = 0; i <= breaks; ++i) second += "\\n";
+    }
+    breaks = 0;
+    if (second.size() < 1024 * 1024) second += folded(line);
+  }
+  EXPECT_GT(second.size(), 1024 * 1024u);
+  EXPECT_NE(search.find(second + "\"]"), std::string::npos);
 }
 
 TEST(HtmlRun, LogsOfOneLogIdThreadAcrossTheirFilesAndAnOverlapStandsOnce) {
