@@ -176,13 +176,12 @@ class ArchiveRun {
     untold_.erase(first);
   }
 
-  // Html: the log `index` in the site's index and search, when it has pages;
-  // named by its place, so that two logs of one name are told apart.
+  // Html: the log `index` in the site's index and search, when it has pages
+  // (named by its forum, or by its place, so that two logs of one name are
+  // told apart).
   void AddToSite(std::size_t index, const HtmlLogSummary& pages) {
     if (pages.messages == 0) return;
-    const std::string& place = logs_[index].place;
-    siteLogs_.push_back({place + "/", pages});
-    siteLogs_.back().summary.title = place;
+    siteLogs_.push_back({logs_[index].place + "/", pages});
   }
 
   // Under the lock. Once one log is stopped, every other stops too.

@@ -55,6 +55,7 @@ class WatchedSource : public ByteSource {
 class CountedSink : public MessageSink {
  public:
   CountedSink(MessageSink& sink, const std::function<void()>& begun) : sink_(sink), begun_(begun) {}
+  void LogHeading(std::string_view line) override { sink_.LogHeading(line); }
   void Begin(MessageHead head) override {
     sink_.Begin(std::move(head));
     begun_();

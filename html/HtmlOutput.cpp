@@ -27,6 +27,8 @@ constexpr std::size_t kSearchTextLimit = 1024 * 1024;
 // A log with more threads lists each month's threads on a page of its own,
 // so that its index stays small enough for a phone.
 constexpr std::size_t kThreadsOnIndex = 1500;
+// The longest line before a log's first message taken for its name.
+constexpr std::size_t kLongestHeading = 120;
 // Deeper replies are indented no further, so that text stays wide on a phone.
 constexpr std::uint32_t kDeepestIndent = 4;
 
@@ -106,19 +108,15 @@ std::optional<FolderLock> LockIf(bool lock, const OutputFolder& folder) {
 }  // namespace
 
 HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const HeldOutput* held)
-    : titleHtml_([&] {
-        std::string html;
-        AppendEscapedHtml(html, log.title);
-        return html;
-      }()),
-      syncToDisk_(held == nullptr),
+    : syncToDisk_(held == nullptr),
       wholeSite_(held == nullptr),
       goOn_(log.goOn),
       earlierLogs_(log.earlier),
       root_(held == nullptr ? "" : "../"),
       folder_(output.folder, log.file),
       lock_(LockIf(held == nullptr, folder_)) {
-  summary_.title = log.title;
+  summary_.file = ReadableName(wholeSite_ ? log.title : PathText(folder_.Path().filename()));
+  summary_.title = summary_.file;
   // A run over many logs has looked at every place before it began.
   if (wholeSite_) RefuseTheUsersFiles(folder_.Path());
 }
@@ -166,6 +164,27 @@ std::string_view HtmlOutput::Name(std::uint32_t message) const {
 void HtmlOutput::WriteSpill(std::string_view bytes) {
   spill_.Write(bytes);
   spillWritten_ += bytes.size();
+}
+
+void HtmlOutput::LogHeading(std::string_view line) {
+  // "ＦＯＲＵＭ　ぺらぼろ会議室　#3 「雑談の部屋」 ログ": a line of the
+  // length of a title, without control characters, names the log.
+  if (line.size() > kLongestHeading || std::any_of(line.begin(), line.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+      })) {
+    return;
+  }
+  std::string heading = Utf8Of(line);
+  const auto blank = [&](bool atStart) {
+    if (heading.empty()) return std::size_t{0};
+    for (const std::string_view space : {" ", "\t", "\u3000"}) {
+      if (atStart ? heading.starts_with(space) : heading.ends_with(space)) return space.size();
+    }
+    return std::size_t{0};
+  };
+  while (const std::size_t size = blank(true)) heading.erase(0, size);
+  while (const std::size_t size = blank(false)) heading.resize(heading.size() - size);
+  if (!heading.empty()) summary_.title = std::move(heading);
 }
 
 void HtmlOutput::Begin(MessageHead head) {
@@ -354,9 +373,6 @@ void HtmlOutput::Finish() {
 void HtmlOutput::Stop() {
   // The message being read goes; the whole ones before it get their pages.
   if (inMessage_) {
-    if (!unanswered_.empty() && unanswered_.back().message + 1 == records_.size()) {
-      unanswered_.pop_back();
-    }
     records_.pop_back();
     inMessage_ = false;
   }
@@ -365,6 +381,8 @@ void HtmlOutput::Stop() {
 
 void HtmlOutput::WritePages(bool mayStop) {
   if (records_.empty()) return;
+  titleHtml_.clear();
+  AppendEscapedHtml(titleHtml_, summary_.title);
   const FileIdentity spilled = spill_.Identity();
   spill_.Close();
   spillOpen_ = false;
@@ -760,6 +778,7 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
   AppendPageStart(out, {.title = titleHtml_, .root = root_});
   out += "<h1>";
   out += titleHtml_;
+  AppendFileBeside(out, summary_);
   out += "</h1>\n<p class=\"summary\">";
   out += DecimalText(static_cast<std::int64_t>(summary_.messages));
   out += " 件のメッセージ、";

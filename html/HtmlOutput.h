@@ -54,7 +54,8 @@ class EarlierLogPages {
 
 // The log whose pages are written.
 struct HtmlLog {
-  // Its name as people read it (UTF-8).
+  // Its file's name without the extension (bytes on Linux); in a site of
+  // several logs its place names it.
   std::string title;
   // The log itself: never written, whatever its name in the output folder.
   std::optional<FileIdentity> file;
@@ -67,7 +68,12 @@ struct HtmlLog {
 
 // What a site's index and search page need to know of a log.
 struct HtmlLogSummary {
-  std::string title;  // UTF-8
+  // What the log is called (UTF-8): the forum's name where its heading line
+  // gives one, else `file`.
+  std::string title;
+  // Its file's name without the extension, or its place in a site of
+  // several logs (UTF-8).
+  std::string file;
   std::size_t messages = 0;
   std::size_t threads = 0;
   LogDate first{}, last{};  // the earliest and latest message's date
@@ -87,6 +93,7 @@ class HtmlOutput : public MessageOutput {
   HtmlOutput(const HtmlOutput&) = delete;
   HtmlOutput& operator=(const HtmlOutput&) = delete;
 
+  void LogHeading(std::string_view line) override;
   void Begin(MessageHead head) override;
   bool InMessage() const override { return inMessage_; }
   void Text(std::string_view lines, std::size_t longestLine) override;
@@ -174,7 +181,7 @@ class HtmlOutput : public MessageOutput {
   // Where the log's index lists the thread that `root` starts.
   std::string IndexLinkOf(std::uint32_t root) const;
 
-  const std::string titleHtml_;
+  std::string titleHtml_;  // summary_.title, once the pages are written
   const bool syncToDisk_;
   const bool wholeSite_;
   const std::function<bool()> goOn_;

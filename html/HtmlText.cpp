@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/Cp932Decoder.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -149,6 +150,20 @@ void AppendEscapedHtml(std::string& out, std::string_view text) {
     }
   }
   out.append(text.data() + plain, text.size() - plain);
+}
+
+std::string ReadableName(std::string_view name) {
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t character = 0;
+    std::size_t length = 0;
+    if (!DecodeUtf8(name.substr(at), character, length)) {
+      std::string text;
+      AppendCp932AsUtf8(text, name);
+      return text;
+    }
+    at += length;
+  }
+  return std::string(name);
 }
 
 void AppendCp932AsHtml(std::string& out, std::string_view cp932, std::string& scratch) {

@@ -29,6 +29,11 @@ void AppendJsString(std::string& out, std::string_view text);
 // searched for the same way.
 void AppendSearchFolded(std::string& out, std::string_view text);
 
+// A file's or folder's name (bytes on Linux) as people read it: UTF-8 as it
+// is, any other (Shift_JIS bytes from an old disk or zip) decoded as code
+// page 932, so that a page holds only UTF-8.
+std::string ReadableName(std::string_view name);
+
 // The same, as the inside of a JavaScript string (see AppendJsString).
 void AppendSearchFoldedJs(std::string& out, std::string_view text);
 

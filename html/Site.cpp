@@ -40,7 +40,10 @@ std::string LogsJson(std::span<const SiteLog> logs) {
     AppendLinkPath(link, log.place);
     AppendJsString(json, link);
     json += "\",\"title\":\"";
-    AppendJsString(json, log.summary.title);
+    // Two logs of one forum are told apart by their files.
+    AppendJsString(json, log.summary.title == log.summary.file
+                             ? log.summary.title
+                             : log.summary.title + "（" + log.summary.file + "）");
     json += "\",\"pieces\":";
     json += DecimalText(static_cast<std::int64_t>(log.summary.searchPieces));
     json += "}";
@@ -88,6 +91,13 @@ void AppendLinkPath(std::string& out, std::string_view text) {
   }
 }
 
+void AppendFileBeside(std::string& out, const HtmlLogSummary& log) {
+  if (log.title == log.file) return;
+  out += " <span class=\"file\">";
+  AppendEscapedHtml(out, log.file);
+  out += "</span>";
+}
+
 void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs) {
   // The names are those of kSiteFiles.
   WriteWhole(folder, "style.css", kStyleSheet);
@@ -111,14 +121,16 @@ void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs) {
 }
 
 void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
-                    std::string_view title) {
-  std::string titleHtml;
-  AppendEscapedHtml(titleHtml, title);
+                    std::string_view folderName) {
+  // Titled for what it is, its folder's name ("~EML") beside.
+  std::string folderHtml;
+  AppendEscapedHtml(folderHtml, ReadableName(folderName));
   std::string page;
-  AppendPageStart(page, {.title = titleHtml, .root = ""});
+  AppendPageStart(page, {.title = "ログ一覧 - " + folderHtml, .root = ""});
   std::size_t messages = 0;
   for (const SiteLog& log : logs) messages += log.summary.messages;
-  page += "<h1>" + titleHtml + "</h1>\n<p class=\"summary\">" +
+  page += "<h1>ログ一覧 <span class=\"file\">" + folderHtml +
+          "</span></h1>\n<p class=\"summary\">" +
           DecimalText(static_cast<std::int64_t>(logs.size())) + " 個のログ、" +
           DecimalText(static_cast<std::int64_t>(messages)) +
           " 件のメッセージ</p>\n<table class=\"logs\">\n<thead><tr><th scope=\"col\">ログ</th>"
@@ -128,11 +140,12 @@ void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
     AppendLinkPath(page, log.place);
     page += "index.html\">";
     AppendEscapedHtml(page, log.summary.title);
+    page += "</a>";
+    AppendFileBeside(page, log.summary);
     // The dates and the count stay whole on a phone: the name wraps instead.
-    page += "</a></td><td class=\"n\">" +
-            DecimalText(static_cast<std::int64_t>(log.summary.messages)) +
+    page += "</td><td class=\"n\">" + DecimalText(static_cast<std::int64_t>(log.summary.messages)) +
             " 件</td><td><span class=\"day\">" + DayOf(log.summary.first) +
-            "</span>〜<span class=\"day\">" + DayOf(log.summary.last) + "</span></td></tr>\n";
+            "〜</span><span class=\"day\">" + DayOf(log.summary.last) + "</span></td></tr>\n";
   }
   page += "</tbody>\n</table>\n";
   AppendPageEnd(page);

@@ -58,9 +58,15 @@ std::size_t LogSplitter::Stop() {
 // before a line after it.
 bool LogSplitter::FindFirstHeader() {
   LineStart line;
+  bool headingTold = false;
   for (;;) {
     line = ReadLineStart();
     if (IsHeaderLine(line.bytes, shortNumbering_) && HoldWhole(line)) break;
+    if (!headingTold && !line.cut &&
+        line.bytes.find_first_not_of(" \t\r") != std::string_view::npos) {
+      output_.LogHeading(line.bytes);
+      headingTold = true;
+    }
     SkipRest(line);
     if (reader_.AtEnd()) return false;
   }

@@ -17,6 +17,10 @@ namespace pelavoro {
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
+  // The first line with text before the log's first message (where a log
+  // names its forum), once, before that message begins; the text before
+  // the first message is no message's.
+  virtual void LogHeading(std::string_view /*line*/) {}
   // Ends the message before, if any, and starts this one.
   virtual void Begin(MessageHead head) = 0;
   virtual bool InMessage() const = 0;

@@ -34,6 +34,7 @@ class NamingSink : public MessageSink {
   NamingSink(MessageSink& output, MessageNaming& naming)
       : output_(output), naming_(naming), hashesText_(naming.WantsText()) {}
 
+  void LogHeading(std::string_view line) override { output_.LogHeading(line); }
   void Begin(MessageHead head) override;
   bool InMessage() const override { return holding_ || output_.InMessage(); }
   void Text(std::string_view lines, std::size_t longestLine) override;

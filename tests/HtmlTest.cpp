@@ -451,6 +451,95 @@ TEST(HtmlRun, LogsOfOneLogIdThreadAcrossTheirFilesAndAnOverlapStandsOnce) {
       << said;
 }
 
+TEST(HtmlRun, ALogIsCalledByTheForumItsFirstLineNamesWithItsFileBeside) {
+  const struct {
+    const char* description;
+    std::string before;  // the log's lines before its first message
+    std::string title;
+  } cases[] = {
+      {"the forum's line after blank ones",
+       "\r\n \r\n\x81\x40\x82\x65\x82\x6e\x82\x71\x82\x74\x82\x6c\x81\x40#3 <b>\x81\x40\r\n"
+       "second line\r\n",
+       "ＦＯＲＵＭ　#3 &lt;b&gt;"},
+      {"nothing before the first message", "", "forum"},
+      {"a line too long to be a name", std::string(121, 'x') + "\r\nshort\r\n", "forum"},
+      {"a line with a control character", "a\x1b[2Jb\r\n", "forum"},
+      {"only blanks", "  \t\r\n\x81\x40\r\n", "forum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    const TempDir dir;
+    WriteFile(dir / "forum.log", c.before + MessageOf(1, 0, "text") + MessageOf(2, 1, "reply"));
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+    const std::string index = ReadBytes(dir / "site" / "index.html");
+    EXPECT_NE(index.find("<title>" + c.title + "</title>"), std::string::npos) << index;
+    const std::string beside = c.title == "forum" ? "" : " <span class=\"file\">forum</span>";
+    EXPECT_NE(index.find("<h1>" + c.title + beside + "</h1>"), std::string::npos) << index;
+    EXPECT_NE(ReadBytes(dir / "site" / "00001.html").find("subject 1 - " + c.title + "</title>"),
+              std::string::npos);
+    // The mail forms write what they always wrote: the line is no message's.
+    ConversionRequest mail;
+    mail.logPath = dir / "forum.log";
+    mail.output.folder = dir / "mail";
+    ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(mail)));
+    EXPECT_EQ(ReadBytes(dir / "mail" / "00001.eml").find("FORUM"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir / "mail" / "00001.eml").find("\x82\x65\x82\x6e"), std::string::npos);
+  }
+}
+
+#ifndef _WIN32
+// Whether every byte of `text` is well-formed UTF-8.
+bool IsUtf8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+TEST(HtmlRun, AShiftJisFileNameIsShownDecodedAndLinkedAsItIs) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  // "ログ1.log" and "ログ2.log" as an old disk or zip has them, in Shift_JIS.
+  WriteFile(dir / "logs" / "\x83\x8d\x83\x4f\x31.log", MessageOf(1, 0, "one"));
+  WriteFile(dir / "logs" / "\x83\x8d\x83\x4f\x32.log",
+            "\x83\x74\x83\x48\x81\x5b\x83\x89\x83\x80\r\n" + MessageOf(1, 0, "two"));
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.output.folder = dir / "\x83\x54\x83\x43\x83\x67";  // "サイト"
+  request.output.format = MailFormat::Html;
+  ASSERT_EQ(ConvertArchive(request).converted, 2u);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(request.output.folder)) {
+    if (entry.is_regular_file()) {
+      EXPECT_TRUE(IsUtf8(ReadBytes(entry.path()))) << entry.path();
+    }
+  }
+  const std::string index = ReadBytes(request.output.folder / "index.html");
+  EXPECT_NE(index.find("<title>ログ一覧 - サイト</title>"), std::string::npos) << index;
+  EXPECT_NE(index.find("<a href=\"%83%8D%83O1/index.html\">ログ1</a>"), std::string::npos) << index;
+  EXPECT_NE(index.find("<a href=\"%83%8D%83O2/index.html\">フォーラム</a> "
+                       "<span class=\"file\">ログ2</span>"),
+            std::string::npos)
+      << index;
+  const std::string log = ReadBytes(request.output.folder / "\x83\x8d\x83\x4f\x31" / "index.html");
+  EXPECT_NE(log.find("<title>ログ1</title>"), std::string::npos) << log;
+  EXPECT_NE(log.find("<h1>ログ1</h1>"), std::string::npos) << log;
+  const std::string search = ReadBytes(request.output.folder / "search.html");
+  EXPECT_NE(search.find("\"place\":\"%83%8D%83O1/\",\"title\":\"ログ1\""), std::string::npos)
+      << search;
+  EXPECT_NE(search.find("\"title\":\"フォーラム（ログ2）\""), std::string::npos) << search;
+}
+#endif
+
 TEST(HtmlRun, ARerunReplacesThePages) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(4, "first"));

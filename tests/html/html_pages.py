@@ -47,6 +47,7 @@ TABLE = [
     "┃ half ｶﾅ 全角           ┃",
 ]
 assert all(len(line.encode("cp932")) == 28 for line in TABLE)
+FORUM = "ＦＯＲＵＭ　ぺらぼろ会議室　#3 「雑談の部屋」 ログ"  # the log's first line names it
 TABLE_LOG = "ニフティサーブ雑談の部屋会議室ログ一九九七年一月から十二月まで_NIFTY_FFORUM3_MES03_backup"
 
 # Each log: its messages, and the threads expected (each thread's page
@@ -76,6 +77,7 @@ LOGS = [
     # ways, and a line longer than a phone is wide. The long name is the
     # log's place in the site's index.
     (TABLE_LOG, [
+        ("\r\n" + FORUM + "\r\n\r\n").encode("cp932"),
         message(50, "ABC01234", "山田", "会費の表", 1, text="\n".join(TABLE) + "\n" +
                 "10時～12時 －5度 ∥ ￢ ￠ ￡ ―\n" + "長い行" * 60),
     ], {"00050": ["00050"]}),
@@ -176,6 +178,9 @@ def main():
                                "m01243": "01243（これより前にこの番号の発言はありません）"},
                       "missing: replies say %r" % said)
             if name == TABLE_LOG:
+                check(index["title"] == FORUM and index["h1"] == [FORUM + " " + TABLE_LOG] and
+                      seen["00050.html"]["title"] == "会費の表 - " + FORUM,
+                      "the log is not called by its forum: %r %r" % (index["title"], index["h1"]))
                 # Every line of the table as wide as every other: one column
                 # per half-width character, two per full-width one.
                 widths = articles["m00050"][0][1]["widths"][:len(TABLE)]
@@ -269,7 +274,8 @@ def main():
         check(run.returncode == 0, "folder: exit status %d: %s" % (run.returncode, run.stderr))
         seen = browser.read_pages(site, pages_of(site) + ["search.html?q=" + urllib.parse.quote("返信")])
         rows = [(href, text) for href, text in seen["index.html"]["links"] if href.endswith("/index.html")]
-        check(sorted(rows) == sorted((urllib.parse.quote(n) + "/index.html", n) for n, _, _ in LOGS),
+        check(sorted(rows) == sorted((urllib.parse.quote(n) + "/index.html", FORUM if n == TABLE_LOG else n)
+                                     for n, _, _ in LOGS),
               "site index: %r" % rows)
         # On a phone the long name wraps; dates, counts and headers stay whole.
         narrow = browser.read_pages(site, ["index.html"], width=375)["index.html"]
@@ -291,10 +297,11 @@ def main():
             check(run.returncode == 0, "sample: %s" % run.stderr)
             for width in (1024, 375):
                 for page, name in (("index.html", "index"), ("01234.html", "thread"),
-                                   ("search.html?q=" + urllib.parse.quote("ｵﾌ会"), "search")):
+                                   ("search.html?q=" + urllib.parse.quote("ｵﾌ会"), "search"),
+                                   (os.path.join("..", TABLE_LOG, "00050.html"), "table")):
                     browser.screenshot("file://" + os.path.join(site, page),
                                        os.path.join(shots, "html-%s-%d.png" % (name, width)), width,
-                                       900 if width == 1024 else 812)
+                                       (900 if width == 1024 else 812) if name != "table" else 560)
 
     if failures:
         sys.exit(1)
