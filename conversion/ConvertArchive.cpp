@@ -7,11 +7,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "file/FileHandle.h"
 #include "file/PathText.h"
 #include "html/Page.h"
 #include "html/Site.h"
@@ -24,6 +26,70 @@ bool IsFolder(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
 }
+
+// Html: where the files of each folder of the site go, the top's under ""
+// and each log's under its place, all looked at before the run writes. What
+// still waits when the run ends (stopped, failed) is taken away.
+class SiteStages {
+ public:
+  SiteStages(const OutputFolder& top, const std::vector<PlannedLog>& logs) : top_(top) {
+    std::vector<std::string> earlier = LookBeforeWriting(top.Path());
+    bool waits = !earlier.empty();
+    std::map<std::string, std::vector<std::string>> places;
+    for (const PlannedLog& log : logs) {
+      const std::filesystem::path path = top.Path() / PathFromUtf8(log.place);
+      std::error_code error;
+      const auto type = std::filesystem::symlink_status(LongPathForm(path), error).type();
+      if (type == std::filesystem::file_type::not_found) newPlaces_.insert(log.place);
+      // A place that is no folder (a link) fails as its log is converted.
+      std::vector<std::string> found;
+      if (type == std::filesystem::file_type::directory) found = LookBeforeWriting(path);
+      waits = waits || !found.empty();
+      places[log.place] = std::move(found);
+    }
+    // One earlier file anywhere makes the whole site wait: its index and
+    // search link every place.
+    stages_.try_emplace("", waits, std::move(earlier));
+    for (auto& [place, found] : places) stages_.try_emplace(place, waits, std::move(found));
+  }
+  SiteStages(const SiteStages&) = delete;
+  SiteStages& operator=(const SiteStages&) = delete;
+  ~SiteStages() {
+    for (auto& [place, stage] : stages_) {
+      if (!stage.Holds()) continue;
+      if (place.empty()) {
+        stage.Discard(top_);
+        continue;
+      }
+      try {
+        const OutputFolder folder(top_, place);
+        stage.Discard(folder);
+      } catch (const IoFailureError&) {
+        // Gone or taken by something else: nothing of ours to take away.
+      }
+      if (newPlaces_.contains(place)) top_.RemoveEmptyFolder(place);
+    }
+  }
+
+  SiteStage& Top() { return stages_.at(""); }
+  // Looked up by the workers at once: the map does not change while they run.
+  SiteStage& Of(const std::string& place) { return stages_.at(place); }
+
+  // Puts the files of the places of `logs`, then the top's, in place.
+  void PutInPlace(std::span<const SiteLog> logs) {
+    for (const SiteLog& log : logs) {
+      const std::string place = log.place.substr(0, log.place.size() - 1);  // without its "/"
+      const OutputFolder folder(top_, place);
+      Of(place).PutInPlace(folder);
+    }
+    Top().PutInPlace(top_);
+  }
+
+ private:
+  const OutputFolder& top_;
+  std::map<std::string, SiteStage> stages_;
+  std::set<std::string> newPlaces_;  // not there before the run
+};
 
 }  // namespace
 
@@ -38,8 +104,8 @@ namespace {
 class ArchiveRun {
  public:
   ArchiveRun(const ArchiveRequest& request, const std::vector<PlannedLog>& logs,
-             const HeldOutput& output, ArchiveSummary& summary)
-      : request_(request), logs_(logs), output_(output), summary_(summary) {
+             const HeldOutput& output, ArchiveSummary& summary, SiteStages* stages)
+      : request_(request), logs_(logs), output_(output), summary_(summary), stages_(stages) {
     progress_.logs = logs.size();
     for (const PlannedLog& log : logs) progress_.bytes += log.size;
   }
@@ -102,7 +168,8 @@ class ArchiveRun {
                           .inputEncoding = request_.inputEncoding,
                           .naming = naming,
                           .heldOutput = &output_,
-                          .earlierPages = pages};
+                          .earlierPages = pages,
+                          .siteStage = stages_ != nullptr ? &stages_->Of(log.place) : nullptr};
     if (one.output.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
     std::uint64_t read = 0;
     one.progress = [this, &read](std::uint64_t now, std::uint64_t) {
@@ -200,6 +267,7 @@ class ArchiveRun {
   std::mutex mutex_;
   ArchiveProgress progress_;
   ArchiveSummary& summary_;
+  SiteStages* const stages_;
   std::map<std::size_t, LogOutcome> untold_;  // ended, waiting for those before
   std::size_t told_ = 0;
   std::exception_ptr failure_;
@@ -237,31 +305,45 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   summary.skipped = std::move(plan.skipped);
 
   bool made = false;
+  // Html over an earlier site: whether the new site is being put in place,
+  // and whether it is.
+  bool waits = false, placing = false, placed = false;
   try {
     made = CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
     // A page of the user's in the way refuses the run before it writes.
-    if (output.format == MailFormat::Html) {
-      RefuseTheUsersFiles(output.folder);
-      for (const PlannedLog& log : plan.logs) {
-        RefuseTheUsersFiles(output.folder / PathFromUtf8(log.place));
-      }
-    }
-    ArchiveRun run(request, plan.logs, held, summary);
+    std::optional<SiteStages> stages;
+    if (output.format == MailFormat::Html) stages.emplace(held.Folder(), plan.logs);
+    waits = stages && stages->Top().Waits();
+    ArchiveRun run(request, plan.logs, held, summary, stages ? &*stages : nullptr);
     run.Run(plan.groups, request.workers);
-    // The site's index and search page link the logs that have pages.
-    if (output.format == MailFormat::Html && !run.SiteLogs().empty()) {
+    // The site's index and search page link the logs that have pages; over
+    // an earlier site, only a run that was not stopped replaces it.
+    if (output.format == MailFormat::Html && !run.SiteLogs().empty() &&
+        !(waits && summary.cancelled)) {
       std::filesystem::path name = output.folder.filename();
       if (name.empty()) name = output.folder.parent_path().filename();
-      WriteSiteFiles(held.Folder(), run.SiteLogs());
-      WriteSiteIndex(held.Folder(), run.SiteLogs(), PathText(name));
+      WriteSiteFiles(held.Folder(), run.SiteLogs(), &stages->Top());
+      WriteSiteIndex(held.Folder(), run.SiteLogs(), PathText(name), &stages->Top());
+      if (waits) {
+        placing = true;
+        stages->PutInPlace(run.SiteLogs());
+        placed = true;
+      }
     }
     // Once the run says the messages are written, they are on the disk.
     if (summary.messages > 0) held.Folder().SyncToDisk();
   } catch (const IoFailureError& failure) {
     if (summary.logs == 0) summary.logs = plan.logs.size();
-    fail({output.folder, failure.Failure()});
+    IoFailure failed = failure.Failure();
+    failed.earlierKept = waits && !placing;
+    fail({output.folder, std::move(failed)});
+  }
+  if (waits && !placed) {
+    // Nothing of the run is on the disk but what waited, and went again.
+    summary.earlierKept = !placing;
+    summary.messages = 0;
   }
   // As for a log's place: an output folder this run made stays only with
   // something in it.

@@ -66,6 +66,9 @@ struct ArchiveSummary {
   // output folder, too.
   std::vector<LogOutcome> failed;
   bool cancelled = false;
+  // Html: the run was to replace an earlier site of pages and put none of
+  // its own in place (stopped or failed): the earlier site is as it was.
+  bool earlierKept = false;
   // The run did not start: the output folder is an input folder.
   std::optional<IoFailure> refused;
   std::filesystem::path outputFolder;

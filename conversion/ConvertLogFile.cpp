@@ -88,7 +88,8 @@ std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& reque
         HtmlLog{.title = PathText(request.logPath.stem()),
                 .file = log.Identity(),
                 .goOn = [&watched] { return watched.StillWanted(); },
-                .earlier = request.earlierPages},
+                .earlier = request.earlierPages,
+                .stage = request.siteStage},
         request.heldOutput);
   }
   MailedLog mailed{.id = LogIdOf(request.logPath, request.logId),
@@ -101,6 +102,12 @@ std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& reque
 HtmlLogSummary HtmlSummaryOf(const MessageOutput& output) {
   const auto* html = dynamic_cast<const HtmlOutput*>(&output);
   return html != nullptr ? html->Summary() : HtmlLogSummary{};
+}
+
+// Whether the pages replace an earlier site, which a stop leaves as it was.
+bool EarlierKept(const MessageOutput& output) {
+  const auto* html = dynamic_cast<const HtmlOutput*>(&output);
+  return html != nullptr && html->EarlierKept();
 }
 
 // The conversion into the output folder, which is there.
@@ -131,7 +138,7 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       // A stop while the pages were put together: the messages of the pages.
       if (const auto* html = dynamic_cast<const HtmlOutput*>(output.get());
           html != nullptr && html->StoppedInPages()) {
-        return Cancelled{html->Summary().messages, html->Summary()};
+        return Cancelled{html->Summary().messages, html->Summary(), html->EarlierKept()};
       }
       return MessagesWritten{.count = outcome.count,
                              .folder = request.output.folder,
@@ -143,12 +150,13 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
     } catch (const RunCancelled&) {
       // The stop puts the whole messages' pages in place, then they are summed up.
       const std::size_t whole = splitter.Stop();
-      return Cancelled{whole, HtmlSummaryOf(*output)};
+      return Cancelled{whole, HtmlSummaryOf(*output), EarlierKept(*output)};
     } catch (const IoFailureError& failure) {
       // Pages with no index to link them are taken away again, and said.
       IoFailure failed = failure.Failure();
       if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) {
         failed.removed = html->RemoveWhatThisRunMade();
+        failed.earlierKept = html->EarlierKept();
       }
       return failed;
     }

@@ -46,6 +46,9 @@ struct ConversionRequest {
   // Html: the pages of the earlier logs of the log id in a run over many
   // logs, which a reply may answer into; null: none.
   EarlierLogPages* earlierPages = nullptr;
+  // Html in a run over many logs: where the log's pages go, which that run
+  // puts in place at its end; null: the log's own run does.
+  SiteStage* siteStage = nullptr;
 };
 
 // The run wrote messages (at least one).
@@ -71,6 +74,9 @@ struct Cancelled {
   std::size_t count = 0;
   // Html: what the site's index says of the pages of those messages.
   HtmlLogSummary html{};
+  // Html over an earlier site: no page was put in place, the earlier
+  // site's are as they were (`count` and `html` say nothing of the disk).
+  bool earlierKept = false;
 };
 
 using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailure, Cancelled>;

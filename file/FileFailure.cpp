@@ -117,6 +117,10 @@ std::string IoFailureText(const IoFailure& failure, Language language) {
                 ? "（この変換が作った " + count + " 個のファイルは消しました）"
                 : " (the " + count + " files this run had made there were removed)";
   }
+  if (failure.earlierKept) {
+    text += language == Language::Japanese ? "（以前のページはそのままです）"
+                                           : " (the earlier pages are left as they were)";
+  }
   return text;
 }
 

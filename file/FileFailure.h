@@ -44,6 +44,8 @@ struct IoFailure {
   int error = 0;  // the system's error number (errno on Linux); 0: none, `action` says why
   // Files the run had made and took away again after the failure.
   std::size_t removed = 0;
+  // The run was to replace an earlier site of pages, which it left as it was.
+  bool earlierKept = false;
 };
 
 class IoFailureError : public std::runtime_error {

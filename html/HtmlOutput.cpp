@@ -105,6 +105,15 @@ std::optional<FolderLock> LockIf(bool lock, const OutputFolder& folder) {
   return std::optional<FolderLock>(std::in_place, folder);
 }
 
+// The stage of a log that is the whole site, its folder looked at under
+// its lock (a run over many logs has looked at every place before it began).
+std::optional<SiteStage> OwnStage(const HtmlLog& log, const OutputFolder& folder) {
+  if (log.stage != nullptr) return std::nullopt;
+  std::vector<std::string> earlier = LookBeforeWriting(folder.Path(), log.file);
+  const bool waits = !earlier.empty();
+  return std::optional<SiteStage>(std::in_place, waits, std::move(earlier));
+}
+
 }  // namespace
 
 HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const HeldOutput* held)
@@ -114,11 +123,11 @@ HtmlOutput::HtmlOutput(const OutputChoice& output, const HtmlLog& log, const Hel
       earlierLogs_(log.earlier),
       root_(held == nullptr ? "" : "../"),
       folder_(output.folder, log.file),
-      lock_(LockIf(held == nullptr, folder_)) {
+      lock_(LockIf(held == nullptr, folder_)),
+      ownStage_(OwnStage(log, folder_)),
+      stage_(log.stage != nullptr ? log.stage : &*ownStage_) {
   summary_.file = ReadableName(wholeSite_ ? log.title : PathText(folder_.Path().filename()));
   summary_.title = summary_.file;
-  // A run over many logs has looked at every place before it began.
-  if (wholeSite_) RefuseTheUsersFiles(folder_.Path());
 }
 
 HtmlOutput::~HtmlOutput() {
@@ -130,6 +139,8 @@ HtmlOutput::~HtmlOutput() {
 
 std::size_t HtmlOutput::RemoveWhatThisRunMade() noexcept {
   if (complete_) return 0;
+  // A run over many logs puts its own in place or not at its end.
+  if (ownStage_) ownStage_->Discard(folder_);
   const std::size_t removed = made_.size();
   for (const std::string& name : made_) folder_.Remove(name);
   made_.clear();
@@ -137,6 +148,10 @@ std::size_t HtmlOutput::RemoveWhatThisRunMade() noexcept {
 }
 
 void HtmlOutput::Commit(PageFile& page) {
+  if (stage_->Waits()) {
+    stage_->Put(page);
+    return;
+  }
   std::error_code error;
   const bool there = std::filesystem::symlink_status(
                          LongPathForm(folder_.Path() / PathFromUtf8(page.Name())), error)
@@ -371,11 +386,13 @@ void HtmlOutput::Finish() {
 }
 
 void HtmlOutput::Stop() {
-  // The message being read goes; the whole ones before it get their pages.
+  // The message being read goes; the whole ones before it get their pages,
+  // unless the earlier site stays: then none.
   if (inMessage_) {
     records_.pop_back();
     inMessage_ = false;
   }
+  if (stage_->Waits()) return;
   WritePages(false);
 }
 
@@ -410,6 +427,11 @@ void HtmlOutput::WritePages(bool mayStop) {
   }
   if (piece_) CloseSearchPiece();
   stoppedInPages_ = written < shown.size();
+  if (stoppedInPages_ && stage_->Waits()) {
+    // Nothing of this run goes in place: the earlier site stays.
+    if (ownStage_) ownStage_->Discard(folder_);
+    return;
+  }
   shown.resize(written);
   // What the index says is of the threads written.
   summary_.threads = shown.size();
@@ -426,7 +448,8 @@ void HtmlOutput::WritePages(bool mayStop) {
   summary_.last = UnpackDate(last);
   WriteIndex(threads, shown);
   if (wholeSite_) {
-    for (const std::string_view name : kSiteFiles) {
+    for (const std::string_view name :
+         stage_->Waits() ? std::span<const std::string_view>{} : std::span(kSiteFiles)) {
       std::error_code error;
       const std::filesystem::path path = LongPathForm(folder_.Path() / std::string(name));
       if (std::filesystem::symlink_status(path, error).type() ==
@@ -435,8 +458,10 @@ void HtmlOutput::WritePages(bool mayStop) {
       }
     }
     const SiteLog log{"", summary_};
-    WriteSiteFiles(folder_, std::span(&log, 1));
+    WriteSiteFiles(folder_, std::span(&log, 1), stage_);
   }
+  // A whole re-run replaces the earlier site.
+  if (ownStage_) ownStage_->PutInPlace(folder_);
   folder_.Remove(std::string(kSpillName));
   spillMade_ = false;
   if (syncToDisk_) folder_.SyncToDisk();

@@ -64,6 +64,10 @@ struct HtmlLog {
   std::function<bool()> goOn{};
   // The earlier logs of its log id; null: none. Its pages are added.
   EarlierLogPages* earlier = nullptr;
+  // In a run over many logs, where its files go (the run puts them in place
+  // and looks at the folder first); null: a log that is the whole site,
+  // which does both itself.
+  SiteStage* stage = nullptr;
 };
 
 // What a site's index and search page need to know of a log.
@@ -107,9 +111,13 @@ class HtmlOutput : public MessageOutput {
   // Whether a stop asked while the pages were put together ended the run:
   // the site holds the threads written by then (Summary() counts them).
   bool StoppedInPages() const { return stoppedInPages_; }
+  // Whether this run replaces an earlier site, whose files a stop or a
+  // failure leaves as they were: the new ones wait under hidden names.
+  bool EarlierKept() const { return stage_->Waits(); }
   // After a failure: removes the files this run made that were not there
   // before it (files of an earlier run it replaced stay, whole), so that a
-  // run that fails leaves no pages nothing links to. Their number.
+  // run that fails leaves no pages nothing links to. Their number (none
+  // over an earlier site: the files waiting go, the earlier ones stay).
   std::size_t RemoveWhatThisRunMade() noexcept;
 
  private:
@@ -193,6 +201,8 @@ class HtmlOutput : public MessageOutput {
   const std::string root_;         // from a page to the site's top
   OutputFolder folder_;
   std::optional<FolderLock> lock_;
+  std::optional<SiteStage> ownStage_;
+  SiteStage* const stage_;
   MessageWriter spill_;
   std::uint64_t spillWritten_ = 0;
   bool spillOpen_ = false;

@@ -1,11 +1,14 @@
 #include "html/Page.h"
 
 #include <algorithm>
+#include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "file/FileFailure.h"
 #include "file/FileHandle.h"
+#include "file/PathText.h"
 
 namespace pelavoro {
 namespace {
@@ -15,19 +18,53 @@ bool IsDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether the file `path` begins as one of a site's files does.
-bool BeginsAsOurs(const std::filesystem::path& path, std::string_view start) {
+// The first bytes of the file `path`, at most `size` of them (fewer when it
+// is shorter), and what it is; nullopt when it cannot be read.
+struct Head {
+  std::string bytes;
+  std::optional<FileStatus> status;
+};
+std::optional<Head> HeadOf(const std::filesystem::path& path, std::size_t size) {
   int error = 0;
   const FileHandle file = OpenForReading(path, error, false);
-  if (!file.IsOpen()) return false;
-  std::string head(start.size(), '\0');
+  if (!file.IsOpen()) return std::nullopt;
+  Head head{std::string(size, '\0'), StatusOf(file)};
   std::size_t have = 0;
-  while (have < head.size()) {
+  while (have < size) {
     std::size_t got = 0;
-    if (ReadAt(file, have, head.data() + have, head.size() - have, got) != 0 || got == 0) break;
+    if (ReadAt(file, have, head.bytes.data() + have, size - have, got) != 0) return std::nullopt;
+    if (got == 0) break;
     have += got;
   }
-  return have == head.size() && head == start;
+  head.bytes.resize(have);
+  return head;
+}
+
+// How a site's file of the name `name` begins.
+std::string_view StartOf(std::string_view name) {
+  return name.ends_with(".html") ? kPageStart : kScriptMark;
+}
+
+// Whether the file `path` begins as one of a site's files does.
+bool BeginsAsOurs(const std::filesystem::path& path, std::string_view start) {
+  const std::optional<Head> head = HeadOf(path, start.size());
+  return head && head->bytes == start;
+}
+
+// Whether `path` is a plain file (a link is not followed).
+bool IsPlainFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(LongPathForm(path), error).type() ==
+         std::filesystem::file_type::regular;
+}
+
+// The site file's name whose temporary `name` is (".01234.html.tmp"); empty
+// for any other name.
+std::string_view TemporaryOf(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() <= 1 + kEnd.size() || !name.starts_with('.') || !name.ends_with(kEnd)) return {};
+  const std::string_view site = name.substr(1, name.size() - 1 - kEnd.size());
+  return IsSiteFileName(site) ? site : std::string_view{};
 }
 
 }  // namespace
@@ -51,21 +88,46 @@ bool IsSiteFileName(std::string_view name) {
   return IsDigits(stem.substr(0, dash)) && IsDigits(stem.substr(dash + 1));
 }
 
-void RefuseTheUsersFiles(const std::filesystem::path& folder) {
+std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }
+
+std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
+                                           const std::optional<FileIdentity>& log) {
   std::vector<std::filesystem::path> names;
   int error = 0;
   if (!ListFolder(folder, names, error)) {
-    if (IsNotFound(error)) return;  // made by the run: nothing in it yet
+    if (IsNotFound(error)) return {};  // made by the run: nothing in it yet
     ThrowIoFailure(FileAction::OpenFolder, folder, error);
   }
+  std::vector<std::string> ours;
   for (const std::filesystem::path& name : names) {
     const std::u8string utf8 = name.u8string();
-    const std::string text(utf8.begin(), utf8.end());
+    std::string text(utf8.begin(), utf8.end());
+    const std::filesystem::path path = folder / name;
+    if (const std::string_view site = TemporaryOf(text); !site.empty()) {
+      // Anything but a plain file is replaced, never written through, as a
+      // page's own name is.
+      if (!IsPlainFile(path)) continue;
+      // A run killed part way wrote it: whole, or cut short after a buffer
+      // (which holds the mark), or before it wrote its first bytes. A file
+      // of other links, or the log, is not; anything else is the user's.
+      const std::string_view start = StartOf(site);
+      const std::optional<Head> head = HeadOf(path, start.size());
+      if (head && head->status && (head->status->links > 1 || head->status->identity == log)) {
+        continue;
+      }
+      if (!head || !start.starts_with(head->bytes)) {
+        ThrowIoFailure(FileAction::NotOurFile, path, 0);
+      }
+      // One that cannot go fails the run as its page is written.
+      std::error_code removeError;
+      std::filesystem::remove(LongPathForm(path), removeError);
+      continue;
+    }
     if (!IsSiteFileName(text)) continue;
-    const std::string_view start = text.ends_with(".html") ? kPageStart : kScriptMark;
-    if (!BeginsAsOurs(folder / name, start))
-      ThrowIoFailure(FileAction::NotOurFile, folder / name, 0);
+    if (!BeginsAsOurs(path, StartOf(text))) ThrowIoFailure(FileAction::NotOurFile, path, 0);
+    ours.push_back(std::move(text));
   }
+  return ours;
 }
 
 PageFile::PageFile(const OutputFolder& folder, std::string name)
@@ -82,6 +144,44 @@ void PageFile::Commit() {
     folder_.Remove(temporary_);  // a page that cannot go into place goes
     throw;
   }
+}
+
+FileIdentity PageFile::Keep() {
+  const FileIdentity written = writer_.Identity();
+  writer_.Close();
+  return written;
+}
+
+void SiteStage::Put(PageFile& file) {
+  if (!waits_) {
+    file.Commit();
+    return;
+  }
+  const FileIdentity written = file.Keep();
+  waiting_.push_back({file.Name(), written});
+}
+
+void SiteStage::PutInPlace(const OutputFolder& folder) {
+  if (waiting_.empty()) return;
+  std::unordered_set<std::string> written;
+  written.reserve(waiting_.size());
+  for (const Waiting& file : waiting_) {
+    folder.RenameOwn(TemporaryName(file.name), file.written, folder, file.name);
+    written.insert(file.name);
+  }
+  waiting_.clear();
+  // Each looked at again: the folder is the user's while the run writes.
+  for (const std::string& name : earlier_) {
+    if (written.contains(name)) continue;
+    const std::filesystem::path path = folder.Path() / PathFromUtf8(name);
+    if (IsPlainFile(path) && BeginsAsOurs(path, StartOf(name))) folder.Remove(name);
+  }
+  earlier_.clear();
+}
+
+void SiteStage::Discard(const OutputFolder& folder) noexcept {
+  for (const Waiting& file : waiting_) folder.Remove(TemporaryName(file.name));
+  waiting_.clear();
 }
 
 void AppendPageStart(std::string& out, const PageHead& head) {

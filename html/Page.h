@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
@@ -28,6 +31,9 @@ class PageFile {
   std::uint64_t Written() const { return written_; }
   const std::string& Name() const { return name_; }
   void Commit();
+  // Closes the file whole under its hidden name (TemporaryName), which it
+  // keeps; what it is, for the rename into place later.
+  FileIdentity Keep();
 
  private:
   const OutputFolder& folder_;
@@ -49,10 +55,56 @@ inline constexpr std::string_view kScriptMark = "/* generator: Pelavoro */\n";
 // (index.html, 01234.html, 01234-2.html, 1997-03.html, search-0001.js...).
 bool IsSiteFileName(std::string_view name);
 
-// Fails (FileAction::NotOurFile, naming the file) when the folder `folder`
-// holds a file of such a name that does not begin as a site's files do:
-// the user's, never to be written over. Looked at before a run writes.
-void RefuseTheUsersFiles(const std::filesystem::path& folder);
+// The hidden name a site's file `name` is written under: ".01234.html.tmp".
+std::string TemporaryName(std::string_view name);
+
+// Looks at the folder `folder` before a run writes into it, with its lock
+// held. Fails (FileAction::NotOurFile, naming the file) when it holds a
+// file with a site file's name, or a temporary's name, that does not begin
+// as a site's files do: the user's, never to be written over. Removes the
+// temporaries an earlier run killed part way left (ours: begun with our
+// mark, or holding no more than its first bytes; never the file `log`). The
+// names of the site's files of an earlier run that it holds, in no order.
+std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
+                                           const std::optional<FileIdentity>& log = {});
+
+// Where a run puts the files of one folder of a site. A first run puts each
+// in place as it is done, so that a stop keeps the pages written so far. A
+// re-run over an earlier site (one of its files in the folder, or in
+// another folder of the site) keeps each under its hidden name until the
+// whole run has ended, so that a stop or a failure leaves the earlier site
+// as it was; it then puts them all in place and removes the earlier site's
+// files it did not write.
+class SiteStage {
+ public:
+  // `earlier`: the names LookBeforeWriting found.
+  SiteStage(bool waits, std::vector<std::string> earlier)
+      : waits_(waits), earlier_(std::move(earlier)) {}
+  SiteStage(const SiteStage&) = delete;
+  SiteStage& operator=(const SiteStage&) = delete;
+
+  bool Waits() const { return waits_; }
+  // Puts `file` in place, or keeps it waiting.
+  void Put(PageFile& file);
+  // Whether any file waits.
+  bool Holds() const { return !waiting_.empty(); }
+  // Renames the waiting files into place in `folder` (the one they were
+  // written in), in the order they were written, then removes the files of
+  // the earlier site there that this run did not write (only those that
+  // still begin with our mark). Nothing when nothing waits.
+  void PutInPlace(const OutputFolder& folder);
+  // Removes the waiting files: the earlier site stays as it was.
+  void Discard(const OutputFolder& folder) noexcept;
+
+ private:
+  struct Waiting {
+    std::string name;
+    FileIdentity written;
+  };
+  const bool waits_;
+  std::vector<std::string> earlier_;
+  std::vector<Waiting> waiting_;
+};
 
 // What a page's start says; texts are html already (escaped).
 struct PageHead {

@@ -12,11 +12,12 @@ namespace {
 
 #include "SiteTexts.inc"
 
-void WriteWhole(const OutputFolder& folder, const std::string& name, std::string_view bytes) {
+void WriteWhole(const OutputFolder& folder, const std::string& name, std::string_view bytes,
+                SiteStage* stage) {
   PageFile file(folder, name);
   if (!name.ends_with(".html")) file.Write(kScriptMark);
   file.Write(bytes);
-  file.Commit();
+  stage->Put(file);
 }
 
 std::string SearchScript() {
@@ -98,10 +99,10 @@ void AppendFileBeside(std::string& out, const HtmlLogSummary& log) {
   out += "</span>";
 }
 
-void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs) {
+void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs, SiteStage* stage) {
   // The names are those of kSiteFiles.
-  WriteWhole(folder, "style.css", kStyleSheet);
-  WriteWhole(folder, "search.js", SearchScript());
+  WriteWhole(folder, "style.css", kStyleSheet, stage);
+  WriteWhole(folder, "search.js", SearchScript(), stage);
   std::string page;
   AppendPageStart(page, {.title = "検索", .root = ""});
   page +=
@@ -117,11 +118,11 @@ void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs) {
   after += LogsJson(logs);
   after += "</script>\n<script src=\"search.js\"></script>\n";
   AppendPageEnd(page, after);
-  WriteWhole(folder, "search.html", page);
+  WriteWhole(folder, "search.html", page, stage);
 }
 
 void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
-                    std::string_view folderName) {
+                    std::string_view folderName, SiteStage* stage) {
   // Titled for what it is, its folder's name ("~EML") beside.
   std::string folderHtml;
   AppendEscapedHtml(folderHtml, ReadableName(folderName));
@@ -149,7 +150,7 @@ void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
   }
   page += "</tbody>\n</table>\n";
   AppendPageEnd(page);
-  WriteWhole(folder, "index.html", page);
+  WriteWhole(folder, "index.html", page, stage);
 }
 
 }  // namespace pelavoro

@@ -37,13 +37,14 @@ void AppendLinkPath(std::string& out, std::string_view text);
 // Beside a log's name that is its forum's, the name of its file (html).
 void AppendFileBeside(std::string& out, const HtmlLogSummary& log);
 
-// Writes style.css, search.js and search.html for the logs of the site.
-void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs);
+// Writes style.css, search.js and search.html for the logs of the site,
+// each put where `stage` (that of `folder`) puts the site's files.
+void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs, SiteStage* stage);
 
 // Writes the index.html of a site of several logs: each log with its
 // number of messages and its first and last date. `folder`: the name of the
 // site's folder (bytes on Linux).
 void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
-                    std::string_view folderName);
+                    std::string_view folderName, SiteStage* stage);
 
 }  // namespace pelavoro

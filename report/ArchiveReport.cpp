@@ -50,8 +50,12 @@ std::string Place(const ArchiveSummary& summary) {
 std::string JapaneseSummary(const ArchiveSummary& summary) {
   std::string text;
   if (summary.cancelled) text += "変換を中止しました.\r\n";
-  text += Count(summary.logs) + "個のログのうち " + Count(summary.converted) + "個を変換し, " +
-          Count(Written(summary)) + "個のメッセージを " + Place(summary) + "書き出しました.";
+  if (summary.earlierKept) {
+    text += kEarlierPagesKept;
+  } else {
+    text += Count(summary.logs) + "個のログのうち " + Count(summary.converted) + "個を変換し, " +
+            Count(Written(summary)) + "個のメッセージを " + Place(summary) + "書き出しました.";
+  }
   if (!summary.failed.empty()) {
     text += "\r\n" + Count(summary.failed.size()) + "個は変換できませんでした (詳細を参照).";
   }
@@ -73,6 +77,11 @@ std::string JapaneseSummary(const ArchiveSummary& summary) {
 
 std::string LogFailureLine(const LogOutcome& outcome, Language language) {
   if (const auto* stopped = std::get_if<Cancelled>(&outcome.result)) {
+    if (stopped->earlierKept) {
+      return PathText(outcome.log) + (language == Language::Japanese
+                                          ? ": 中止しました. 以前のページはそのままです"
+                                          : ": stopped, the earlier pages left as they were");
+    }
     return PathText(outcome.log) +
            (language == Language::Japanese
                 ? ": 中止しました. " + Count(stopped->count) + "個のメッセージは書き出し済みです"

@@ -78,9 +78,11 @@ RunReport Report(const IoFailure& failure, Language language) {
 
 RunReport Report(const Cancelled& cancelled, Language) {
   RunReport report;
-  report.message = "変換を中止しました.\r\n" +
-                   DecimalText(static_cast<std::int64_t>(cancelled.count)) +
-                   "個のメッセージは書き出し済みです.";
+  report.message =
+      "変換を中止しました.\r\n" + (cancelled.earlierKept
+                                       ? std::string(kEarlierPagesKept)
+                                       : DecimalText(static_cast<std::int64_t>(cancelled.count)) +
+                                             "個のメッセージは書き出し済みです.");
   report.exitStatus = kExitInterrupted;
   return report;
 }

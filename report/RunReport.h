@@ -23,6 +23,9 @@ inline constexpr int kExitInterrupted = 130;  // 128 + SIGINT
 inline constexpr int kExitAlarm = 142;        // 128 + SIGALRM
 inline constexpr int kExitTerminated = 143;   // 128 + SIGTERM
 
+// What a stopped run over an earlier site of pages says of it.
+inline constexpr std::string_view kEarlierPagesKept = "以前のページはそのままです.";
+
 inline constexpr std::string_view kNotALogMessage = "ログファイルではないようです.";
 inline constexpr std::string_view kFilesWrittenMessage =
     "個のファイルを書き出しました.\r\n"

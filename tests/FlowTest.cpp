@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +274,44 @@ TEST(Flow, PagesOpenInTheBrowserOrABoxNamesTheIndex) {
                                                    " をブラウザで開いてください.");
     }
   }
+}
+
+// Html converted again and stopped: the box says the earlier pages stay as
+// they were, and they do; no page is opened.
+TEST(Flow, AStoppedRerunOfPagesSaysTheEarlierPagesStay) {
+  Program program;
+  program.settings.SaveOutputSettings({MailEncoding::ShiftJis, MailFormat::Html});
+  std::string log;
+  for (int i = 1; i <= 12000; ++i) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%05d/00001 ID00000007Seven            Subject %d\r\n", i, i);
+    log += std::string(head) + "(  8)  97/03/14 12:34\r\ntext of a message\r\n";
+  }
+  const auto path = program.Log("forum.log", log);
+  program.flow.ConvertGivenLog(path);
+  const std::filesystem::path site = program.output / "forum";
+  ASSERT_TRUE(std::filesystem::is_regular_file(site / "00007.html"));
+  std::map<std::string, std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(site)) {
+    before[entry.path().filename().string()] = testing::ReadBytes(entry.path());
+  }
+  program.presenter.messages.clear();
+  program.opener.pages.clear();
+  program.progress.onWait = [&](RunWatch& run) {
+    while (!run.Done() && run.MessagesWritten() == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    run.RequestCancel();
+  };
+  program.flow.ConvertGivenLog(path);
+  ASSERT_EQ(program.presenter.messages.size(), 1u);
+  EXPECT_EQ(program.presenter.messages[0], "変換を中止しました.\r\n以前のページはそのままです.");
+  std::map<std::string, std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(site)) {
+    after[entry.path().filename().string()] = testing::ReadBytes(entry.path());
+  }
+  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(program.opener.pages.empty());
 }
 
 // Every forum numbers its messages from 00001: in html each log's site has a

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "html/Site.h"
 #include "html/Threads.h"
 #include "report/ArchiveReport.h"
+#include "report/RunReport.h"
+#include "support/ConverterRun.h"
 #include "support/TestSupport.h"
 #include "text/Cp932Decoder.h"
 
@@ -24,6 +27,7 @@ namespace pelavoro {
 namespace {
 
 using testing::ReadBytes;
+using testing::RunConverter;
 using testing::TempDir;
 
 TEST(HtmlText, EscapesEveryByteThatCouldBeMarkup) {
@@ -662,6 +666,206 @@ TEST(HtmlRun, FilesOfOtherNamesAreLeftAloneAndAnEarlierRunsAreReplaced) {
                                         "content=\"Pelavoro\">\n"
                                       : "/* generator: Pelavoro */\n"))
         << entry.path();
+  }
+}
+
+// Every file under `folder` (hidden ones too) with its bytes; folders as "/".
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(entry.path(), folder).generic_string();
+    files[name] = entry.is_directory() ? "/" : ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// A stopped re-run, with the same log or another, while the log is read or
+// while the pages are put together: the earlier site stays byte for byte,
+// and the report says so.
+TEST(HtmlRun, AStoppedRerunLeavesTheEarlierSiteAsItWas) {
+  for (const bool sameLog : {true, false}) {
+    for (const bool inPages : {false, true}) {
+      SCOPED_TRACE(std::string(sameLog ? "same log" : "another log") +
+                   (inPages ? ", stopped in the pages" : ", stopped reading"));
+      const TempDir dir;
+      WriteFile(dir / "forum.log", LogOf(6000, "first"));
+      ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+      WriteFile(dir / "site" / "notes.txt", "mine");
+      const auto before = Snapshot(dir / "site");
+      if (!sameLog) WriteFile(dir / "forum.log", LogOf(7000, "second"));
+      ConversionRequest request = HtmlRun(dir);
+      std::size_t askedAtTheEnd = 0;
+      request.progress = [&](std::uint64_t read, std::uint64_t size) {
+        return inPages ? read < size || ++askedAtTheEnd < 10 : read < 300 * 1024;
+      };
+      const ConversionResult result = ConvertLogFile(request);
+      const auto* cancelled = std::get_if<Cancelled>(&result);
+      ASSERT_NE(cancelled, nullptr);
+      EXPECT_TRUE(cancelled->earlierKept);
+      EXPECT_EQ(Snapshot(dir / "site"), before);
+      EXPECT_EQ(ReportOf(result).message, "変換を中止しました.\r\n以前のページはそのままです.");
+    }
+  }
+}
+
+// Over many logs the same: neither a place nor the top changes.
+TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  WriteFile(dir / "logs" / "a.log", LogOf(4));
+  WriteFile(dir / "logs" / "b.log", LogOf(6000));
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.output.folder = dir / "site";
+  request.output.format = MailFormat::Html;
+  request.workers = 1;
+  ASSERT_EQ(ConvertArchive(request).converted, 2u);
+  const auto before = Snapshot(dir / "site");
+  // A log more, which gets a place of its own; stopped in b.
+  WriteFile(dir / "logs" / "a.log", LogOf(5, "again"));
+  WriteFile(dir / "logs" / "c.log", LogOf(4));
+  request.progress = [](const ArchiveProgress& progress) {
+    return progress.bytesRead < 400 * 1024;
+  };
+  const ArchiveSummary summary = ConvertArchive(request);
+  ASSERT_TRUE(summary.cancelled);
+  EXPECT_TRUE(summary.earlierKept);
+  EXPECT_EQ(Snapshot(dir / "site"), before);
+  const RunReport report = ArchiveReportOf(summary, Language::English);
+  EXPECT_EQ(report.message, "変換を中止しました.\r\n以前のページはそのままです.");
+  EXPECT_EQ(report.exitStatus, kExitInterrupted);
+  EXPECT_TRUE(report.openPage.empty());
+  // Each log stopped says the same of its place.
+  EXPECT_NE(report.reason.find("b.log: stopped, the earlier pages left as they were"),
+            std::string::npos)
+      << report.reason;
+}
+
+// The names of a site's own files beside `pages`, in order.
+std::vector<std::string> SiteNames(std::vector<std::string> pages) {
+  for (const char* name : {"index.html", "search.html", "search.js", "style.css"}) {
+    pages.emplace_back(name);
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+// A re-run with a shorter log, through the converter: the earlier run's
+// pages and search pieces it did not write go; the user's files stay.
+TEST(HtmlRun, AShorterRerunLeavesNoStalePage) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(12000));  // month pages, several search pieces
+  const std::string site = (dir / "site").string();
+  ASSERT_EQ(RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site}).status, 0);
+  ASSERT_TRUE(std::filesystem::exists(dir / "site" / "1997-03.html"));
+  ASSERT_TRUE(std::filesystem::exists(dir / "site" / "search-0002.js"));
+  for (const char* name : {"notes.txt", "about.htm", "search-x.js", ".01234.html.bak"}) {
+    WriteFile(dir / "site" / name, "mine");
+  }
+  WriteFile(dir / "forum.log", LogOf(4));
+  const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "search-0001.js"});
+  for (const char* name : {"notes.txt", "about.htm", "search-x.js", ".01234.html.bak"}) {
+    names.emplace_back(name);
+    EXPECT_EQ(ReadBytes(dir / "site" / name), "mine");
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(NamesIn(dir / "site"), names);
+  std::size_t articles = 0, entries = 0;
+  ExpectOnlyPagesThatExist(dir / "site", articles, entries);
+  EXPECT_EQ(articles, 4u);
+  EXPECT_EQ(entries, 4u);
+}
+
+// Over many logs: a place written again holds only the new pages, the top
+// only the new site's files; a place of an earlier run with no log now
+// stays as it was, and the top no longer links it.
+TEST(HtmlRun, AShorterRerunOverManyLogsLeavesNoStalePageWhereItWrote) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  WriteFile(dir / "logs" / "a.log", LogOf(6000));
+  WriteFile(dir / "logs" / "b.log", LogOf(4));
+  // An earlier site of one log at the top, then of many logs.
+  WriteFile(dir / "one.log", LogOf(7));
+  ASSERT_EQ(
+      RunConverter(dir, {"--format", "html", (dir / "one.log").string(), (dir / "site").string()})
+          .status,
+      0);
+  ASSERT_EQ(
+      RunConverter(dir, {"--format", "html", (dir / "logs").string(), (dir / "site").string()})
+          .status,
+      0);
+  // The top's own files of the earlier site went: they are not the new one's.
+  EXPECT_FALSE(std::filesystem::exists(dir / "site" / "00007.html"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "site" / "search-0001.js"));
+  const auto placeB = Snapshot(dir / "site" / "b");
+  std::filesystem::remove(dir / "logs" / "b.log");
+  WriteFile(dir / "logs" / "a.log", LogOf(4));
+  const auto run =
+      RunConverter(dir, {"--format", "html", (dir / "logs").string(), (dir / "site").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names = SiteNames({"a", "b"});
+  for (const std::string page : {"00001.html", "00004.html", "index.html", "search-0001.js"}) {
+    names.push_back("a/" + page);
+  }
+  for (const auto& [name, bytes] : placeB) names.push_back("b/" + name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(NamesIn(dir / "site"), names);
+  EXPECT_EQ(Snapshot(dir / "site" / "b"), placeB);
+  const std::string index = ReadBytes(dir / "site" / "index.html");
+  EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
+  EXPECT_EQ(index.find("href=\"b/"), std::string::npos);
+}
+
+// A run killed part way leaves its temporaries, and search pieces past the
+// next run's count: the next run into the folder takes them away. Hidden
+// files of other names stay; one of a temporary's name that holds the
+// user's words refuses the run.
+TEST(HtmlRun, LeftoversOfAKilledRunGoAndTheUsersLookAlikesStay) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(4));
+  const std::string site = (dir / "site").string();
+  ASSERT_EQ(RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site}).status, 0);
+  const std::string page(
+      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<meta "
+      "name=\"generator\" content=\"Pelavoro\">\n");
+  const std::string script = "/* generator: Pelavoro */\n";
+  const std::vector<std::pair<std::string, std::string>> leftovers = {
+      {".01234.html.tmp", page + "<title>half"},  // cut short after a buffer
+      {".00002.html.tmp", ""},                    // made, nothing written yet
+      {".index.html.tmp", page.substr(0, 20)},    // cut inside its first bytes
+      {".search-0082.js.tmp", script + "pelavoroPiece(["},
+      {".1997-03.html.tmp", page + "<h1>whole</h1>"},  // a re-run's, whole, waiting
+      {"search-0082.js", script + "pelavoroPiece([\n]);\n"},
+  };
+  for (const auto& [name, bytes] : leftovers) WriteFile(dir / "site" / name, bytes);
+  const std::vector<std::string> theUsers = {".notes.tmp", ".01234.html.bak", "01234.html.tmp",
+                                             ".search-x.js.tmp", ".01234.htm.tmp"};
+  for (const std::string& name : theUsers) WriteFile(dir / "site" / name, "mine");
+  const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "search-0001.js"});
+  names.insert(names.end(), theUsers.begin(), theUsers.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(NamesIn(dir / "site"), names);
+  for (const std::string& name : theUsers) EXPECT_EQ(ReadBytes(dir / "site" / name), "mine");
+
+  // A file of the user's under a temporary's name, at the top or in a place.
+  WriteFile(dir / "one.log", LogOf(2));
+  for (const bool many : {false, true}) {
+    SCOPED_TRACE(many ? "in a place" : "at the top");
+    const std::filesystem::path folder = many ? dir / "site" / "forum" : dir / "site";
+    std::filesystem::create_directories(folder);
+    WriteFile(folder / ".00003.html.tmp", "my notes");
+    const auto before = Snapshot(dir / "site");
+    std::vector<std::string> arguments = {"--format", "html", (dir / "forum.log").string()};
+    if (many) arguments.push_back((dir / "one.log").string());
+    arguments.push_back(site);
+    const auto refused = RunConverter(dir, arguments);
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_NE(refused.err.find(".00003.html.tmp"), std::string::npos) << refused.err;
+    EXPECT_EQ(Snapshot(dir / "site"), before);
+    std::filesystem::remove(folder / ".00003.html.tmp");
   }
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -226,6 +227,50 @@ TEST_F(PromiseTest, EveryStopSignalKeepsTheWholeMessagesOnly) {
       if (form == "maildir") {
         EXPECT_TRUE(FileNames(out_ / "tmp").empty());
       }
+    }
+  }
+}
+
+// Every file under `folder`, hidden ones too, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    files[std::filesystem::relative(entry.path(), folder).generic_string()] =
+        entry.is_directory() ? "/" : ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// Pages: a stop signal during a re-run leaves the earlier site byte for
+// byte, and says so; the same stop in a first run keeps the pages of the
+// whole messages.
+TEST_F(PromiseTest, AStopSignalDuringARerunOfPagesLeavesTheEarlierSite) {
+  WriteBytes(dir_ / "earlier.log", Message(1) + Message(2) + Message(3));
+  ASSERT_EQ(RunConverter(dir_, {"--format", "html", (dir_ / "earlier.log").string(), out_.string()})
+                .status,
+            0);
+  const auto before = Snapshot(out_);
+  for (const bool rerun : {true, false}) {
+    SCOPED_TRACE(rerun ? "re-run" : "first run");
+    if (!rerun) std::filesystem::remove_all(out_);
+    std::filesystem::remove(log_);
+    FifoLog fifo(log_);
+    const auto started =
+        testing::StartConverter(dir_, {"--format", "html", log_.string(), out_.string()});
+    fifo.Write(Preamble() + Message(1, "new\r\n") + Message(2, "half a message"));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out_ / ".pelavoro-html.tmp"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(started.pid, SIGINT);
+    const auto run = WaitWithin(started);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, 130) << run->err;
+    if (rerun) {
+      EXPECT_EQ(run->err, "変換を中止しました.\n以前のページはそのままです.\n");
+      EXPECT_EQ(Snapshot(out_), before);
+    } else {
+      EXPECT_EQ(run->err, "変換を中止しました.\n1個のメッセージは書き出し済みです.\n");
+      EXPECT_TRUE(std::filesystem::exists(out_ / "00001.html"));
+      EXPECT_FALSE(std::filesystem::exists(out_ / ".pelavoro-html.tmp"));
     }
   }
 }
