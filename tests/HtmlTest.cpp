@@ -734,10 +734,10 @@ TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
   EXPECT_EQ(report.message, "変換を中止しました.\r\n以前のページはそのままです.");
   EXPECT_EQ(report.exitStatus, kExitInterrupted);
   EXPECT_TRUE(report.openPage.empty());
-  // Each log stopped says the same of its place.
-  EXPECT_NE(report.reason.find("b.log: stopped, the earlier pages left as they were"),
-            std::string::npos)
-      << report.reason;
+  // Each log stopped, as told when it ends, says the same of its place.
+  const LogOutcome stopped{dir / "logs" / "b.log", Cancelled{.count = 9, .earlierKept = true}};
+  EXPECT_EQ(LogFailureLine(stopped, Language::English),
+            PathText(dir / "logs" / "b.log") + ": stopped, the earlier pages left as they were");
 }
 
 // The names of a site's own files beside `pages`, in order.
