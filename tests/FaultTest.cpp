@@ -189,6 +189,26 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
     }
   }
   EXPECT_TRUE(failedInPages);
+
+  // A re-run that fails leaves the earlier site as it was, and says so.
+  std::filesystem::remove_all(out);
+  WriteBytes(log_, LogOf(3, 400));
+  ASSERT_EQ(RunConverter(dir_, {"--format", "html", log_, out.string()}).status, 0);
+  const auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  WriteBytes(log_, LogOf(40, 400));
+  run = RunConverter(dir_, {"--format", "html", log_, out.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(
+      run.err.ends_with(": No space left on device (the earlier pages are left as they were)\n"))
+      << run.err;
+  EXPECT_TRUE(snapshot() == before);
 }
 
 #endif

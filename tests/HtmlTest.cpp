@@ -720,9 +720,9 @@ TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
   request.workers = 1;
   ASSERT_EQ(ConvertArchive(request).converted, 2u);
   const auto before = Snapshot(dir / "site");
-  // A log more, which gets a place of its own; stopped in b.
+  // A log more, whose place is made and written before the stop in b.
   WriteFile(dir / "logs" / "a.log", LogOf(5, "again"));
-  WriteFile(dir / "logs" / "c.log", LogOf(4));
+  WriteFile(dir / "logs" / "a2.log", LogOf(4));
   request.progress = [](const ArchiveProgress& progress) {
     return progress.bytesRead < 400 * 1024;
   };
@@ -732,6 +732,18 @@ TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
   EXPECT_EQ(Snapshot(dir / "site"), before);
   const RunReport report = ArchiveReportOf(summary, Language::English);
   EXPECT_EQ(report.message, "変換を中止しました.\r\n以前のページはそのままです.");
+
+  // An earlier site in a place only (the desktop's one log in ~EML/LOGSTEM/)
+  // makes a run over many logs wait too.
+  std::filesystem::remove_all(dir / "site");
+  ConversionRequest one = HtmlRun(dir);
+  one.logPath = dir / "logs" / "a.log";
+  one.output.folder = dir / "site" / "a";
+  std::filesystem::create_directories(dir / "site");
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(one)));
+  const auto placeOnly = Snapshot(dir / "site");
+  EXPECT_TRUE(ConvertArchive(request).earlierKept);
+  EXPECT_EQ(Snapshot(dir / "site"), placeOnly);
   EXPECT_EQ(report.exitStatus, kExitInterrupted);
   EXPECT_TRUE(report.openPage.empty());
   // Each log stopped, as told when it ends, says the same of its place.
@@ -775,6 +787,22 @@ TEST(HtmlRun, AShorterRerunLeavesNoStalePage) {
   ExpectOnlyPagesThatExist(dir / "site", articles, entries);
   EXPECT_EQ(articles, 4u);
   EXPECT_EQ(entries, 4u);
+}
+
+// A file the user puts in place of a page of the earlier site while the
+// run goes on is the user's: it stays.
+TEST(HtmlRun, AFileTheUserPutsWhereAStalePageWasStays) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(7));
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+  WriteFile(dir / "forum.log", LogOf(4));
+  ConversionRequest request = HtmlRun(dir);
+  request.progress = [&](std::uint64_t, std::uint64_t) {
+    WriteFile(dir / "site" / "00007.html", "mine");
+    return true;
+  };
+  ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(request)));
+  EXPECT_EQ(ReadBytes(dir / "site" / "00007.html"), "mine");
 }
 
 // Over many logs: a place written again holds only the new pages, the top
@@ -842,10 +870,16 @@ TEST(HtmlRun, LeftoversOfAKilledRunGoAndTheUsersLookAlikesStay) {
   const std::vector<std::string> theUsers = {".notes.tmp", ".01234.html.bak", "01234.html.tmp",
                                              ".search-x.js.tmp", ".01234.htm.tmp"};
   for (const std::string& name : theUsers) WriteFile(dir / "site" / name, "mine");
+  // Another name of a file of the user's, which begins as a page does.
+  WriteFile(dir / "keep.html", page);
+  std::error_code linked;
+  std::filesystem::create_hard_link(dir / "keep.html", dir / "site" / ".00009.html.tmp", linked);
+  std::vector<std::string> stay = theUsers;
+  if (!linked) stay.push_back(".00009.html.tmp");
   const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "search-0001.js"});
-  names.insert(names.end(), theUsers.begin(), theUsers.end());
+  names.insert(names.end(), stay.begin(), stay.end());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(NamesIn(dir / "site"), names);
   for (const std::string& name : theUsers) EXPECT_EQ(ReadBytes(dir / "site" / name), "mine");
