@@ -190,10 +190,8 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   }
   EXPECT_TRUE(failedInPages);
 
-  // A re-run that fails leaves the earlier site as it was, and says so.
-  std::filesystem::remove_all(out);
-  WriteBytes(log_, LogOf(3, 400));
-  ASSERT_EQ(RunConverter(dir_, {"--format", "html", log_, out.string()}).status, 0);
+  // A re-run that fails leaves the earlier site as it was, and says so;
+  // whether it fails while reading the log or while writing the pages.
   const auto snapshot = [&] {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(out)) {
@@ -201,14 +199,26 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
     }
     return files;
   };
-  const auto before = snapshot();
-  WriteBytes(log_, LogOf(40, 400));
-  run = RunConverter(dir_, {"--format", "html", log_, out.string()});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(
-      run.err.ends_with(": No space left on device (the earlier pages are left as they were)\n"))
-      << run.err;
-  EXPECT_TRUE(snapshot() == before);
+  bool rerunFailedInPages = false;
+  for (const int messages : {4, 6, 8, 10, 40}) {
+    std::filesystem::remove_all(out);
+    WriteBytes(log_, LogOf(2, 400));
+    ASSERT_EQ(RunConverter(dir_, {"--format", "html", log_, out.string()}).status, 0);
+    const auto before = snapshot();
+    WriteBytes(log_, LogOf(messages, 400));
+    run = RunConverter(dir_, {"--format", "html", log_, out.string()});
+    if (run.status == 0) continue;
+    EXPECT_EQ(run.status, 3) << messages;
+    EXPECT_TRUE(
+        run.err.ends_with(": No space left on device (the earlier pages are left as they were)\n"))
+        << run.err;
+    EXPECT_TRUE(snapshot() == before) << messages;
+    if (run.err.find(".html.tmp:") != std::string::npos ||
+        run.err.find(".js.tmp:") != std::string::npos) {
+      rerunFailedInPages = true;
+    }
+  }
+  EXPECT_TRUE(rerunFailedInPages);
 }
 
 #endif
