@@ -506,7 +506,6 @@ void HtmlOutput::LoadThread(const ThreadOrder& threads, std::uint32_t t, const F
   // of them is read at once, with the few bytes between them, so that a
   // page costs a read or two. A thread too large to hold is read again
   // message by message as it is copied.
-  constexpr std::uint64_t kHeld = 4 * 1024 * 1024;
   constexpr std::uint64_t kGap = 16 * 1024;
   const std::uint32_t begin = threads.start[t];
   const std::size_t count = threads.start[t + 1] - begin;
@@ -516,13 +515,25 @@ void HtmlOutput::LoadThread(const ThreadOrder& threads, std::uint32_t t, const F
   const auto endOf = [](const Record& record) {
     return record.spillAt + record.headLength + record.searchHeadLength + record.textLength;
   };
+  heldAt_.assign(count, kNotHeld);
+  heldSize_ = 0;
+  if (!held_) held_ = std::make_unique_for_overwrite<char[]>(kHeld);
+  if (count == 1) {
+    // Most threads: one message, one read.
+    const Record& record = recordAt(0);
+    const std::uint64_t length = endOf(record) - record.spillAt;
+    if (length <= kHeld) {
+      heldSize_ = static_cast<std::size_t>(length);
+      ReadSpill(spill, record.spillAt, held_.get(), heldSize_);
+      heldAt_[0] = 0;
+    }
+    return;
+  }
   byPlace_.resize(count);
   for (std::size_t i = 0; i < count; ++i) byPlace_[i] = static_cast<std::uint32_t>(i);
   std::sort(byPlace_.begin(), byPlace_.end(), [&](std::uint32_t a, std::uint32_t b) {
     return recordAt(a).spillAt < recordAt(b).spillAt;
   });
-  held_.clear();
-  heldAt_.assign(count, kNotHeld);
   for (std::size_t k = 0; k < count;) {
     const std::uint64_t from = recordAt(byPlace_[k]).spillAt;
     std::uint64_t to = endOf(recordAt(byPlace_[k]));
@@ -532,10 +543,10 @@ void HtmlOutput::LoadThread(const ThreadOrder& threads, std::uint32_t t, const F
       to = std::max(to, endOf(recordAt(byPlace_[last])));
       ++last;
     }
-    if (held_.size() + (to - from) <= kHeld) {
-      const std::size_t base = held_.size();
-      held_.resize(base + static_cast<std::size_t>(to - from));
-      ReadSpill(spill, from, held_.data() + base, static_cast<std::size_t>(to - from));
+    if (heldSize_ + (to - from) <= kHeld) {
+      const std::size_t base = heldSize_;
+      heldSize_ += static_cast<std::size_t>(to - from);
+      ReadSpill(spill, from, held_.get() + base, static_cast<std::size_t>(to - from));
       for (std::size_t i = k; i < last; ++i) {
         heldAt_[byPlace_[i]] =
             base + static_cast<std::size_t>(recordAt(byPlace_[i]).spillAt - from);
@@ -548,7 +559,7 @@ void HtmlOutput::LoadThread(const ThreadOrder& threads, std::uint32_t t, const F
 void HtmlOutput::CopyFromSpill(const FileHandle& spill, std::size_t held, std::uint64_t from,
                                std::uint64_t skip, std::uint64_t length, PageFile& page) {
   if (held != kNotHeld) {
-    page.Write(std::string_view(held_.data() + held + skip, static_cast<std::size_t>(length)));
+    page.Write(std::string_view(held_.get() + held + skip, static_cast<std::size_t>(length)));
     return;
   }
   constexpr std::size_t kWindow = 64 * 1024;
@@ -589,7 +600,7 @@ void HtmlOutput::PutMessage(const FileHandle& spill, std::size_t held, std::uint
         static_cast<std::size_t>(std::min<std::uint64_t>(kTextPart, record.textLength - at));
     std::string_view part;
     if (held != kNotHeld) {
-      part = std::string_view(held_.data() + held + textAt + at, size);
+      part = std::string_view(held_.get() + held + textAt + at, size);
     } else {
       ReadSpill(spill, record.spillAt + textAt + at, window_.data(), size);
       part = std::string_view(window_.data(), size);

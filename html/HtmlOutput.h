@@ -234,7 +234,9 @@ class HtmlOutput : public MessageOutput {
   // The spill bytes of the thread being written: by its message (in
   // thread order), where its bytes stand in held_, or kNotHeld.
   static constexpr std::size_t kNotHeld = SIZE_MAX;
-  std::string held_;
+  static constexpr std::size_t kHeld = 4 * 1024 * 1024;
+  std::unique_ptr<char[]> held_;  // made when first needed, not filled in advance
+  std::size_t heldSize_ = 0;
   std::vector<std::size_t> heldAt_;
   std::vector<std::uint32_t> byPlace_;
   std::string window_;  // spill bytes not held, on their way into a page

@@ -1,7 +1,9 @@
 #include "html/HtmlText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "text/Cp932Decoder.h"
@@ -122,6 +124,17 @@ char32_t OneOfAPair(char32_t code) {
 void AppendEscapedHtml(std::string& out, std::string_view text) {
   std::size_t plain = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight bytes at a time past those that cannot be special (none is
+    // below 0x40 or 0x7F), as most of a Japanese text's are.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+      const std::uint64_t del = word ^ (0x7F * kOnes);
+      if ((((word - 0x40 * kOnes) & ~word) | ((del - kOnes) & ~del)) & kHigh) break;
+      i += 8;
+    }
+    if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (!kHtmlSpecial[byte]) continue;
     out.append(text.data() + plain, i - plain);
@@ -218,6 +231,21 @@ constexpr std::array<bool, 256> kFoldStart = [] {
   return start;
 }();
 
+// Whether the character of the bytes `lead` (U+2xxx or U+3xxx), `second`
+// and `third` is whole and folds to itself: all but the ideographic space,
+// the wave dash, the voiced marks and the others of kPairs there.
+inline bool FoldsToItself(unsigned char lead, unsigned char second, unsigned char third) {
+  if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return false;
+  const char32_t code = ((lead & 0x0F) << 12) | ((second & 0x3F) << 6) | (third & 0x3F);
+  static_assert(
+      std::none_of(kPairs.begin(), kPairs.end(),
+                   [](const auto& pair) { return pair.first >= 0x3040 && pair.first < 0x4000; }),
+      "kana and what follows them are taken as folding to themselves");
+  if (code >= 0x3040) return code < 0x3099 || code > 0x309C;  // kana, most of them
+  if (code == 0x3000) return false;
+  return OneOfAPair(code) == code;
+}
+
 template <bool kJs>
 void Fold(std::string& out, std::string_view text) {
   const std::array<char32_t, 63>& halfWidth = HalfWidthCodes();
@@ -232,12 +260,32 @@ void Fold(std::string& out, std::string_view text) {
     AppendUtf8(out, code);
   };
   for (std::size_t i = 0; i < text.size();) {
-    // Most bytes are copied as they are, a run at a time.
+    // Most bytes are copied as they are, a run at a time: kana and the
+    // other characters of three bytes that fold to themselves with them.
     std::size_t run = i;
-    while (run < text.size() && !special[static_cast<unsigned char>(text[run])]) ++run;
+    while (run < text.size()) {
+      const auto lead = static_cast<unsigned char>(text[run]);
+      if (!special[lead]) {
+        ++run;
+      } else if ((lead == 0xE3 || lead == 0xE2) && run + 2 < text.size() &&
+                 FoldsToItself(lead, static_cast<unsigned char>(text[run + 1]),
+                               static_cast<unsigned char>(text[run + 2]))) {
+        run += 3;
+      } else {
+        break;
+      }
+    }
     if (run > i) {
       out.append(text.data() + i, run - i);
       lastAt = std::string::npos;
+      // A kana at the run's end may take a voiced mark.
+      if (run - i >= 3 && static_cast<unsigned char>(text[run - 3]) == 0xE3 &&
+          (static_cast<unsigned char>(text[run - 2]) & 0xC0) == 0x80 &&
+          (static_cast<unsigned char>(text[run - 1]) & 0xC0) == 0x80) {
+        lastAt = out.size() - 3;
+        last = 0x3000 | ((static_cast<unsigned char>(text[run - 2]) & 0x3F) << 6) |
+               (static_cast<unsigned char>(text[run - 1]) & 0x3F);
+      }
       i = run;
       if (i == text.size()) break;
     }

@@ -89,6 +89,11 @@ TEST(HtmlText, SearchFoldingMatchesWidthsAndCase) {
       {"pairs of Shift_JIS", "‖∥―—￠¢￡£￢¬", "‖‖——¢¢££¬¬"},
       {"near the pairs, unchanged", "‐‒–※〛〝￣￤", "‐‒–※〛〝￣￤"},
       {"a pair after kana, and kana after it", "ｶ〜ｶﾞ", "カ~ガ"},
+      // Kana after kanji, in one run of what folds to itself.
+      {"a mark joins the last kana of a run", "漢字とか゛ﾀﾞ", "漢字とがダ"},
+      {"a combining mark joins it too", "あいか\xe3\x82\x99", "あいが"},
+      {"a mark after a kanji stays", "漢゛", "漢゛"},
+      {"a kana cut at the end of a run", "あい\xe3\x81", "あい\xe3\x81"},
   };
   for (const auto& c : cases) {
     std::string out;
