@@ -631,12 +631,24 @@ void HtmlOutput::PutText(std::string_view bytes, bool last, PageFile& page) {
       whole = CutOfALongLine(text);
     }
   }
-  utf8_.clear();
-  AppendCp932AsUtf8(utf8_, text.substr(0, whole));
+  const std::string_view ready = text.substr(0, whole);
   html_.clear();
-  AppendEscapedHtml(html_, utf8_);
-  page.Write(html_);
-  FoldText(utf8_);
+  folded_.clear();
+  if (searched_ + 6 * ready.size() < kSearchTextLimit) {
+    // Below the limit whatever it holds (no byte folds to more than six):
+    // at once, a line break folded as the lines between.
+    AppendCp932AsHtmlAndFolded(html_, folded_, ready);
+    page.Write(html_);
+    piece_->Write(folded_);
+    searched_ += folded_.size();
+    if (!ready.empty()) inBreaks_ = breaksSearched_ = ready.back() == '\n';
+  } else {
+    utf8_.clear();
+    AppendCp932AsUtf8(utf8_, ready);
+    AppendEscapedHtml(html_, utf8_);
+    page.Write(html_);
+    FoldText(utf8_);
+  }
   if (text.data() == textCarry_.data()) {
     textCarry_.erase(0, whole);
   } else {
@@ -648,16 +660,6 @@ void HtmlOutput::FoldText(std::string_view text) {
   // Each line of text is searched while the folded text is below the limit
   // where it starts; the empty lines before a line likewise.
   std::string& out = folded_;
-  if (searched_ + 6 * text.size() < kSearchTextLimit) {
-    // Below the limit whatever it holds (no character folds to more than six
-    // bytes): at once, a line break folded as the lines between.
-    out.clear();
-    AppendSearchFoldedJs(out, text);
-    piece_->Write(out);
-    searched_ += out.size();
-    if (!text.empty()) inBreaks_ = breaksSearched_ = text.back() == '\n';
-    return;
-  }
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == '\n') {
       std::size_t end = text.find_first_not_of('\n', at);

@@ -37,6 +37,10 @@ std::string ReadableName(std::string_view name);
 // The same, as the inside of a JavaScript string (see AppendJsString).
 void AppendSearchFoldedJs(std::string& out, std::string_view text);
 
+// For `cp932`, the log's own bytes, at once: AppendCp932AsHtml into `html`
+// and AppendSearchFoldedJs of its UTF-8 form into `folded`.
+void AppendCp932AsHtmlAndFolded(std::string& html, std::string& folded, std::string_view cp932);
+
 // The full-width forms of U+FF61 to U+FF9F, in order (UTF-8); search.js is
 // given the same table.
 std::string_view HalfWidthKatakanaTable();

@@ -106,6 +106,50 @@ TEST(HtmlText, SearchFoldingMatchesWidthsAndCase) {
   }
 }
 
+// The one pass over the log's bytes gives what decoding, escaping and
+// folding one after another give: for every character of code page 932, a
+// lead byte with any second byte, and texts of them in any order (voiced
+// marks after kana and after other characters, bytes that are none).
+TEST(HtmlText, OnePassOverTheLogsBytesIsDecodingEscapingAndFolding) {
+  const auto expect = [](const std::string& cp932, const std::string& what) {
+    std::string utf8, html, folded, oneHtml, oneFolded;
+    AppendCp932AsUtf8(utf8, cp932);
+    AppendEscapedHtml(html, utf8);
+    AppendSearchFoldedJs(folded, utf8);
+    AppendCp932AsHtmlAndFolded(oneHtml, oneFolded, cp932);
+    EXPECT_EQ(oneHtml, html) << what;
+    EXPECT_EQ(oneFolded, folded) << what;
+    return oneHtml == html && oneFolded == folded;
+  };
+  std::string all;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      if (!expect(pair, "bytes " + std::to_string(first) + " " + std::to_string(second))) return;
+    }
+    all += static_cast<char>(first);
+  }
+  // Kana and marks of both widths, ASCII to escape, a lone lead byte.
+  const std::string pieces[] = {"\xb6",     "\xde",     "\xdf",     "\x83\x4a", "\x81\x4a",
+                                "\x81\x4b", "\x82\xa9", "\x8a\xbf", "<",        "&",
+                                "A",        "\x01",     "\n",       "\x81",     "\x81\x60",
+                                "\xca",     "\x83\x6e", "\x82\xa4", "\x83\x45"};
+  std::uint32_t seed = 12345;
+  for (int text = 0; text < 2000; ++text) {
+    std::string cp932;
+    const int length = text % 40;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      cp932 += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    if (!expect(cp932, "text " + std::to_string(text))) return;
+  }
+  // Longer than the pieces it is put together in.
+  std::string longText;
+  while (longText.size() < 100000) longText += all + "\xb6\xde\x82\xa9\x81\x4a";
+  expect(longText, "a long text");
+}
+
 TEST(Threads, EarlierMessagesFindOnlyTheNameTheyWereGiven) {
   EarlierMessages earlier;
   earlier.Add("01234", 0);
