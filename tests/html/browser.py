@@ -74,8 +74,8 @@ function read(doc, url) {
           h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
           sections: Array.from(doc.querySelectorAll("section h2")).map(function (e) { return e.textContent; }),
           landmarks: Array.from(doc.querySelectorAll("main, nav, header")).map(function (e) { return e.tagName.toLowerCase(); }),
-          // Headers and dates of the index of logs that a narrow screen broke.
-          broken: Array.from(doc.querySelectorAll("table.logs th, table.logs .day, table.logs .n")).filter(function (e) {
+          // Headers, dates, times and counts that a narrow screen broke.
+          broken: Array.from(doc.querySelectorAll("table.logs th, table.logs .day, table.logs .n, time, .count")).filter(function (e) {
             var range = doc.createRange();
             range.selectNodeContents(e);
             return new Set(Array.from(range.getClientRects()).map(function (r) { return Math.round(r.top); })).size > 1;

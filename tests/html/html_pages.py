@@ -80,7 +80,11 @@ LOGS = [
         ("\r\n" + FORUM + "\r\n\r\n").encode("cp932"),
         message(50, "ABC01234", "山田", "会費の表", 1, text="\n".join(TABLE) + "\n" +
                 "10時～12時 －5度 ∥ ￢ ￠ ￡ ―\n" + "長い行" * 60),
-    ], {"00050": ["00050"]}),
+    ] + [
+        # Subjects of every length: somewhere a date or a count comes at
+        # the end of a line of the index on a phone.
+        message(50 + k, "ABC01234", "佐藤　一郎", "件名" + "あ" * k, 2) for k in range(1, 16)
+    ], dict([("00050", ["00050"])] + [("%05d" % (50 + k), ["%05d" % (50 + k)]) for k in range(1, 16)])),
     ("hostile", [
         message(1, "ABC01234", HOSTILE_NAME, HOSTILE_SUBJECT, 1, text=HOSTILE_TEXT),
         message(2, "DEF05678", "佐藤", "Re:" + HOSTILE_SUBJECT, 2, reply=1, text="</div></article><script>alert(3)</script>"),
@@ -267,6 +271,7 @@ def main():
             narrow = browser.read_pages(os.path.join(work, name), pages_of(os.path.join(work, name)), width=375)
             for page, shown in narrow.items():
                 check(not shown["wide"], "%s/%s is wider than 375 px" % (name, page))
+                check(shown["broken"] == [], "%s/%s at 375 px breaks %r" % (name, page, shown["broken"]))
 
         # A folder of logs: a place per log, the site's index linking each.
         site = os.path.join(work, "site")
