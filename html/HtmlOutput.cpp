@@ -152,12 +152,10 @@ void HtmlOutput::Commit(PageFile& page) {
     stage_->Put(page);
     return;
   }
-  std::error_code error;
-  const bool there = std::filesystem::symlink_status(
-                         LongPathForm(folder_.Path() / PathFromUtf8(page.Name())), error)
-                         .type() != std::filesystem::file_type::not_found;
+  // Not waiting: the folder, looked at under the lock before the run
+  // wrote, held no file of a site, so each name this run puts is new.
   page.Commit();
-  if (!there) made_.push_back(page.Name());
+  made_.push_back(page.Name());
 }
 
 std::string_view HtmlOutput::Stem(std::uint32_t message) const {

@@ -54,6 +54,32 @@ std::string LogsJson(std::span<const SiteLog> logs) {
 
 std::string DayOf(const LogDate& date) { return ShownDate(date).substr(0, 10); }
 
+// "1997/03/04 05:06" with `between` for "/" and `before` for " " (asked
+// for every message: put together by hand); false for a date whose fields
+// do not fit their digits.
+bool AppendDate(std::string& out, const LogDate& date, char between, char before) {
+  const int fields[] = {date.month, date.day, date.hour, date.minute};
+  if (date.year < 0 || date.year > 9999) return false;
+  for (const int field : fields) {
+    if (field < 0 || field > 99) return false;
+  }
+  const auto two = [&](int value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+  };
+  two(date.year / 100);
+  two(date.year % 100);
+  out += between;
+  two(date.month);
+  out += between;
+  two(date.day);
+  out += before;
+  two(date.hour);
+  out += ':';
+  two(date.minute);
+  return true;
+}
+
 }  // namespace
 
 std::string SearchPieceName(std::size_t number) {
@@ -63,17 +89,21 @@ std::string SearchPieceName(std::size_t number) {
 }
 
 std::string ShownDate(const LogDate& date) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", date.year, date.month, date.day,
+  std::string text;
+  if (AppendDate(text, date, '/', ' ')) return text;
+  char slow[32];
+  std::snprintf(slow, sizeof slow, "%04d/%02d/%02d %02d:%02d", date.year, date.month, date.day,
                 date.hour, date.minute);
-  return text;
+  return slow;
 }
 
 std::string MachineDate(const LogDate& date) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d+09:00", date.year, date.month,
+  std::string text;
+  if (AppendDate(text, date, '-', 'T')) return text + "+09:00";
+  char slow[40];
+  std::snprintf(slow, sizeof slow, "%04d-%02d-%02dT%02d:%02d+09:00", date.year, date.month,
                 date.day, date.hour, date.minute);
-  return text;
+  return slow;
 }
 
 void AppendLinkPath(std::string& out, std::string_view text) {
