@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -163,18 +162,20 @@ void SiteStage::Put(PageFile& file) {
 
 void SiteStage::PutInPlace(const OutputFolder& folder) {
   if (waiting_.empty()) return;
-  std::unordered_set<std::string> written;
-  written.reserve(waiting_.size());
+  // Sorted, so that what this run wrote is marked without a set of names.
+  std::sort(earlier_.begin(), earlier_.end());
+  std::vector<bool> written(earlier_.size());
   for (const Waiting& file : waiting_) {
     folder.RenameOwn(TemporaryName(file.name), file.written, folder, file.name);
-    written.insert(file.name);
+    const auto at = std::lower_bound(earlier_.begin(), earlier_.end(), file.name);
+    if (at != earlier_.end() && *at == file.name) written[at - earlier_.begin()] = true;
   }
   waiting_.clear();
   // Each looked at again: the folder is the user's while the run writes.
-  for (const std::string& name : earlier_) {
-    if (written.contains(name)) continue;
-    const std::filesystem::path path = folder.Path() / PathFromUtf8(name);
-    if (IsPlainFile(path) && BeginsAsOurs(path, StartOf(name))) folder.Remove(name);
+  for (std::size_t i = 0; i < earlier_.size(); ++i) {
+    if (written[i]) continue;
+    const std::filesystem::path path = folder.Path() / PathFromUtf8(earlier_[i]);
+    if (IsPlainFile(path) && BeginsAsOurs(path, StartOf(earlier_[i]))) folder.Remove(earlier_[i]);
   }
   earlier_.clear();
 }
