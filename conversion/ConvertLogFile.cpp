@@ -131,6 +131,7 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       if (outcome.badDate) {
         outcome.badDate->inputForm = form;
         outcome.badDate->written = outcome.count;
+        outcome.badDate->earlierKept = EarlierKept(*output);
         return *outcome.badDate;
       }
       // Header lines that were never followed by a date line make no message.
@@ -140,6 +141,7 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
           html != nullptr && html->StoppedInPages()) {
         return Cancelled{html->Summary().messages, html->Summary(), html->EarlierKept()};
       }
+      if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) html->PutInPlace();
       return MessagesWritten{.count = outcome.count,
                              .folder = request.output.folder,
                              .format = request.output.format,

@@ -135,12 +135,21 @@ HtmlOutput::~HtmlOutput() {
   if (spillOpen_) spill_.Abandon();
   if (spillMade_) folder_.Remove(std::string(kSpillName));
   RemoveWhatThisRunMade();
+  // A re-run's pages never put in place (a stop, a failure, a log cut short
+  // by a date that is no date) go: the earlier site stays.
+  if (ownStage_) ownStage_->Discard(folder_);
+}
+
+void HtmlOutput::PutInPlace() {
+  if (!complete_ || !ownStage_ || !ownStage_->Waits()) return;
+  ownStage_->PutInPlace(folder_);
+  if (syncToDisk_) folder_.SyncToDisk();
 }
 
 std::size_t HtmlOutput::RemoveWhatThisRunMade() noexcept {
-  if (complete_) return 0;
   // A run over many logs puts its own in place or not at its end.
   if (ownStage_) ownStage_->Discard(folder_);
+  if (complete_) return 0;
   const std::size_t removed = made_.size();
   for (const std::string& name : made_) folder_.Remove(name);
   made_.clear();
@@ -458,11 +467,10 @@ void HtmlOutput::WritePages(bool mayStop) {
     const SiteLog log{"", summary_};
     WriteSiteFiles(folder_, std::span(&log, 1), stage_);
   }
-  // A whole re-run replaces the earlier site.
-  if (ownStage_) ownStage_->PutInPlace(folder_);
   folder_.Remove(std::string(kSpillName));
   spillMade_ = false;
-  if (syncToDisk_) folder_.SyncToDisk();
+  // A re-run's pages wait for PutInPlace, and go on the disk there.
+  if (syncToDisk_ && !stage_->Waits()) folder_.SyncToDisk();
   complete_ = true;
   if (earlierLogs_ != nullptr) {
     // Where this log's messages stand, for the later logs of the id.

@@ -114,6 +114,10 @@ class HtmlOutput : public MessageOutput {
   // Whether this run replaces an earlier site, whose files a stop or a
   // failure leaves as they were: the new ones wait under hidden names.
   bool EarlierKept() const { return stage_->Waits(); }
+  // A log that is the whole site, over an earlier one, and whose run ended
+  // whole: puts its pages in place (until then they wait) and removes the
+  // earlier site's files it did not write.
+  void PutInPlace();
   // After a failure: removes the files this run made that were not there
   // before it (files of an earlier run it replaced stay, whole), so that a
   // run that fails leaves no pages nothing links to. Their number (none

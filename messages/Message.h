@@ -31,6 +31,8 @@ struct BadDate {
   std::uint64_t lineNumber = 0;  // of the date line in the log, from 1
   InputForm inputForm{};         // the form the log was found in
   std::size_t written = 0;       // whole messages written before it
+  // Pages over an earlier site: none put in place, the earlier ones kept.
+  bool earlierKept = false;
 };
 
 struct MessageHead {

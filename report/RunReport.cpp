@@ -62,6 +62,10 @@ RunReport Report(const BadDate& bad, Language language) {
   report.reason = language == Language::Japanese
                       ? "ログの " + line + " 行目の発言 " + number + " の日付は実在しません"
                       : "message " + number + " at line " + line + " of the log has no real date";
+  if (bad.earlierKept) {
+    report.reason += language == Language::Japanese ? "（以前のページはそのままです）"
+                                                    : " (the earlier pages are left as they were)";
+  }
   report.exitStatus = kExitBadDate;
   return report;
 }

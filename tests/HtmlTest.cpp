@@ -755,6 +755,30 @@ TEST(HtmlRun, AStoppedRerunLeavesTheEarlierSiteAsItWas) {
       EXPECT_EQ(ReportOf(result).message, "変換を中止しました.\r\n以前のページはそのままです.");
     }
   }
+  // A log cut short by a date that is no date fails as well: the earlier
+  // site stays, where a first run keeps the pages before it.
+  for (const bool rerun : {true, false}) {
+    SCOPED_TRACE(rerun ? "re-run, bad date" : "first run, bad date");
+    const TempDir dir;
+    WriteFile(dir / "forum.log", LogOf(30, "first"));
+    if (rerun) {
+      ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
+    }
+    const auto before = rerun ? Snapshot(dir / "site") : std::map<std::string, std::string>{};
+    WriteFile(dir / "forum.log", LogOf(4, "second") +
+                                     "00005/00001 MEMBER0005 Name             bad\r\n" +
+                                     "(  5)  97/04/31 18:05\r\n\r\ntext\r\n");
+    const ConversionResult result = ConvertLogFile(HtmlRun(dir));
+    ASSERT_TRUE(std::holds_alternative<BadDate>(result));
+    if (rerun) {
+      EXPECT_EQ(Snapshot(dir / "site"), before);
+      EXPECT_TRUE(ReportOf(result).reason.ends_with(" (the earlier pages are left as they were)"))
+          << ReportOf(result).reason;
+    } else {
+      EXPECT_NE(ReadBytes(dir / "site" / "00004.html").find("second 4"), std::string::npos);
+      EXPECT_TRUE(ReportOf(result).reason.ends_with("has no real date"));
+    }
+  }
 }
 
 // Over many logs the same: neither a place nor the top changes.
