@@ -75,16 +75,26 @@ bool IsSiteFileName(std::string_view name) {
   const auto endsWith = [&](std::string_view end) {
     return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
   };
+  // Only the names a run can give: a user's "0001.html" or "2024-1.html"
+  // is no page of a site, and never stops a run.
+  const auto isCount = [](std::string_view digits, std::size_t width) {
+    return IsDigits(digits) &&
+           (digits.size() == width || (digits.size() > width && digits.front() != '0'));
+  };
   if (endsWith(".js")) {
-    return name.starts_with("search-") && IsDigits(name.substr(7, name.size() - 10));
+    return name.starts_with("search-") && isCount(name.substr(7, name.size() - 10), 4);
   }
   if (!endsWith(".html")) return false;
-  // Thread pages (a message's number, "-2"... for a repeated one) and
-  // month pages ("1997-03").
+  // Thread pages (a message's five-digit number, "-2"... for a repeated
+  // one) and month pages ("1997-03").
   const std::string_view stem = name.substr(0, name.size() - 5);
   const std::size_t dash = stem.find('-');
-  if (dash == std::string_view::npos) return IsDigits(stem);
-  return IsDigits(stem.substr(0, dash)) && IsDigits(stem.substr(dash + 1));
+  if (dash == std::string_view::npos) return stem.size() == 5 && IsDigits(stem);
+  const std::string_view before = stem.substr(0, dash), after = stem.substr(dash + 1);
+  if (!IsDigits(before)) return false;
+  if (before.size() == 5) return isCount(after, 1) && after != "0" && after != "1";
+  return before.size() == 4 && after.size() == 2 && IsDigits(after) && after >= "01" &&
+         after <= "12";
 }
 
 std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }

@@ -695,16 +695,17 @@ TEST(HtmlRun, FilesOfOtherNamesAreLeftAloneAndAnEarlierRunsAreReplaced) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(4, "first"));
   std::filesystem::create_directory(dir / "site");
-  for (const char* name : {"about.html", "notes.txt", "index.htm", "a1234.html", "search-x.js"}) {
-    WriteFile(dir / "site" / name, "mine");
-  }
+  // Names no run gives, however like its pages they look.
+  const char* const others[] = {"about.html",    "notes.txt",     "index.htm",       "a1234.html",
+                                "search-x.js",   "search-001.js", "search-01234.js", "0001.html",
+                                "123456.html",   "1997-3.html",   "1997-13.html",    "1997-00.html",
+                                "00001-02.html", "00001-1.html",  "00001-.html",     "97-03.html"};
+  for (const char* name : others) WriteFile(dir / "site" / name, "mine");
   ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
   WriteFile(dir / "forum.log", LogOf(4, "second"));
   ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
   EXPECT_NE(ReadBytes(dir / "site" / "00001.html").find("second 1"), std::string::npos);
-  for (const char* name : {"about.html", "notes.txt", "index.htm", "a1234.html", "search-x.js"}) {
-    EXPECT_EQ(ReadBytes(dir / "site" / name), "mine") << name;
-  }
+  for (const char* name : others) EXPECT_EQ(ReadBytes(dir / "site" / name), "mine") << name;
   // Every file of the site begins with its mark.
   for (const auto& entry : std::filesystem::directory_iterator(dir / "site")) {
     const std::string bytes = ReadBytes(entry.path());
