@@ -251,7 +251,7 @@ class ArchiveRun {
     siteLogs_.push_back({logs_[index].place + "/", pages});
   }
 
-  // Under the lock. Once one log is stopped, every other stops too.
+  // Once one log is stopped, every other stops too.
   bool TellProgress() {
     if (stopped_.load()) return false;
     if (request_.progress && !request_.progress(progress_)) stopped_.store(true);
@@ -275,6 +275,11 @@ class ArchiveRun {
 
  public:
   const std::vector<SiteLog>& SiteLogs() const { return siteLogs_; }
+  // Whether the run is still wanted, asked once the logs are done.
+  bool StillWanted() {
+    const std::scoped_lock lock(mutex_);
+    return TellProgress();
+  }
 };
 
 }  // namespace
@@ -314,7 +319,23 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     const HeldOutput held(output.folder, output.format);
     // A page of the user's in the way refuses the run before it writes.
     std::optional<SiteStages> stages;
-    if (output.format == MailFormat::Html) stages.emplace(held.Folder(), plan.logs);
+    if (output.format == MailFormat::Html) {
+      try {
+        stages.emplace(held.Folder(), plan.logs);
+      } catch (const IoFailureError& failure) {
+        if (failure.Failure().action != FileAction::NotOurFile) throw;
+        // No log is read; those that are none are said as a run says them.
+        summary.usersFileInTheWay = true;
+        for (const PlannedLog& log : plan.logs) {
+          if (!log.inFolder || HoldsAMessage(log.Path(), request.inputEncoding)) {
+            ++summary.logs;
+          } else {
+            summary.skipped.push_back({log.Path(), false});
+          }
+        }
+        throw;
+      }
+    }
     waits = stages && stages->Top().Waits();
     ArchiveRun run(request, plan.logs, held, summary, stages ? &*stages : nullptr);
     run.Run(plan.groups, request.workers);
@@ -327,15 +348,22 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
       WriteSiteFiles(held.Folder(), run.SiteLogs(), &stages->Top());
       WriteSiteIndex(held.Folder(), run.SiteLogs(), PathText(name), &stages->Top());
       if (waits) {
-        placing = true;
-        stages->PutInPlace(run.SiteLogs());
-        placed = true;
+        // A stop until the first page is renamed still leaves the earlier
+        // site; once renaming, the site is made whole and the stop only said.
+        if (!run.StillWanted()) {
+          summary.cancelled = true;
+        } else {
+          placing = true;
+          stages->PutInPlace(run.SiteLogs());
+          placed = true;
+          summary.stopTooLate = !run.StillWanted();
+        }
       }
     }
     // Once the run says the messages are written, they are on the disk.
     if (summary.messages > 0) held.Folder().SyncToDisk();
   } catch (const IoFailureError& failure) {
-    if (summary.logs == 0) summary.logs = plan.logs.size();
+    if (summary.logs == 0 && !summary.usersFileInTheWay) summary.logs = plan.logs.size();
     IoFailure failed = failure.Failure();
     failed.earlierKept = waits && !placing;
     fail({output.folder, std::move(failed)});

@@ -69,6 +69,12 @@ struct ArchiveSummary {
   // Html: the run was to replace an earlier site of pages and put none of
   // its own in place (stopped or failed): the earlier site is as it was.
   bool earlierKept = false;
+  // Html over an earlier site: a stop came after the new site began to go
+  // in place, and was not acted on, so that the site stays whole.
+  bool stopTooLate = false;
+  // A file of the user's has the name of one the run writes (`failed`
+  // says which): the run refused before writing, and converted no log.
+  bool usersFileInTheWay = false;
   // The run did not start: the output folder is an input folder.
   std::optional<IoFailure> refused;
   std::filesystem::path outputFolder;

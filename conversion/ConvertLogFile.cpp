@@ -141,14 +141,24 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
           html != nullptr && html->StoppedInPages()) {
         return Cancelled{html->Summary().messages, html->Summary(), html->EarlierKept()};
       }
-      if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) html->PutInPlace();
+      bool stopTooLate = false;
+      if (auto* html = dynamic_cast<HtmlOutput*>(output.get());
+          html != nullptr && html->Replaces()) {
+        // A stop until the first page is renamed still leaves the earlier site.
+        if (!watched.StillWanted())
+          return Cancelled{html->Summary().messages, html->Summary(), true};
+        html->PutInPlace();
+        // Once renaming, the site is made whole; a stop meanwhile is only said.
+        stopTooLate = !watched.StillWanted();
+      }
       return MessagesWritten{.count = outcome.count,
                              .folder = request.output.folder,
                              .format = request.output.format,
                              .encoding = request.output.encoding,
                              .written = output->WrittenTo(),
                              .inputForm = form,
-                             .html = HtmlSummaryOf(*output)};
+                             .html = HtmlSummaryOf(*output),
+                             .stopTooLate = stopTooLate};
     } catch (const RunCancelled&) {
       // The stop puts the whole messages' pages in place, then they are summed up.
       const std::size_t whole = splitter.Stop();
@@ -183,6 +193,39 @@ ConversionResult ConvertLogFile(const ConversionRequest& request) {
     RemoveFolderIfEmpty(request.output.folder);
   }
   return result;
+}
+
+namespace {
+
+// Ends the reading at the first message.
+class FirstMessage : public MessageSink {
+ public:
+  struct Found {};
+  void Begin(MessageHead) override { throw Found{}; }
+  bool InMessage() const override { return false; }
+  void Text(std::string_view, std::size_t) override {}
+  void TextLine(std::string_view) override {}
+  void TextPiece(std::string_view, bool, bool) override {}
+  void Finish() override {}
+  void Stop() override {}
+};
+
+}  // namespace
+
+bool HoldsAMessage(const std::filesystem::path& path, InputEncoding encoding) {
+  try {
+    FileByteSource file(path);
+    TranscodingSource source(file, encoding);
+    LogReader reader(source);
+    FirstMessage sink;
+    LogSplitter splitter(reader, sink, ConversionRequest{}.heldLineLength);
+    // A first message whose date is no date still makes the file a log.
+    return splitter.Run().badDate.has_value();
+  } catch (const FirstMessage::Found&) {
+    return true;
+  } catch (const IoFailureError&) {
+    return true;
+  }
 }
 
 }  // namespace pelavoro

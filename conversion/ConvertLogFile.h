@@ -63,6 +63,9 @@ struct MessagesWritten {
   InputForm inputForm{};
   // Html: what the site's index and search page say of the log.
   HtmlLogSummary html{};
+  // Html over an earlier site: a stop came after the new pages began to go
+  // in place, and was not acted on, so that the site stays whole.
+  bool stopTooLate = false;
 };
 
 // The input holds no message: no header line followed by a date line.
@@ -84,5 +87,9 @@ using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailu
 // Converts the log of `request` into message files. Every outcome the run
 // can meet comes back as the result; the caller decides what to tell whom.
 ConversionResult ConvertLogFile(const ConversionRequest& request);
+
+// Whether the file at `path` holds a message (a log), read only as far as
+// its first one; a file that cannot be read counts as a log.
+bool HoldsAMessage(const std::filesystem::path& path, InputEncoding encoding);
 
 }  // namespace pelavoro

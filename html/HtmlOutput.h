@@ -118,6 +118,8 @@ class HtmlOutput : public MessageOutput {
   // whole: puts its pages in place (until then they wait) and removes the
   // earlier site's files it did not write.
   void PutInPlace();
+  // Whether PutInPlace has an earlier site's re-run of its own to put in place.
+  bool Replaces() const { return complete_ && ownStage_ && ownStage_->Waits(); }
   // After a failure: removes the files this run made that were not there
   // before it (files of an earlier run it replaced stay, whole), so that a
   // run that fails leaves no pages nothing links to. Their number (none

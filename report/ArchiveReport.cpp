@@ -50,13 +50,19 @@ std::string Place(const ArchiveSummary& summary) {
 std::string JapaneseSummary(const ArchiveSummary& summary) {
   std::string text;
   if (summary.cancelled) text += "変換を中止しました.\r\n";
-  if (summary.earlierKept) {
+  if (summary.usersFileInTheWay) {
+    // The reason names the file; nothing else was tried.
+    text += "サイトのファイルの名前を持つファイルがあるため, " + Count(summary.logs) +
+            "個のログのどれも変換せず, " + BoxPath(summary.outputFolder) +
+            " には何も書き出しませんでした.";
+  } else if (summary.earlierKept) {
     text += kEarlierPagesKept;
   } else {
     text += Count(summary.logs) + "個のログのうち " + Count(summary.converted) + "個を変換し, " +
             Count(Written(summary)) + "個のメッセージを " + Place(summary) + "書き出しました.";
   }
-  if (!summary.failed.empty()) {
+  if (summary.stopTooLate) text += "\r\n" + std::string(kStopTooLate);
+  if (!summary.failed.empty() && !summary.usersFileInTheWay) {
     text += "\r\n" + Count(summary.failed.size()) + "個は変換できませんでした (詳細を参照).";
   }
   if (!summary.skipped.empty()) {

@@ -43,6 +43,7 @@ RunReport Report(const MessagesWritten& written, Language) {
       report.openPage = written.written / "index.html";
       break;
   }
+  if (written.stopTooLate) report.message += "\r\n" + std::string(kStopTooLate);
   return report;
 }
 

@@ -25,6 +25,10 @@ inline constexpr int kExitTerminated = 143;   // 128 + SIGTERM
 
 // What a stopped run over an earlier site of pages says of it.
 inline constexpr std::string_view kEarlierPagesKept = "以前のページはそのままです.";
+// What a re-run over an earlier site of pages says after its success when a
+// stop came while the new pages were being put in place.
+inline constexpr std::string_view kStopTooLate =
+    "中止の指示は新しいページを置き始めた後に来たので, 最後まで置きました.";
 
 inline constexpr std::string_view kNotALogMessage = "ログファイルではないようです.";
 inline constexpr std::string_view kFilesWrittenMessage =

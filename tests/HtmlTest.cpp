@@ -691,6 +691,39 @@ TEST(HtmlRun, AFileOfTheUsersWithAPagesNameRefusesTheRunBeforeAnythingIsWritten)
   }
 }
 
+// Over a folder of logs and files that are none, the refusal says that no
+// log was converted because of that file, and names what is no log.
+TEST(HtmlRun, ARunRefusedForAFileOfTheUsersSaysWhyAndNamesTheFilesSkipped) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "L2");
+  WriteFile(dir / "L2" / "ok.log", LogOf(4));
+  WriteFile(dir / "L2" / "notalog.txt", "not a log\n");
+  WriteFile(dir / "L2" / "empty.log", "");
+  WriteFile(dir / "L2" / "clash.log", LogOf(4));
+  std::filesystem::create_directories(dir / "M2" / "clash");
+  WriteFile(dir / "M2" / "clash" / "index.html", "mine\n");
+  const auto run =
+      RunConverter(dir, {"--format", "html", (dir / "L2").string(), (dir / "M2").string()});
+  EXPECT_EQ(run.status, 3);
+  const std::string clash = (dir / "M2" / "clash" / "index.html").string();
+  EXPECT_EQ(run.err,
+            "pelavoro-convert: a file of the user's has the name of a page of the "
+            "site, left as it is: " +
+                clash +
+                "\n"
+                "サイトのファイルの名前を持つファイルがあるため, 2個のログのどれも変換せず, " +
+                (dir / "M2").string() +
+                " には何も書き出しませんでした.\n"
+                "ログではない 2個のファイルは飛ばしました.\n"
+                "skipped, not a log: " +
+                (dir / "L2" / "empty.log").string() +
+                "\n"
+                "skipped, not a log: " +
+                (dir / "L2" / "notalog.txt").string() + "\n");
+  EXPECT_EQ(ReadBytes(dir / "M2" / "clash" / "index.html"), "mine\n");
+  EXPECT_EQ(NamesIn(dir / "M2"), (std::vector<std::string>{"clash", "clash/index.html"}));
+}
+
 TEST(HtmlRun, FilesOfOtherNamesAreLeftAloneAndAnEarlierRunsAreReplaced) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(4, "first"));
@@ -837,6 +870,61 @@ std::vector<std::string> SiteNames(std::vector<std::string> pages) {
 
 // A re-run with a shorter log, through the converter: the earlier run's
 // pages and search pieces it did not write go; the user's files stay.
+// A stop asked once every page is written: until the first rename the
+// earlier site stays; once the pages go in place they all go, and the
+// success says the stop came too late. One log and many alike.
+TEST(HtmlRun, AStopAsTheRerunsPagesGoInPlaceEitherLeavesTheEarlierSiteOrIsSaid) {
+  for (const bool many : {false, true}) {
+    for (const int late : {0, 1}) {  // asked before the renames, or after them
+      SCOPED_TRACE(std::string(many ? "many logs" : "one log") + (late ? ", after" : ", before"));
+      const TempDir dir;
+      std::filesystem::create_directories(dir / "logs");
+      WriteFile(dir / "logs" / "a.log", LogOf(30, "first"));
+      ConversionRequest one = HtmlRun(dir);
+      one.logPath = dir / "logs" / "a.log";
+      ArchiveRequest all{.inputs = {dir / "logs"}};
+      all.output = one.output;
+      // Counts the asks once the whole log is read, and answers false from `stopAt` on.
+      std::size_t asked = 0, stopAt = SIZE_MAX;
+      one.progress = [&](std::uint64_t read, std::uint64_t size) {
+        return read < size || ++asked < stopAt;
+      };
+      all.progress = [&](const ArchiveProgress& progress) {
+        return progress.bytesRead < progress.bytes || ++asked < stopAt;
+      };
+      const auto run = [&] {
+        if (!many) return ReportOf(ConvertLogFile(one));
+        return ArchiveReportOf(ConvertArchive(all), Language::English);
+      };
+      ASSERT_EQ(run().exitStatus, 0);
+      WriteFile(dir / "logs" / "a.log", LogOf(30, "second"));
+      asked = 0;
+      const RunReport whole = run();  // a re-run: how often it asks at the end
+      ASSERT_EQ(whole.exitStatus, 0);
+      const std::size_t asks = asked;
+      ASSERT_GE(asks, 2u);
+      const auto placed = Snapshot(dir / "site");
+      WriteFile(dir / "logs" / "a.log", LogOf(30, "third"));
+      asked = 0;
+      stopAt = asks - 1 + static_cast<std::size_t>(late);
+      const RunReport report = run();
+      if (late) {
+        EXPECT_EQ(report.exitStatus, 0);
+        EXPECT_EQ(report.message, whole.message +
+                                      "\r\n中止の指示は新しいページを置き始めた後に"
+                                      "来たので, 最後まで置きました.");
+        EXPECT_NE(Snapshot(dir / "site"), placed);
+        const std::string page = ReadBytes(dir / "site" / (many ? "a/00028.html" : "00028.html"));
+        EXPECT_NE(page.find("third 30"), std::string::npos);
+      } else {
+        EXPECT_EQ(report.exitStatus, kExitInterrupted);
+        EXPECT_EQ(report.message, "変換を中止しました.\r\n以前のページはそのままです.");
+        EXPECT_EQ(Snapshot(dir / "site"), placed);
+      }
+    }
+  }
+}
+
 TEST(HtmlRun, AShorterRerunLeavesNoStalePage) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(12000));  // month pages, several search pieces
