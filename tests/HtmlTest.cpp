@@ -702,8 +702,10 @@ TEST(HtmlRun, ARunRefusedForAFileOfTheUsersSaysWhyAndNamesTheFilesSkipped) {
   WriteFile(dir / "L2" / "clash.log", LogOf(4));
   std::filesystem::create_directories(dir / "M2" / "clash");
   WriteFile(dir / "M2" / "clash" / "index.html", "mine\n");
-  const auto run =
-      RunConverter(dir, {"--format", "html", (dir / "L2").string(), (dir / "M2").string()});
+  // A file named on its own is a log to try, as in any run.
+  WriteFile(dir / "named.txt", "not a log either\n");
+  const auto run = RunConverter(dir, {"--format", "html", (dir / "L2").string(),
+                                      (dir / "named.txt").string(), (dir / "M2").string()});
   EXPECT_EQ(run.status, 3);
   const std::string clash = (dir / "M2" / "clash" / "index.html").string();
   EXPECT_EQ(run.err,
@@ -711,7 +713,7 @@ TEST(HtmlRun, ARunRefusedForAFileOfTheUsersSaysWhyAndNamesTheFilesSkipped) {
             "site, left as it is: " +
                 clash +
                 "\n"
-                "サイトのファイルの名前を持つファイルがあるため, 2個のログのどれも変換せず, " +
+                "サイトのファイルの名前を持つファイルがあるため, 3個のログのどれも変換せず, " +
                 (dir / "M2").string() +
                 " には何も書き出しませんでした.\n"
                 "ログではない 2個のファイルは飛ばしました.\n"
@@ -884,29 +886,30 @@ TEST(HtmlRun, AStopAsTheRerunsPagesGoInPlaceEitherLeavesTheEarlierSiteOrIsSaid) 
       one.logPath = dir / "logs" / "a.log";
       ArchiveRequest all{.inputs = {dir / "logs"}};
       all.output = one.output;
-      // Counts the asks once the whole log is read, and answers false from `stopAt` on.
-      std::size_t asked = 0, stopAt = SIZE_MAX;
-      one.progress = [&](std::uint64_t read, std::uint64_t size) {
-        return read < size || ++asked < stopAt;
+      // The moment is told by the site: every new file waits once the
+      // index waits (it is written last), and none once it is in place.
+      const std::filesystem::path index = dir / "site" / ".index.html.tmp";
+      bool stopping = false, waited = false, stopped = false;
+      const auto wanted = [&] {
+        if (!stopping) return true;
+        const bool waiting = std::filesystem::exists(index);
+        waited = waited || waiting;
+        stopped = stopped || (late ? waited && !waiting : waiting);
+        return !stopped;
       };
-      all.progress = [&](const ArchiveProgress& progress) {
-        return progress.bytesRead < progress.bytes || ++asked < stopAt;
-      };
+      one.progress = [&](std::uint64_t, std::uint64_t) { return wanted(); };
+      all.progress = [&](const ArchiveProgress&) { return wanted(); };
       const auto run = [&] {
         if (!many) return ReportOf(ConvertLogFile(one));
         return ArchiveReportOf(ConvertArchive(all), Language::English);
       };
       ASSERT_EQ(run().exitStatus, 0);
       WriteFile(dir / "logs" / "a.log", LogOf(30, "second"));
-      asked = 0;
-      const RunReport whole = run();  // a re-run: how often it asks at the end
+      const RunReport whole = run();  // a re-run, not stopped
       ASSERT_EQ(whole.exitStatus, 0);
-      const std::size_t asks = asked;
-      ASSERT_GE(asks, 2u);
       const auto placed = Snapshot(dir / "site");
       WriteFile(dir / "logs" / "a.log", LogOf(30, "third"));
-      asked = 0;
-      stopAt = asks - 1 + static_cast<std::size_t>(late);
+      stopping = true;
       const RunReport report = run();
       if (late) {
         EXPECT_EQ(report.exitStatus, 0);
