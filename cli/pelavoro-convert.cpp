@@ -149,7 +149,11 @@ int ConvertArchive(const pelavoro::Arguments& arguments,
   const pelavoro::ArchiveSummary summary = pelavoro::ConvertArchive(request);
   progressLine.Clear();
   pelavoro::RunReport report = pelavoro::ArchiveReportOf(summary, language);
-  if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
+  // A stop that came once a re-run's pages went in place ended nothing: the
+  // site is the new one, whole, and the run a success that says so.
+  if (stoppedBy != pelavoro::StopRequest::None && !summary.stopTooLate) {
+    report.exitStatus = ExitStatusOf(stoppedBy);
+  }
   std::FILE* stream = report.exitStatus == pelavoro::kExitFilesWritten ? stdout : stderr;
   std::string text = pelavoro::DisplayedMessage(report.message) + "\n";
   for (const pelavoro::SkippedFile& skipped : summary.skipped) {
@@ -212,7 +216,10 @@ int main(int argc, char** argv) {
     const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(watched);
     if (watched.inputEncoding == pelavoro::InputEncoding::Auto) SayInputForm(result);
     pelavoro::RunReport report = pelavoro::ReportOf(result, pelavoro::MessageLanguage());
-    if (stoppedBy != pelavoro::StopRequest::None) report.exitStatus = ExitStatusOf(stoppedBy);
+    const auto* written = std::get_if<pelavoro::MessagesWritten>(&result);
+    if (stoppedBy != pelavoro::StopRequest::None && (written == nullptr || !written->stopTooLate)) {
+      report.exitStatus = ExitStatusOf(stoppedBy);
+    }
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;
     return report.exitStatus;
