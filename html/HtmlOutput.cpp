@@ -699,7 +699,7 @@ bool HtmlOutput::WriteThreadPage(const ThreadOrder& threads,
                                  const FileHandle& spill, bool mayStop) {
   const std::uint32_t t = shown[at];
   const std::uint32_t root = threads.roots[t];
-  PageFile page(folder_, std::string(Stem(root)) + ".html");
+  PageFile page(folder_, std::string(Stem(root)) + ".html", !stage_->Waits());
   LoadThread(threads, t, spill);
   std::string& out = buffer_;
   out.clear();
@@ -869,7 +869,7 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
       if (m + 1 < months.size()) link(m + 1, "next");
       pager += "</nav>\n";
       AppendPageEnd(month, pager);
-      PageFile page(folder_, name + ".html");
+      PageFile page(folder_, name + ".html", !stage_->Waits());
       page.Write(month);
       Commit(page);
       continue;
@@ -880,7 +880,7 @@ void HtmlOutput::WriteIndex(const ThreadOrder& threads, const std::vector<std::u
     out += "</section>\n";
   }
   AppendPageEnd(out);
-  PageFile page(folder_, "index.html");
+  PageFile page(folder_, "index.html", !stage_->Waits());
   page.Write(out);
   Commit(page);
 }

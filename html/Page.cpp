@@ -139,12 +139,26 @@ std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
   return ours;
 }
 
-PageFile::PageFile(const OutputFolder& folder, std::string name)
-    : folder_(folder), name_(std::move(name)), temporary_("." + name_ + ".tmp") {
-  writer_.Open(folder_, temporary_);
+PageFile::PageFile(const OutputFolder& folder, std::string name, bool inPlace)
+    : folder_(folder), name_(std::move(name)), temporary_("." + name_ + ".tmp"), inPlace_(inPlace) {
+  if (!inPlace_) writer_.Open(folder_, temporary_);
+}
+
+void PageFile::Open() {
+  if (!writer_.OpenIfFree(folder_, name_)) {
+    inPlace_ = false;
+    writer_.Open(folder_, temporary_);
+  }
+  writer_.Write(held_);
+  held_ = std::string();
 }
 
 void PageFile::Commit() {
+  if (!writer_.IsOpen()) Open();
+  if (inPlace_) {
+    writer_.Close();
+    return;
+  }
   const FileIdentity written = writer_.Identity();
   writer_.Close();
   try {
@@ -156,6 +170,7 @@ void PageFile::Commit() {
 }
 
 FileIdentity PageFile::Keep() {
+  if (!writer_.IsOpen()) Open();
   const FileIdentity written = writer_.Identity();
   writer_.Close();
   return written;

@@ -17,28 +17,46 @@ namespace pelavoro {
 
 // A file of the site, written whole or not at all: its bytes go to a
 // hidden name beside it, which Commit renames to `name` (replacing the file
-// of an earlier run); a file never committed is removed.
+// of an earlier run); a file never committed is removed. `inPlace` (a first
+// run, where no file of a site was there) writes it under `name` itself,
+// created new, which saves the rename; only a killed run can then leave it
+// cut short, begun with its mark as the next run takes for ours. Its first
+// bytes are held until there are many or it is committed, so that the file
+// is seldom there without them; a name something took meanwhile is written
+// under the hidden name after all.
 class PageFile {
  public:
-  PageFile(const OutputFolder& folder, std::string name);
+  PageFile(const OutputFolder& folder, std::string name, bool inPlace = false);
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
 
   void Write(std::string_view bytes) {
-    writer_.Write(bytes);
     written_ += bytes.size();
+    if (!writer_.IsOpen()) {
+      held_ += bytes;
+      if (held_.size() > kHeldBytes) Open();  // more than the writer's buffer: written at once
+      return;
+    }
+    writer_.Write(bytes);
   }
   std::uint64_t Written() const { return written_; }
   const std::string& Name() const { return name_; }
   void Commit();
   // Closes the file whole under its hidden name (TemporaryName), which it
-  // keeps; what it is, for the rename into place later.
+  // keeps; what it is, for the rename into place later. Not for a file
+  // written in place.
   FileIdentity Keep();
 
  private:
+  static constexpr std::size_t kHeldBytes = 64 * 1024;
+  // Opens the file and writes what was held.
+  void Open();
+
   const OutputFolder& folder_;
   const std::string name_;
   const std::string temporary_;
+  bool inPlace_;
+  std::string held_;
   MessageWriter writer_;
   std::uint64_t written_ = 0;
 };

@@ -14,7 +14,7 @@ namespace {
 
 void WriteWhole(const OutputFolder& folder, const std::string& name, std::string_view bytes,
                 SiteStage* stage) {
-  PageFile file(folder, name);
+  PageFile file(folder, name, !stage->Waits());
   if (!name.ends_with(".html")) file.Write(kScriptMark);
   file.Write(bytes);
   stage->Put(file);

@@ -31,6 +31,21 @@ void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
   if (!file_.IsOpen()) Fail(FileAction::Create, error);
 }
 
+bool MessageWriter::OpenIfFree(const OutputFolder& folder, std::string_view name) {
+  if (file_.IsOpen()) Close();
+  folder_ = &folder;
+  name_.assign(name);
+  used_ = 0;
+  written_ = 0;
+  mark_ = writtenMark_ = 0;
+  staleBytes_ = 0;
+  int error = 0;
+  file_ = folder.CreateIfFree(name_, error);
+  if (file_.IsOpen()) return true;
+  if (IsAlreadyThere(error)) return false;
+  Fail(FileAction::Create, error);
+}
+
 void MessageWriter::Fail(FileAction action, int error) const {
   ThrowIoFailure(action, folder_->Path() / PathFromUtf8(name_), error);
 }

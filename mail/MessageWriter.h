@@ -27,6 +27,9 @@ class MessageWriter {
   // Creates the file `name` in `folder`, replacing one of the same name;
   // a file still open is closed first. `folder` must outlive the writer.
   void Open(const OutputFolder& folder, std::string_view name);
+  // The same, only when the name is free: false (nothing opened) when
+  // anything has it.
+  bool OpenIfFree(const OutputFolder& folder, std::string_view name);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);
   void Close();

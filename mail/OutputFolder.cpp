@@ -93,6 +93,14 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
   return CreateNew(name, error);
 }
 
+FileHandle OutputFolder::CreateIfFree(const std::string& name, int& error) const {
+  if (openError_ != 0) {
+    error = openError_;
+    return FileHandle();
+  }
+  return CreateNew(name, error);
+}
+
 void OutputFolder::RefuseTheLog(const std::string& name) const {
   const std::optional<FileStatus> status = PlainFileStatus(name);
   if (status && log_ == status->identity && status->links == 1) {

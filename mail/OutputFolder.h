@@ -40,6 +40,9 @@ class OutputFolder {
   // replaced by a new file, never written through. Not open on failure.
   // Names are UTF-8 (on Linux the bytes of the name).
   FileHandle Create(const std::string& name, int& error, std::uint64_t& staleBytes) const;
+  // Creates the file `name` only when the name is free: not open (error
+  // IsAlreadyThere) when anything has it, which is then left as it is.
+  FileHandle CreateIfFree(const std::string& name, int& error) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
   void Remove(const std::string& name) const noexcept;
   // Removes the folder `name` when it is empty (never a file or a link).
