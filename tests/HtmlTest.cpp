@@ -1068,5 +1068,36 @@ TEST(HtmlRun, LeftoversOfAKilledRunGoAndTheUsersLookAlikesStay) {
   }
 }
 
+// A first run writes each page under its own name: killed, it leaves the one
+// in hand cut short there, begun with the mark. The next run takes it for
+// ours (replaced, or gone as stale); an empty one, which cannot be told
+// from the user's, is refused by name and left.
+TEST(HtmlRun, APageAKilledFirstRunLeftCutShortIsReplacedAndAnEmptyOneRefused) {
+  const TempDir dir;
+  WriteFile(dir / "forum.log", LogOf(4));
+  const std::string page(
+      "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<meta "
+      "name=\"generator\" content=\"Pelavoro\">\n");
+  for (const std::string cut : {"00004.html", "00007.html"}) {
+    SCOPED_TRACE(cut);
+    const std::filesystem::path site = dir / ("site-" + cut);
+    std::filesystem::create_directories(site);
+    WriteFile(site / cut, page + "<title>half");
+    const auto run =
+        RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(NamesIn(site), SiteNames({"00001.html", "00004.html", "search-0001.js"}));
+    EXPECT_TRUE(ReadBytes(site / "00004.html").ends_with("</html>\n"));
+  }
+  const std::filesystem::path site = dir / "site-empty";
+  std::filesystem::create_directories(site);
+  WriteFile(site / "00004.html", "");
+  const auto refused =
+      RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site.string()});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_NE(refused.err.find("00004.html"), std::string::npos) << refused.err;
+  EXPECT_EQ(NamesIn(site), std::vector<std::string>{"00004.html"});
+}
+
 }  // namespace
 }  // namespace pelavoro
