@@ -19,19 +19,7 @@ MessageWriter::MessageWriter() : buffer_(kWriteBufferSize) {}
 // incomplete, and a mail program would show it as if it were whole.
 MessageWriter::~MessageWriter() { Abandon(); }
 
-void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
-  if (file_.IsOpen()) Close();
-  folder_ = &folder;
-  name_.assign(name);
-  used_ = 0;
-  written_ = 0;
-  mark_ = writtenMark_ = 0;
-  int error = 0;
-  file_ = folder.Create(name_, error, staleBytes_);
-  if (!file_.IsOpen()) Fail(FileAction::Create, error);
-}
-
-bool MessageWriter::OpenIfFree(const OutputFolder& folder, std::string_view name) {
+void MessageWriter::StartFile(const OutputFolder& folder, std::string_view name) {
   if (file_.IsOpen()) Close();
   folder_ = &folder;
   name_.assign(name);
@@ -39,6 +27,17 @@ bool MessageWriter::OpenIfFree(const OutputFolder& folder, std::string_view name
   written_ = 0;
   mark_ = writtenMark_ = 0;
   staleBytes_ = 0;
+}
+
+void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
+  StartFile(folder, name);
+  int error = 0;
+  file_ = folder.Create(name_, error, staleBytes_);
+  if (!file_.IsOpen()) Fail(FileAction::Create, error);
+}
+
+bool MessageWriter::OpenIfFree(const OutputFolder& folder, std::string_view name) {
+  StartFile(folder, name);
   int error = 0;
   file_ = folder.CreateIfFree(name_, error);
   if (file_.IsOpen()) return true;

@@ -56,6 +56,8 @@ class MessageWriter {
   // Flushes, and cuts off what is left of an earlier, longer file.
   void FinishContent();
   // The file's path is put together only for the failure's message.
+  // Forgets the file before, for `name` in `folder`.
+  void StartFile(const OutputFolder& folder, std::string_view name);
   [[noreturn]] void Fail(FileAction action, int error) const;
 
   const OutputFolder* folder_ = nullptr;
