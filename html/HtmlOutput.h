@@ -158,7 +158,6 @@ class HtmlOutput : public MessageOutput {
 
   void EndMessage();
   void AppendUnanswered(std::string& out, const Unanswered& reply) const;
-  void AddLine(std::string_view line);
   void AddLinePart(std::string_view part, bool first, bool last);
   // A search entry goes into the current piece as its message goes into
   // its page; a piece filled waits in full_ until that page is in place.
@@ -200,7 +199,6 @@ class HtmlOutput : public MessageOutput {
   const bool wholeSite_;
   const std::function<bool()> goOn_;
   EarlierLogPages* const earlierLogs_;
-  bool skipping_ = false;  // a message an earlier log of the id had whole
   bool stoppedInPages_ = false;
   bool complete_ = false;
   std::vector<std::string> made_;  // files new with this run
