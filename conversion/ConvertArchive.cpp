@@ -309,12 +309,11 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   }
   summary.skipped = std::move(plan.skipped);
 
-  bool made = false;
   // Html over an earlier site: whether the new site is being put in place,
   // and whether it is.
   bool waits = false, placing = false, placed = false;
   try {
-    made = CreateFolderIfMissing(output.folder);
+    CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
     // A page of the user's in the way refuses the run before it writes.
@@ -373,9 +372,6 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     summary.earlierKept = !placing;
     summary.messages = 0;
   }
-  // As for a log's place: an output folder this run made stays only with
-  // something in it.
-  if (made && summary.messages == 0) RemoveFolderIfEmpty(output.folder);
   if (summary.cancelled) {
     // Every log counts, those the stop left unstarted too.
     summary.logs = plan.logs.size() - static_cast<std::size_t>(std::count_if(

@@ -180,19 +180,14 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
 }  // namespace
 
 ConversionResult ConvertLogFile(const ConversionRequest& request) {
-  bool made = false;
+  // The output folder stays whatever the run's outcome, even empty: the
+  // person finds where the run looked, as on every earlier run.
   try {
-    made = CreateFolderIfMissing(request.output.folder);
+    CreateFolderIfMissing(request.output.folder);
   } catch (const IoFailureError& failure) {
     return failure.Failure();
   }
-  ConversionResult result = ConvertIntoFolder(request);
-  // A run that wrote nothing leaves no folder it made; a folder that was
-  // there stays, and so does one that holds anything.
-  if (made && !std::holds_alternative<MessagesWritten>(result)) {
-    RemoveFolderIfEmpty(request.output.folder);
-  }
-  return result;
+  return ConvertIntoFolder(request);
 }
 
 namespace {

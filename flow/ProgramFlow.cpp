@@ -110,6 +110,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   // holds it, for such a run writes the same place.
   std::optional<pelavoro::OutputFolder> desktopFolder;
   std::optional<FolderLock> desktopLock;
+  std::string place;  // the log's own folder in ~EML, when the run made it
   if (output.format == MailFormat::Html) {
     try {
       CreateFolderIfMissing(outputFolder);
@@ -124,7 +125,15 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
     // run over several logs gives it, which the same log finds again.
     const ArchivePlan plan = PlanArchive({logPath}, request.output, {}, SystemFileTree{});
     if (!plan.logs.empty() && !plan.logs.front().place.empty()) {
-      request.output.folder = outputFolder / PathFromUtf8(plan.logs.front().place);
+      try {
+        const pelavoro::OutputFolder placeFolder(*desktopFolder, plan.logs.front().place);
+        if (placeFolder.Made()) place = plan.logs.front().place;
+        request.output.folder = placeFolder.Path();
+      } catch (const IoFailureError& failure) {
+        desktopLock.reset();
+        ReportRun(failure.Failure(), outputFolder);
+        return;
+      }
     }
   }
   RunWatch watch;
@@ -134,6 +143,11 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
   request.messageBegun = [&watch] { watch.MessageBegun(); };
   const ConversionResult result = RunOffTheWindowThread<ConversionResult>(
       watch, [&request] { return ConvertLogFile(request); });
+  // ~EML stays, as it does for every form; only a place made for a log that
+  // wrote nothing goes again, as in a run over several logs.
+  if (!place.empty() && !std::holds_alternative<MessagesWritten>(result)) {
+    desktopFolder->RemoveEmptyFolder(place);
+  }
   desktopLock.reset();  // not held while the report's box is shown
   ReportRun(result, request.output.folder);
   // Offered again only when it converted; after the report, so that a

@@ -125,11 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const pelavoro::ConversionResult result = pelavoro::ConvertLogFile(
       {.logPath = logPath, .output = {.folder = output, .prefix = prefix}, .inputEncoding = input});
-  // The folder stays only when a message went into it: a run that wrote
-  // nothing takes away the folder it made.
+  // The folder is made first and stays, whatever the log holds.
+  FUZZ_CHECK(std::filesystem::is_directory(output));
   const std::vector<std::filesystem::path> messageFiles = FilesOf(output);
   const std::size_t files = messageFiles.size();
-  FUZZ_CHECK(std::filesystem::is_directory(output) == (files > 0));
   for (const auto& path : messageFiles) {
     const std::string message = ReadAll(path);
     FUZZ_CHECK(message.starts_with("From: "));

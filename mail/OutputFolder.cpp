@@ -5,30 +5,11 @@
 
 namespace pelavoro {
 
-bool CreateFolderIfMissing(const std::filesystem::path& path) {
-  // Anything of the name counts as there: only a folder this call makes is
-  // ever taken away again.
-  std::error_code unknown;
-  const bool there = std::filesystem::symlink_status(LongPathForm(path), unknown).type() !=
-                     std::filesystem::file_type::not_found;
+void CreateFolderIfMissing(const std::filesystem::path& path) {
   // Said here with its own reason (a read-only or missing parent), not later
   // as a message file's that could not be made in a folder that is not there.
   if (const int error = CreateFolder(path); error != 0) {
     ThrowIoFailure(FileAction::Create, path, error);
-  }
-  return !there;
-}
-
-void RemoveFolderIfEmpty(const std::filesystem::path& path) noexcept {
-  try {
-    std::filesystem::path folder = path.lexically_normal();
-    if (!folder.has_filename()) folder = folder.parent_path();
-    const std::filesystem::path parent = folder.parent_path();
-    const OutputFolder above(parent.empty() ? std::filesystem::path(".") : parent);
-    const std::u8string name = folder.filename().u8string();
-    above.RemoveEmptyFolder(std::string(name.begin(), name.end()));
-  } catch (...) {
-    // Left as it is: an empty folder is no harm.
   }
 }
 

@@ -12,13 +12,9 @@
 
 namespace pelavoro {
 
-// Creates `path` (one level) when it is missing; true when this call made
-// it. A folder that cannot be made is said with its reason.
-bool CreateFolderIfMissing(const std::filesystem::path& path);
-
-// Removes the folder `path` when it is empty (never a file or a link): a
-// run that made its output folder and wrote nothing leaves none behind.
-void RemoveFolderIfEmpty(const std::filesystem::path& path) noexcept;
+// Creates `path` (one level) when it is missing. A folder that cannot be
+// made is said with its reason.
+void CreateFolderIfMissing(const std::filesystem::path& path);
 
 // The folder that message files are created in, opened once so that each
 // file is created by its name alone, without looking up the whole path again.

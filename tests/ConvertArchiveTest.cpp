@@ -57,9 +57,9 @@ class ConvertArchiveTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// A run that writes no message leaves no output folder it made; one that
-// was there stays.
-TEST_F(ConvertArchiveTest, ARunThatWritesNothingLeavesNoFolderItMade) {
+// A run that writes no message leaves the output folder, made or there, and
+// no place of a log in it.
+TEST_F(ConvertArchiveTest, ARunThatWritesNothingLeavesTheOutputFolderAndNoPlace) {
   std::filesystem::create_directories(dir_ / "notes");
   WriteBytes(dir_ / "notes" / "a.txt", "no log\r\n");
   WriteBytes(dir_ / "notes" / "b.txt", "none either\r\n");
@@ -71,7 +71,9 @@ TEST_F(ConvertArchiveTest, ARunThatWritesNothingLeavesNoFolderItMade) {
                              .output = {out, "", MailEncoding::Utf8, format}};
       const ArchiveSummary summary = ConvertArchive(request);
       EXPECT_EQ(summary.messages, 0u);
-      EXPECT_EQ(std::filesystem::is_directory(out), there) << static_cast<int>(format);
+      EXPECT_TRUE(std::filesystem::is_directory(out)) << static_cast<int>(format);
+      EXPECT_TRUE(std::filesystem::is_empty(out)) << static_cast<int>(format);
+      std::filesystem::remove(out);
     }
   }
 }

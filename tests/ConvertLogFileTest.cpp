@@ -94,13 +94,14 @@ TEST_F(ConvertLogFileTest, NotALog) {
   };
   for (const auto& log : cases) {
     EXPECT_TRUE(std::holds_alternative<NotALog>(Convert(log))) << log;
-    EXPECT_FALSE(std::filesystem::exists(out_));  // made for the run, and taken away again
+    EXPECT_TRUE(std::filesystem::is_directory(out_));  // created before the message
+    EXPECT_TRUE(FileNames(out_).empty());
   }
 }
 
-// A run that writes nothing leaves no output folder it made, and never
-// takes away one that was there, nor one that holds anything.
-TEST_F(ConvertLogFileTest, ARunThatWritesNothingLeavesNoFolderItMade) {
+// The output folder stays whatever the outcome: one the run made, empty,
+// as one that was there, and nothing in it is touched.
+TEST_F(ConvertLogFileTest, ARunThatWritesNothingLeavesTheOutputFolder) {
   const std::filesystem::path missingLog = dir_ / "gone.log";
   std::filesystem::create_directory(dir_ / "logs-folder");
   for (const bool there : {false, true}) {
@@ -110,8 +111,10 @@ TEST_F(ConvertLogFileTest, ARunThatWritesNothingLeavesNoFolderItMade) {
         ConvertLogFile(ConversionRequest{dir_ / "logs-folder", {out_}})};
     for (const ConversionResult& result : results) {
       EXPECT_EQ(Written(result), -1);
-      EXPECT_EQ(std::filesystem::is_directory(out_), there);
+      EXPECT_TRUE(std::filesystem::is_directory(out_));
+      EXPECT_TRUE(FileNames(out_).empty());
     }
+    if (!there) std::filesystem::remove(out_);  // made by the run: the next finds one there
   }
   WriteBytes(out_ / "mine.txt", "the user's");
   EXPECT_TRUE(std::holds_alternative<NotALog>(Convert("")));
@@ -249,11 +252,12 @@ TEST_F(ConvertLogFileTest, IoFailuresKeepTheirReason) {
                                std::to_string(io->error)
                          : std::string("no I/O failure");
   };
-  // The log does not exist: the output folder made for the run goes again.
+  // The log does not exist: the output folder has been created already.
   EXPECT_EQ(failure(ConvertLogFile({dir_ / "missing.log", {out_, ""}})),
             "cannot open " + (dir_ / "missing.log").string() + " " + std::to_string(kNoSuchFile));
-  EXPECT_FALSE(std::filesystem::exists(out_));
+  EXPECT_TRUE(std::filesystem::is_directory(out_));
 
+  std::filesystem::remove_all(out_);
   // The output folder is a plain file: the first message file cannot be made.
   WriteBytes(out_, "a file");
   EXPECT_EQ(failure(Convert(CrLfLines({kHeader1, kDate, "a"}))),

@@ -71,7 +71,8 @@ TEST_F(FaultTest, LogMissing) {
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, IoFailure("cannot open " + log_ + ": " + ErrorText(testing::kNoSuchFile)));
   EXPECT_EQ(run.out, "");
-  EXPECT_FALSE(std::filesystem::exists(out));  // made before the log is opened, taken away
+  EXPECT_TRUE(std::filesystem::is_directory(out));  // made before the log is opened
+  EXPECT_TRUE(FileNames(out).empty());
 }
 
 TEST_F(FaultTest, OutputFolderOrItsParentIsAFile) {

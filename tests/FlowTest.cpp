@@ -136,9 +136,9 @@ TEST(Flow, ARememberedFolderLosesOneFinalSeparatorUnlessADriveEndsBeforeIt) {
   }
 }
 
-// The log's folder is saved; ~EML, made for the run that wrote nothing, is
-// taken away again; one that was there stays.
-TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndLeavesNoOutputFolderItMade) {
+// The log's folder is saved and ~EML made before the message is shown, and
+// it stays, made or there.
+TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndMakesTheOutputFolder) {
   for (const bool there : {false, true}) {
     Program program;
     if (there) std::filesystem::create_directories(program.output);
@@ -146,12 +146,14 @@ TEST(Flow, AFileThatIsNoLogStillSavesItsFolderAndLeavesNoOutputFolderItMade) {
     bool readyBeforeMessage = false;
     program.presenter.onMessage = [&] {
       readyBeforeMessage =
+          std::filesystem::is_directory(program.output) &&
           std::filesystem::path(program.settings.LoadInitialDir()) == program.dir / "logs" / "";
     };
     program.flow.Button1Click();
     EXPECT_EQ(program.presenter.messages, std::vector<std::string>{std::string(kNotALogMessage)});
     EXPECT_TRUE(readyBeforeMessage);
-    EXPECT_EQ(std::filesystem::is_directory(program.output), there);
+    EXPECT_TRUE(std::filesystem::is_directory(program.output));
+    EXPECT_TRUE(testing::FileNames(program.output).empty());
     EXPECT_TRUE(program.opener.opened.empty());
   }
 }

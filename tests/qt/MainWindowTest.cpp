@@ -100,18 +100,18 @@ class MainWindowTest : public QObject {
     QVERIFY(program.presenter.messages.empty());
   }
 
-  // The log's folder is saved; the ~EML made for the run goes again.
-  void fileThatIsNoLogStillSavesFolderAndLeavesNoOutput() {
+  void fileThatIsNoLogStillSavesFolderAndCreatesOutput() {
     Program program;
     program.chooser.answer = {program.Log("notes.txt", "no log here\r\n")};
     bool readyBeforeMessage = false;
     program.presenter.onMessage = [&] {
-      readyBeforeMessage = program.settings.LoadInitialDir() == (program.dir / "logs/").string();
+      readyBeforeMessage = std::filesystem::is_directory(program.output) &&
+                           program.settings.LoadInitialDir() == (program.dir / "logs/").string();
     };
     program.form.Button1->click();
     QCOMPARE(program.presenter.messages, std::vector<std::string>{std::string(kNotALogMessage)});
     QVERIFY(readyBeforeMessage);
-    QVERIFY(!std::filesystem::exists(program.output));
+    QVERIFY(testing::FileNames(program.output).empty());
     QVERIFY(program.opener.opened.empty());
   }
 
@@ -575,7 +575,7 @@ class MainWindowTest : public QObject {
     program.form.ConvertGivenLog(log.path());
     QCOMPARE(program.presenter.messages,
              std::vector<std::string>{"変換を中止しました.\r\n0個のメッセージは書き出し済みです."});
-    QVERIFY(!std::filesystem::exists(program.output));  // made for the run, empty, gone again
+    QVERIFY(testing::FileNames(program.output).empty());
     QVERIFY(program.opener.opened.empty());
   }
 

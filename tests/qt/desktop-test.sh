@@ -177,6 +177,18 @@ kill -0 "$pelavoro" || fail "Pelavoro ended"
 end_pelavoro
 echo "the logs that converted from a multi-selection are offered again, not the one that failed nor one that is gone"
 
+# --- A file that is no log, named as "Open with" names it ---
+# ~EML is made before the log is read and stays, empty, behind the box.
+rm -rf "$output"
+start_pelavoro "$work" "$logs/notes.txt"
+new_window '^Pelavoro$'
+[ -d "$output" ] && [ -z "$(ls -A "$output")" ] || fail "a file that is no log left no empty ~EML"
+dismiss
+sleep 0.3
+[ -d "$output" ] || fail "~EML went after the box of a file that is no log"
+end_pelavoro
+echo "a file that is no log left the empty ~EML the run made"
+
 # --- Closing the main window during a run whose log sends nothing ---
 # The log comes through a named pipe whose writer sends a part of it and then
 # nothing; the close box, then Alt+F4, stop the run as Cancel does (the box
