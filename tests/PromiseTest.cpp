@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "tests/support/ConverterRun.h"
+#include "tests/support/FifoWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace pelavoro {
@@ -71,31 +72,20 @@ std::optional<testing::ConverterRun> WaitWithin(const testing::StartedConverter&
 }
 
 // A log that the test writes into while the converter reads it.
-class FifoLog {
- public:
-  explicit FifoLog(std::filesystem::path path) : path_(std::move(path)) {
-    ::mkfifo(path_.c_str(), 0600);
-  }
-  ~FifoLog() { Close(); }
-  // Waits for the converter to open it.
-  void Write(std::string_view bytes) {
-    if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-      if (put <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-  }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  const std::filesystem::path& path() const { return path_; }
+using FifoLog = testing::FifoWriter;
 
- private:
-  std::filesystem::path path_;
-  int fd_ = -1;
-};
+// Writes `bytes` into the log the converter `started` reads; when it cannot
+// (the converter never opened the log, or ended), fails with the
+// converter's own words rather than waiting.
+bool Fed(FifoLog& fifo, const testing::StartedConverter& started, std::string_view bytes) {
+  if (fifo.Write(bytes)) return true;
+  fifo.Close();
+  const auto run = WaitWithin(started);
+  ADD_FAILURE() << "the converter did not read the log: "
+                << (run ? "exit " + std::to_string(run->status) + "\n" + run->err
+                        : std::string("it neither read nor ended"));
+  return false;
+}
 
 // How many messages the mbox holds, counted as a reader splits it.
 std::size_t MboxMessages(const std::string& mbox) {
@@ -150,7 +140,7 @@ TEST_F(PromiseTest, OneRunAtATimePerOutputFolder) {
     FifoLog fifo(log_);
     const auto first =
         testing::StartConverter(dir_, {"--format", form, log_.string(), out_.string()});
-    fifo.Write(Message(1));
+    ASSERT_TRUE(Fed(fifo, first, Message(1)));
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out_ / ".pelavoro.lock"); })) << form;
 
     const auto other = dir_ / "other.log";
@@ -164,7 +154,7 @@ TEST_F(PromiseTest, OneRunAtATimePerOutputFolder) {
                   out_.string() + "\n")
         << form;
 
-    fifo.Write(Message(4));
+    ASSERT_TRUE(Fed(fifo, first, Message(4)));
     fifo.Close();
     const auto run = WaitWithin(first);
     ASSERT_TRUE(run) << form;
@@ -178,7 +168,7 @@ TEST_F(PromiseTest, OnlyTheRunsOwnMboxIsRenamedIntoPlace) {
   FifoLog fifo(log_);
   const auto started =
       testing::StartConverter(dir_, {"--format", "mbox", log_.string(), out_.string()});
-  fifo.Write(Preamble() + Message(1) + Message(2));
+  ASSERT_TRUE(Fed(fifo, started, Preamble() + Message(1) + Message(2)));
   const auto partial = out_ / ".forum.mbox.partial";
   ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(partial); }));
   WriteBytes(outside_, "not for the mbox");
@@ -207,7 +197,7 @@ TEST_F(PromiseTest, EveryStopSignalKeepsTheWholeMessagesOnly) {
       FifoLog fifo(log_);
       const auto started =
           testing::StartConverter(dir_, {"--format", form, log_.string(), out_.string()});
-      fifo.Write(Preamble() + Message(1) + Message(2, "half a message"));
+      ASSERT_TRUE(Fed(fifo, started, Preamble() + Message(1) + Message(2, "half a message")));
       ASSERT_TRUE(WaitFor([&] {
         return std::filesystem::exists(out_ / "00002.eml") ||
                std::filesystem::exists(out_ / ".forum.mbox.partial") ||
@@ -257,7 +247,8 @@ TEST_F(PromiseTest, AStopSignalDuringARerunOfPagesLeavesTheEarlierSite) {
     FifoLog fifo(log_);
     const auto started =
         testing::StartConverter(dir_, {"--format", "html", log_.string(), out_.string()});
-    fifo.Write(Preamble() + Message(1, "new\r\n") + Message(2, "half a message"));
+    ASSERT_TRUE(
+        Fed(fifo, started, Preamble() + Message(1, "new\r\n") + Message(2, "half a message")));
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(out_ / ".pelavoro-html.tmp"); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(started.pid, SIGINT);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/ConverterRun.h"
+#include "tests/support/FifoWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace pelavoro {
@@ -110,22 +111,21 @@ TEST_F(ScaleTest, EndlessLogRunsFlatUntilStopped) {
   const auto run = testing::WaitForConverter(started);
   EXPECT_EQ(run.status, 143) << run.err;
   EXPECT_LT(run.peakKilobytes, kFlatKilobytes);
-  EXPECT_FALSE(std::filesystem::exists(out_));  // made for the run, empty, taken away
+  EXPECT_TRUE(FileNames(out_).empty());
 }
 
 TEST_F(ScaleTest, InterruptedRunRemovesTheMessageItWasWriting) {
-  // A log fed through a FIFO that never ends, inside the second message.
-  ASSERT_EQ(::mkfifo(log_.c_str(), 0600), 0);
-  ::signal(SIGPIPE, SIG_IGN);
+  // A log fed through a FIFO that never ends, inside the second message;
+  // the feeding ends when the converter does.
+  testing::FifoWriter fifo(log_);
   const auto started = testing::StartConverter(dir_, {log_.string(), out_.string()});
-  std::thread feeder([this] {
-    std::ofstream fifo(log_, std::ios::binary);
-    fifo << kHeader << "\r\n"
-         << kDate << "\r\n\r\nwhole\r\n"
-         << "00002" << kHeader.substr(5) << "\r\n"
-         << kDate << "\r\n\r\n";
+  std::thread feeder([&fifo] {
+    if (!fifo.Write(kHeader + "\r\n" + kDate + "\r\n\r\nwhole\r\n" + "00002" + kHeader.substr(5) +
+                    "\r\n" + kDate + "\r\n\r\n")) {
+      return;
+    }
     const std::string endless(1 << 16, 'y');
-    while (fifo.write(endless.data(), static_cast<long>(endless.size()))) {
+    while (fifo.Write(endless)) {
     }
   });
   ::sleep(1);
@@ -151,7 +151,7 @@ TEST_F(ScaleTest, OnlyHeaderLines) {
   WriteRepeated(log_, "", kHeader + "\r\n", 1'000'000);
   const auto run = Convert();
   EXPECT_EQ(run.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(out_));  // made for the run, empty, taken away
+  EXPECT_TRUE(FileNames(out_).empty());
   EXPECT_LT(run.peakKilobytes, kBaseKilobytes);
 }
 

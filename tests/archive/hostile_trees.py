@@ -6,11 +6,13 @@ left out, every failure said with its reason, the lock never gone around,
 no message lost. Run as root, it runs the converter as the user nobody, so
 that permissions count. Usage: hostile_trees.py PELAVORO_CONVERT [ROW...]"""
 
+import errno
 import fcntl
 import mailbox
 import re
 import os
 import resource
+import select
 import shutil
 import stat
 import subprocess
@@ -63,6 +65,34 @@ def tree(root):
             else:
                 found[rel] = "folder" if os.path.isdir(path) else "other"
     return found
+
+
+def feed_fifo(path, data, deadline=10):
+    """Writes data into the named pipe a converter reads, never waiting past
+    the deadline: false when no reader came or the reader ended."""
+    until = time.monotonic() + deadline
+    while True:
+        try:
+            fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            break
+        except OSError as error:  # ENXIO until a reader has the pipe open
+            if error.errno != errno.ENXIO or time.monotonic() >= until:
+                return False
+            time.sleep(0.01)
+    try:
+        view = memoryview(data)
+        while view:
+            if not select.select([], [fd], [], max(0, until - time.monotonic()))[1]:
+                return False
+            try:
+                view = view[os.write(fd, view):]
+            except BlockingIOError:
+                continue
+        return True
+    except BrokenPipeError:
+        return False
+    finally:
+        os.close(fd)
 
 
 def converter(args, as_user=True):
@@ -276,9 +306,14 @@ def input_named_as_the_lock(work):
         if second.status != 3 or "another conversion is writing into out" not in second.err:
             wrong.append("a second run got in: " + repr(second))
     finally:
-        with open(f"{work}/pipe", "wb") as pipe:
-            pipe.write(LOG)
-        out, err = first.communicate(timeout=60)
+        if not feed_fifo(f"{work}/pipe", LOG):
+            wrong.append("the first run did not read the pipe")
+        try:
+            out, err = first.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            first.kill()
+            out, err = first.communicate()
+            wrong.append("the first run did not end")
     if first.returncode != 0 or "skipped, not a log: in/.pelavoro.lock.txt" not in out:
         wrong.append("exit %s\n%s%s" % (first.returncode, out, err))
     if os.path.exists(f"{work}/out/.pelavoro.lock"):

@@ -1,16 +1,13 @@
 // A log through a named pipe, for the desktop program's tests on Linux.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <condition_variable>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "tests/support/FifoWriter.h"
 #include "tests/support/FlowFakes.h"
 
 namespace pelavoro::testing {
@@ -20,17 +17,17 @@ namespace pelavoro::testing {
 class PipedLog {
  public:
   PipedLog(std::filesystem::path path, std::string first, std::string rest)
-      : path_(std::move(path)) {
-    ::mkfifo(path_.c_str(), 0600);
-    std::signal(SIGPIPE, SIG_IGN);
+      : pipe_(std::move(path)) {
     writer_ = std::jthread([this, first = std::move(first), rest = std::move(rest)] {
-      std::ofstream pipe(path_, std::ios::binary);
-      pipe << first << std::flush;
+      // A program that never opens the pipe, or has ended, ends the writing:
+      // the test then fails on what the program did, never waits.
+      if (!pipe_.Write(first)) return;
       {
         std::unique_lock lock(mutex_);
         released_.wait(lock, [this] { return release_; });
       }
-      pipe << rest;  // a run that stopped has closed the pipe: that is no fault
+      pipe_.Write(rest);  // a run that stopped has closed the pipe: that is no fault
+      pipe_.Close();
     });
   }
   ~PipedLog() { Release(); }
@@ -39,10 +36,10 @@ class PipedLog {
     release_ = true;
     released_.notify_all();
   }
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return pipe_.path(); }
 
  private:
-  std::filesystem::path path_;
+  FifoWriter pipe_;
   std::mutex mutex_;
   std::condition_variable released_;
   bool release_ = false;
