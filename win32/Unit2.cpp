@@ -81,9 +81,9 @@ void TPrefixDlg::ShowValues(const PrefixValues& values) {
 void TPrefixDlg::ShowUntilHidden() {
   if (!shownBefore_) {
     shownBefore_ = true;
-    // Over the main window the first time, as every box and dialog; later
-    // where it was hidden.
-    CentreOver(mainWindow_);
+    // Centred on the screen the first time, unlike the boxes; later where
+    // it was hidden.
+    CentreOver(nullptr);
   }
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());

@@ -8,7 +8,6 @@ namespace pelavoro::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"PelavoroWindow";
-constexpr int kProgramIcon = 1;
 
 bool IsProgramWindow(HWND window) {
   std::array<wchar_t, 64> name{};
@@ -23,7 +22,8 @@ void RegisterWindowClass(WNDPROC procedure) {
   windowClass.lpfnWndProc = procedure;
   windowClass.cbWndExtra = DLGWINDOWEXTRA;  // the dialog manager keeps its state there
   windowClass.hInstance = ::GetModuleHandleW(nullptr);
-  windowClass.hIcon = ::LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kProgramIcon));
+  // No class icon: a dialog frame then draws no caption icon; the main
+  // window is given the program's own.
   windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kWindowClass;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +241,40 @@ TEST(Win32PrefixDialog, TheCloseBoxHidesKeepingEditsAndEscRestoresTheStored) {
   EXPECT_FALSE(::IsWindowVisible(dialog.Handle()));
   EXPECT_EQ(TextOf(dialog.Edit1), L"[\\#]");
   EXPECT_EQ(dialog.CurrentPrefix(), "");
+}
+
+// No caption icon (none of its own, none of its class); centred on the
+// screen's work area the first time, over the main window wherever that
+// is; later shown again where it was hidden.
+TEST(Win32PrefixDialog, FirstCentredOnTheScreenThenWhereItWasHiddenWithNoCaptionIcon) {
+  Program program;
+  TPrefixDlg& dialog = program.prefixDialog;
+  EXPECT_EQ(::SendMessageW(dialog.Handle(), WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_EQ(::SendMessageW(dialog.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(::GetClassLongPtrW(dialog.Handle(), GCLP_HICON), 0u);
+  EXPECT_EQ(::GetClassLongPtrW(dialog.Handle(), GCLP_HICONSM), 0u);
+
+  ::SetWindowPos(program.form.Handle(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(program.form.Handle(), SW_SHOW);
+  const auto shownAt = [&] {
+    // The close box hides it again once its loop runs.
+    ::PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    dialog.Flow().ShowPrefixDialog();
+    RECT place{};
+    ::GetWindowRect(dialog.Handle(), &place);
+    return place;
+  };
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  ::GetMonitorInfoW(::MonitorFromWindow(dialog.Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT first = shownAt();
+  EXPECT_LE(std::abs((first.left + first.right) - (monitor.rcWork.left + monitor.rcWork.right)), 1);
+  EXPECT_LE(std::abs((first.top + first.bottom) - (monitor.rcWork.top + monitor.rcWork.bottom)), 1);
+
+  ::SetWindowPos(dialog.Handle(), nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const RECT later = shownAt();
+  EXPECT_EQ(later.left, 33);
+  EXPECT_EQ(later.top, 44);
 }
 
 TEST(Win32PrefixDialog, EnterOnTheCheckBoxPressesOkAndStores) {
