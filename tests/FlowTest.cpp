@@ -367,6 +367,12 @@ TEST(Flow, EachLogsPagesKeepAPlaceOfTheirOwn) {
   program.flow.DropFiles({program.Log("x.log", kLog), program.Log("y.log", other)});
   EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "x" / "00007.html"));
   EXPECT_EQ(program.opener.pages.back(), program.output / "index.html");
+
+  // A file that is no log leaves no place of its own; an earlier log's stays.
+  program.flow.ConvertGivenLog(program.Log("notes.txt", "no log here\r\n"));
+  EXPECT_EQ(program.presenter.messages.back(), std::string(kNotALogMessage));
+  EXPECT_FALSE(std::filesystem::exists(program.output / "notes"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(program.output / "forumA" / "00007.html"));
 }
 
 // The mail forms still write straight into ~EML.
