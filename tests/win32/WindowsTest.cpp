@@ -247,6 +247,7 @@ TEST(Win32PrefixDialog, TheCloseBoxHidesKeepingEditsAndEscRestoresTheStored) {
 // screen's work area the first time, over the main window wherever that
 // is; later shown again where it was hidden.
 TEST(Win32PrefixDialog, FirstCentredOnTheScreenThenWhereItWasHiddenWithNoCaptionIcon) {
+  ASSERT_NE(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)), nullptr);
   Program program;
   TPrefixDlg& dialog = program.prefixDialog;
   EXPECT_EQ(::SendMessageW(dialog.Handle(), WM_GETICON, ICON_BIG, 0), 0);
