@@ -8,7 +8,7 @@
 
 #include "file/FileHandle.h"
 #include "file/PathText.h"
-#include "html/Site.h"
+#include "html/SiteNames.h"
 #include "mail/OutputFolder.h"
 #include "messages/MessageIds.h"
 #include "text/ByteString.h"

@@ -7,17 +7,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "conversion/OutputForms.h"
+#include "file/FileFailure.h"
 #include "file/FileHandle.h"
 #include "file/PathText.h"
-#include "html/Page.h"
-#include "html/Site.h"
 #include "mail/HeldOutput.h"
+#include "messages/OutputRun.h"
 
 namespace pelavoro {
 namespace {
@@ -26,70 +26,6 @@ bool IsFolder(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
 }
-
-// Html: where the files of each folder of the site go, the top's under ""
-// and each log's under its place, all looked at before the run writes. What
-// still waits when the run ends (stopped, failed) is taken away.
-class SiteStages {
- public:
-  SiteStages(const OutputFolder& top, const std::vector<PlannedLog>& logs) : top_(top) {
-    std::vector<std::string> earlier = LookBeforeWriting(top.Path());
-    bool waits = !earlier.empty();
-    std::map<std::string, std::vector<std::string>> places;
-    for (const PlannedLog& log : logs) {
-      const std::filesystem::path path = top.Path() / PathFromUtf8(log.place);
-      std::error_code error;
-      const auto type = std::filesystem::symlink_status(LongPathForm(path), error).type();
-      if (type == std::filesystem::file_type::not_found) newPlaces_.insert(log.place);
-      // A place that is no folder (a link) fails as its log is converted.
-      std::vector<std::string> found;
-      if (type == std::filesystem::file_type::directory) found = LookBeforeWriting(path);
-      waits = waits || !found.empty();
-      places[log.place] = std::move(found);
-    }
-    // One earlier file anywhere makes the whole site wait: its index and
-    // search link every place.
-    stages_.try_emplace("", waits, std::move(earlier));
-    for (auto& [place, found] : places) stages_.try_emplace(place, waits, std::move(found));
-  }
-  SiteStages(const SiteStages&) = delete;
-  SiteStages& operator=(const SiteStages&) = delete;
-  ~SiteStages() {
-    for (auto& [place, stage] : stages_) {
-      if (!stage.Holds()) continue;
-      if (place.empty()) {
-        stage.Discard(top_);
-        continue;
-      }
-      try {
-        const OutputFolder folder(top_, place);
-        stage.Discard(folder);
-      } catch (const IoFailureError&) {
-        // Gone or taken by something else: nothing of ours to take away.
-      }
-      if (newPlaces_.contains(place)) top_.RemoveEmptyFolder(place);
-    }
-  }
-
-  SiteStage& Top() { return stages_.at(""); }
-  // Looked up by the workers at once: the map does not change while they run.
-  SiteStage& Of(const std::string& place) { return stages_.at(place); }
-
-  // Puts the files of the places of `logs`, then the top's, in place.
-  void PutInPlace(std::span<const SiteLog> logs) {
-    for (const SiteLog& log : logs) {
-      const std::string place = log.place.substr(0, log.place.size() - 1);  // without its "/"
-      const OutputFolder folder(top_, place);
-      Of(place).PutInPlace(folder);
-    }
-    Top().PutInPlace(top_);
-  }
-
- private:
-  const OutputFolder& top_;
-  std::map<std::string, SiteStage> stages_;
-  std::set<std::string> newPlaces_;  // not there before the run
-};
 
 }  // namespace
 
@@ -104,8 +40,8 @@ namespace {
 class ArchiveRun {
  public:
   ArchiveRun(const ArchiveRequest& request, const std::vector<PlannedLog>& logs,
-             const HeldOutput& output, ArchiveSummary& summary, SiteStages* stages)
-      : request_(request), logs_(logs), output_(output), summary_(summary), stages_(stages) {
+             const HeldOutput& output, ArchiveSummary& summary, OutputRun& run)
+      : request_(request), logs_(logs), output_(output), summary_(summary), run_(run) {
     progress_.logs = logs.size();
     for (const PlannedLog& log : logs) progress_.bytes += log.size;
   }
@@ -142,16 +78,16 @@ class ArchiveRun {
       if (next >= groups_->size()) return;
       const IdGroup& group = (*groups_)[next];
       std::optional<SharedMessageNames> shared;
-      std::optional<EarlierLogPages> pages;
       if (group.sharesId) shared.emplace();
-      if (group.sharesId && request_.output.format == MailFormat::Html) pages.emplace();
       for (std::size_t index : group.logs) {
         if (stopped_.load()) break;
         std::optional<SharedMessageNames::NamesOfOneLog> naming;
         if (shared) naming.emplace(*shared);
-        Convert(index, group.logId, naming ? &*naming : nullptr, pages ? &*pages : nullptr);
+        Convert(index, group.logId, naming ? &*naming : nullptr,
+                group.sharesId ? std::optional<std::size_t>(next) : std::nullopt);
       }
       if (shared) {
+        run_.GroupEnded(next);
         const std::scoped_lock lock(mutex_);
         summary_.ownIds += shared->OwnIds();
         summary_.repeated += shared->Repeated();
@@ -160,16 +96,17 @@ class ArchiveRun {
   }
 
   void Convert(std::size_t index, const std::string& logId, MessageNaming* naming,
-               EarlierLogPages* pages) {
+               std::optional<std::size_t> group) {
     const PlannedLog& log = logs_[index];
     ConversionRequest one{.logPath = log.Path(),
                           .output = request_.output,
                           .logId = logId,
                           .inputEncoding = request_.inputEncoding,
                           .naming = naming,
-                          .heldOutput = &output_,
-                          .earlierPages = pages,
-                          .siteStage = stages_ != nullptr ? &stages_->Of(log.place) : nullptr};
+                          .run = &run_,
+                          .place = log.place,
+                          .index = index,
+                          .group = group};
     if (one.output.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
     std::uint64_t read = 0;
     one.progress = [this, &read](std::uint64_t now, std::uint64_t) {
@@ -222,16 +159,16 @@ class ArchiveRun {
     const bool skipped =
         std::holds_alternative<NotALog>(done.result) && logs_[first->first].inFolder;
     if (!skipped && request_.logDone) request_.logDone(done);
+    run_.LogEnded(first->first, std::holds_alternative<MessagesWritten>(done.result) ||
+                                    std::holds_alternative<Cancelled>(done.result));
     if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
-      AddToSite(first->first, written->html);
       ++summary_.logs;
       ++summary_.converted;
       summary_.messages += written->count;
     } else if (skipped) {
       summary_.skipped.push_back({done.log, false});  // something else kept beside the logs
     } else if (const auto* cancelled = std::get_if<Cancelled>(&done.result)) {
-      // A log stopped part way keeps the pages of its whole messages.
-      AddToSite(first->first, cancelled->html);
+      // A log stopped part way keeps its whole messages.
       summary_.messages += cancelled->count;
       summary_.cancelled = true;
     } else {
@@ -241,14 +178,6 @@ class ArchiveRun {
     }
     told_ = first->first + 1;
     untold_.erase(first);
-  }
-
-  // Html: the log `index` in the site's index and search, when it has pages
-  // (named by its forum, or by its place, so that two logs of one name are
-  // told apart).
-  void AddToSite(std::size_t index, const HtmlLogSummary& pages) {
-    if (pages.messages == 0) return;
-    siteLogs_.push_back({logs_[index].place + "/", pages});
   }
 
   // Once one log is stopped, every other stops too.
@@ -267,20 +196,63 @@ class ArchiveRun {
   std::mutex mutex_;
   ArchiveProgress progress_;
   ArchiveSummary& summary_;
-  SiteStages* const stages_;
+  OutputRun& run_;
   std::map<std::size_t, LogOutcome> untold_;  // ended, waiting for those before
   std::size_t told_ = 0;
   std::exception_ptr failure_;
-  std::vector<SiteLog> siteLogs_;  // html: the logs written, in order
 
  public:
-  const std::vector<SiteLog>& SiteLogs() const { return siteLogs_; }
   // Whether the run is still wanted, asked once the logs are done.
   bool StillWanted() {
     const std::scoped_lock lock(mutex_);
     return TellProgress();
   }
 };
+
+// The run of the output form over the logs of `plan`. A file of the user's
+// in the way refuses the run before any log is read; the logs are then
+// counted as a run counts them.
+std::unique_ptr<OutputRun> StartFormRun(const ArchiveRequest& request, const ArchivePlan& plan,
+                                        const HeldOutput& held, ArchiveSummary& summary) {
+  std::vector<std::string> places;
+  for (const PlannedLog& log : plan.logs) places.push_back(log.place);
+  try {
+    return OutputRunOf(request.output, held, places);
+  } catch (const IoFailureError& failure) {
+    if (failure.Failure().action != FileAction::NotOurFile) throw;
+    summary.usersFileInTheWay = true;
+    for (const PlannedLog& log : plan.logs) {
+      if (!log.inFolder || HoldsAMessage(log.Path(), request.inputEncoding)) {
+        ++summary.logs;
+      } else {
+        summary.skipped.push_back({log.Path(), false});
+      }
+    }
+    throw;
+  }
+}
+
+// Tells what became of an earlier output however the run ends.
+struct EarlierTold {
+  const OutputRun& run;
+  EarlierOutput& earlier;
+  ~EarlierTold() { earlier = run.Earlier(); }
+};
+
+// Converts the logs of `plan` into the output folder `held`, and ends the
+// form's run.
+void ConvertIntoHeld(const ArchiveRequest& request, const ArchivePlan& plan, const HeldOutput& held,
+                     ArchiveSummary& summary, EarlierOutput& earlier) {
+  const std::unique_ptr<OutputRun> form = StartFormRun(request, plan, held, summary);
+  const EarlierTold told{*form, earlier};
+  ArchiveRun run(request, plan.logs, held, summary, *form);
+  run.Run(plan.groups, request.workers);
+  const RunEnd end = form->End(summary.cancelled, [&run] { return run.StillWanted(); });
+  summary.cancelled = summary.cancelled || end.stopped;
+  summary.stopTooLate = end.stopTooLate;
+  // Once the run says the messages are written, they are on the disk.
+  if (summary.messages > 0) held.Folder().SyncToDisk();
+}
 
 }  // namespace
 
@@ -309,67 +281,21 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
   }
   summary.skipped = std::move(plan.skipped);
 
-  // Html over an earlier site: whether the new site is being put in place,
-  // and whether it is.
-  bool waits = false, placing = false, placed = false;
+  EarlierOutput earlier = EarlierOutput::None;
   try {
     CreateFolderIfMissing(output.folder);
     // One run at a time in the output folder; its logs share it.
     const HeldOutput held(output.folder, output.format);
-    // A page of the user's in the way refuses the run before it writes.
-    std::optional<SiteStages> stages;
-    if (output.format == MailFormat::Html) {
-      try {
-        stages.emplace(held.Folder(), plan.logs);
-      } catch (const IoFailureError& failure) {
-        if (failure.Failure().action != FileAction::NotOurFile) throw;
-        // No log is read; those that are none are said as a run says them.
-        summary.usersFileInTheWay = true;
-        for (const PlannedLog& log : plan.logs) {
-          if (!log.inFolder || HoldsAMessage(log.Path(), request.inputEncoding)) {
-            ++summary.logs;
-          } else {
-            summary.skipped.push_back({log.Path(), false});
-          }
-        }
-        throw;
-      }
-    }
-    waits = stages && stages->Top().Waits();
-    ArchiveRun run(request, plan.logs, held, summary, stages ? &*stages : nullptr);
-    run.Run(plan.groups, request.workers);
-    // The site's index and search page link the logs that have pages; over
-    // an earlier site, only a run that was not stopped replaces it.
-    if (output.format == MailFormat::Html && !run.SiteLogs().empty() &&
-        !(waits && summary.cancelled)) {
-      std::filesystem::path name = output.folder.filename();
-      if (name.empty()) name = output.folder.parent_path().filename();
-      WriteSiteFiles(held.Folder(), run.SiteLogs(), &stages->Top());
-      WriteSiteIndex(held.Folder(), run.SiteLogs(), PathText(name), &stages->Top());
-      if (waits) {
-        // A stop until the first page is renamed still leaves the earlier
-        // site; once renaming, the site is made whole and the stop only said.
-        if (!run.StillWanted()) {
-          summary.cancelled = true;
-        } else {
-          placing = true;
-          stages->PutInPlace(run.SiteLogs());
-          placed = true;
-          summary.stopTooLate = !run.StillWanted();
-        }
-      }
-    }
-    // Once the run says the messages are written, they are on the disk.
-    if (summary.messages > 0) held.Folder().SyncToDisk();
+    ConvertIntoHeld(request, plan, held, summary, earlier);
   } catch (const IoFailureError& failure) {
     if (summary.logs == 0 && !summary.usersFileInTheWay) summary.logs = plan.logs.size();
     IoFailure failed = failure.Failure();
-    failed.earlierKept = waits && !placing;
+    failed.earlierKept = earlier == EarlierOutput::Kept;
     fail({output.folder, std::move(failed)});
   }
-  if (waits && !placed) {
+  if (earlier == EarlierOutput::Kept || earlier == EarlierOutput::Broken) {
     // Nothing of the run is on the disk but what waited, and went again.
-    summary.earlierKept = !placing;
+    summary.earlierKept = earlier == EarlierOutput::Kept;
     summary.messages = 0;
   }
   if (summary.cancelled) {

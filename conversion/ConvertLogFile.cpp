@@ -3,15 +3,16 @@
 #include <functional>
 #include <memory>
 
+#include "conversion/OutputForms.h"
 #include "file/FileFailure.h"
 #include "file/PathText.h"
 #include "log/LogInput.h"
 #include "log/LogReader.h"
-#include "mail/MailOutput.h"
 #include "messages/LogSplitter.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageOutput.h"
 #include "messages/NamingSink.h"
+#include "messages/OutputRun.h"
 
 namespace pelavoro {
 namespace {
@@ -76,38 +77,18 @@ class CountedSink : public MessageSink {
   const std::function<void()>& begun_;
 };
 
-// The writer of the output form the run was asked for. Mail in each of its
-// stores is one writer; another form of output is another MessageOutput,
-// made here.
-std::unique_ptr<MessageOutput> OutputOfChosenForm(const ConversionRequest& request,
-                                                  const FileByteSource& log,
-                                                  const WatchedSource& watched) {
-  if (request.output.format == MailFormat::Html) {
-    return std::make_unique<HtmlOutput>(
-        request.output,
-        HtmlLog{.title = PathText(request.logPath.stem()),
-                .file = log.Identity(),
-                .goOn = [&watched] { return watched.StillWanted(); },
-                .earlier = request.earlierPages,
-                .stage = request.siteStage},
-        request.heldOutput);
-  }
-  MailedLog mailed{.id = LogIdOf(request.logPath, request.logId),
-                   .mboxStem = request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
-                   .file = log.Identity()};
-  return std::make_unique<MailOutput>(request.output, mailed, request.heldOutput);
-}
-
-// What the site's index says of a log written as pages.
-HtmlLogSummary HtmlSummaryOf(const MessageOutput& output) {
-  const auto* html = dynamic_cast<const HtmlOutput*>(&output);
-  return html != nullptr ? html->Summary() : HtmlLogSummary{};
-}
-
-// Whether the pages replace an earlier site, which a stop leaves as it was.
-bool EarlierKept(const MessageOutput& output) {
-  const auto* html = dynamic_cast<const HtmlOutput*>(&output);
-  return html != nullptr && html->EarlierKept();
+// The log as the run of its output form is given it.
+LogToWrite LogToWriteOf(const ConversionRequest& request, const FileByteSource& log,
+                        const WatchedSource& watched) {
+  return {.path = request.logPath,
+          .file = log.Identity(),
+          .folder = request.output.folder,
+          .id = LogIdOf(request.logPath, request.logId),
+          .mboxStem = request.mboxStem.empty() ? request.logPath.stem() : request.mboxStem,
+          .place = request.place,
+          .index = request.index,
+          .group = request.group,
+          .stillWanted = [&watched] { return watched.StillWanted(); }};
 }
 
 // The conversion into the output folder, which is there.
@@ -117,7 +98,12 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
     WatchedSource watched(file, request);
     TranscodingSource source(watched, request.inputEncoding);
     LogReader reader(source);
-    const std::unique_ptr<MessageOutput> output = OutputOfChosenForm(request, file, watched);
+    // A log alone: its form's run, chosen here, is its own.
+    const std::unique_ptr<OutputRun> own =
+        request.run != nullptr ? nullptr : OutputRunOf(request.output);
+    OutputRun& run = request.run != nullptr ? *request.run : *own;
+    const std::unique_ptr<MessageOutput> output =
+        run.OutputFor(LogToWriteOf(request, file, watched));
     MessageNames ownNames;
     NamingSink named(*output, request.naming != nullptr ? *request.naming : ownNames);
     // Only a caller that asks is told of each message: the others' runs
@@ -131,25 +117,20 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       if (outcome.badDate) {
         outcome.badDate->inputForm = form;
         outcome.badDate->written = outcome.count;
-        outcome.badDate->earlierKept = EarlierKept(*output);
+        outcome.badDate->earlierKept = output->EarlierKept();
         return *outcome.badDate;
       }
       // Header lines that were never followed by a date line make no message.
       if (outcome.count == 0) return NotALog{};
-      // A stop while the pages were put together: the messages of the pages.
-      if (const auto* html = dynamic_cast<const HtmlOutput*>(output.get());
-          html != nullptr && html->StoppedInPages()) {
-        return Cancelled{html->Summary().messages, html->Summary(), html->EarlierKept()};
+      // A stop while the messages were put together (pages): those written.
+      if (const std::optional<std::size_t> written = output->StoppedAt()) {
+        return Cancelled{*written, output->EarlierKept()};
       }
       bool stopTooLate = false;
-      if (auto* html = dynamic_cast<HtmlOutput*>(output.get());
-          html != nullptr && html->Replaces()) {
-        // A stop until the first page is renamed still leaves the earlier site.
-        if (!watched.StillWanted())
-          return Cancelled{html->Summary().messages, html->Summary(), true};
-        html->PutInPlace();
-        // Once renaming, the site is made whole; a stop meanwhile is only said.
-        stopTooLate = !watched.StillWanted();
+      if (own) {
+        const RunEnd end = own->End(false, [&watched] { return watched.StillWanted(); });
+        if (end.stopped) return Cancelled{outcome.count, true};
+        stopTooLate = end.stopTooLate;
       }
       return MessagesWritten{.count = outcome.count,
                              .folder = request.output.folder,
@@ -157,19 +138,16 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
                              .encoding = request.output.encoding,
                              .written = output->WrittenTo(),
                              .inputForm = form,
-                             .html = HtmlSummaryOf(*output),
                              .stopTooLate = stopTooLate};
     } catch (const RunCancelled&) {
-      // The stop puts the whole messages' pages in place, then they are summed up.
+      // The stop puts the whole messages in place, then they are summed up.
       const std::size_t whole = splitter.Stop();
-      return Cancelled{whole, HtmlSummaryOf(*output), EarlierKept(*output)};
+      return Cancelled{whole, output->EarlierKept()};
     } catch (const IoFailureError& failure) {
-      // Pages with no index to link them are taken away again, and said.
+      // Files with nothing to link them are taken away again, and said.
       IoFailure failed = failure.Failure();
-      if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) {
-        failed.removed = html->RemoveWhatThisRunMade();
-        failed.earlierKept = html->EarlierKept();
-      }
+      failed.removed = output->RemoveWhatItMade();
+      failed.earlierKept = output->EarlierKept();
       return failed;
     }
   } catch (const IoFailureError& failure) {

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "file/FileFailure.h"
-#include "html/HtmlOutput.h"
-#include "mail/HeldOutput.h"
 #include "messages/Message.h"
 #include "messages/MessageNames.h"
+#include "messages/OutputRun.h"
 #include "options/ConversionOptions.h"
 
 namespace pelavoro {
@@ -40,15 +40,15 @@ struct ConversionRequest {
   MessageNaming* naming = nullptr;
   // Names the mbox file; empty: the log's file name.
   std::filesystem::path mboxStem{};
-  // The output folder of a run over many logs, which holds its lock and
-  // puts it on the disk at its end; null: this run does both itself.
-  const HeldOutput* heldOutput = nullptr;
-  // Html: the pages of the earlier logs of the log id in a run over many
-  // logs, which a reply may answer into; null: none.
-  EarlierLogPages* earlierPages = nullptr;
-  // Html in a run over many logs: where the log's pages go, which that run
-  // puts in place at its end; null: the log's own run does.
-  SiteStage* siteStage = nullptr;
+  // The run of the output form of a run over many logs, which writes every
+  // log's messages, holds the output folder and ends the run; null: this
+  // run chooses its form's run itself, for its log alone.
+  OutputRun* run = nullptr;
+  // In a run over many logs: the log's place in the output folder, its
+  // number among the logs and the group of logs of its log id (LogToWrite).
+  std::string place{};
+  std::size_t index = 0;
+  std::optional<std::size_t> group{};
 };
 
 // The run wrote messages (at least one).
@@ -61,10 +61,8 @@ struct MessagesWritten {
   std::filesystem::path written{};
   // The form the log was found in.
   InputForm inputForm{};
-  // Html: what the site's index and search page say of the log.
-  HtmlLogSummary html{};
-  // Html over an earlier site: a stop came after the new pages began to go
-  // in place, and was not acted on, so that the site stays whole.
+  // Over an earlier output (a site of pages): a stop came after the new
+  // one began to go in place, and was not acted on, so that it stays whole.
   bool stopTooLate = false;
 };
 
@@ -75,10 +73,8 @@ struct NotALog {};
 // removed, the `count` before it are whole.
 struct Cancelled {
   std::size_t count = 0;
-  // Html: what the site's index says of the pages of those messages.
-  HtmlLogSummary html{};
-  // Html over an earlier site: no page was put in place, the earlier
-  // site's are as they were (`count` and `html` say nothing of the disk).
+  // Over an earlier output (a site of pages): nothing was put in place, the
+  // earlier one is as it was (`count` says nothing of the disk).
   bool earlierKept = false;
 };
 

@@ -13,9 +13,10 @@
 
 #include "conversion/ConvertArchive.h"
 #include "conversion/ConvertLogFile.h"
-#include "html/HtmlOutput.h"
 #include "html/HtmlText.h"
-#include "html/Site.h"
+#include "html/ShownDates.h"
+#include "html/SiteNames.h"
+#include "mail/OutputFolder.h"
 #include "html/Threads.h"
 #include "report/ArchiveReport.h"
 #include "report/RunReport.h"
@@ -283,8 +284,11 @@ TEST(HtmlRun, AStopKeepsWholePagesOfTheWholeMessagesAndNoTemporaryFile) {
     }
   }
   EXPECT_EQ(articles, cancelled->count);
-  EXPECT_EQ(cancelled->html.messages, cancelled->count);
-  EXPECT_TRUE(std::filesystem::exists(dir / "site" / "index.html"));
+  // The index sums up the pages written.
+  EXPECT_NE(
+      ReadBytes(dir / "site" / "index.html")
+          .find("<p class=\"summary\">" + std::to_string(cancelled->count) + " 件のメッセージ"),
+      std::string::npos);
   EXPECT_EQ(HiddenFiles(dir / "site"), std::vector<std::string>{});
 }
 
@@ -600,7 +604,8 @@ TEST(HtmlRun, ARerunReplacesThePages) {
   WriteFile(dir / "forum.log", LogOf(4, "second"));
   const ConversionResult result = ConvertLogFile(HtmlRun(dir));
   ASSERT_TRUE(std::holds_alternative<MessagesWritten>(result));
-  EXPECT_EQ(std::get<MessagesWritten>(result).html.messages, 4u);
+  EXPECT_EQ(std::get<MessagesWritten>(result).count, 4u);
+  EXPECT_NE(ReadBytes(dir / "site" / "index.html").find("4 件のメッセージ"), std::string::npos);
   const std::string page = ReadBytes(dir / "site" / "00001.html");
   EXPECT_NE(page.find("second 1"), std::string::npos);
   EXPECT_EQ(page.find("first"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "html/Page.h"
+#include "html/SiteStage.h"
 
 #include <algorithm>
 #include <system_error>
@@ -8,14 +8,10 @@
 #include "file/FileFailure.h"
 #include "file/FileHandle.h"
 #include "file/PathText.h"
+#include "html/SiteNames.h"
 
 namespace pelavoro {
 namespace {
-
-bool IsDigits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The first bytes of the file `path`, at most `size` of them (fewer when it
 // is shorter), and what it is; nullopt when it cannot be read.
@@ -39,11 +35,6 @@ std::optional<Head> HeadOf(const std::filesystem::path& path, std::size_t size) 
   return head;
 }
 
-// How a site's file of the name `name` begins.
-std::string_view StartOf(std::string_view name) {
-  return name.ends_with(".html") ? kPageStart : kScriptMark;
-}
-
 // Whether the file `path` begins as one of a site's files does.
 bool BeginsAsOurs(const std::filesystem::path& path, std::string_view start) {
   const std::optional<Head> head = HeadOf(path, start.size());
@@ -57,47 +48,7 @@ bool IsPlainFile(const std::filesystem::path& path) {
          std::filesystem::file_type::regular;
 }
 
-// The site file's name whose temporary `name` is (".01234.html.tmp"); empty
-// for any other name.
-std::string_view TemporaryOf(std::string_view name) {
-  constexpr std::string_view kEnd = ".tmp";
-  if (name.size() <= 1 + kEnd.size() || !name.starts_with('.') || !name.ends_with(kEnd)) return {};
-  const std::string_view site = name.substr(1, name.size() - 1 - kEnd.size());
-  return IsSiteFileName(site) ? site : std::string_view{};
-}
-
 }  // namespace
-
-bool IsSiteFileName(std::string_view name) {
-  for (const std::string_view own : {"index.html", "search.html", "search.js", "style.css"}) {
-    if (name == own) return true;
-  }
-  const auto endsWith = [&](std::string_view end) {
-    return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
-  };
-  // Only the names a run can give: a user's "0001.html" or "2024-1.html"
-  // is no page of a site, and never stops a run.
-  const auto isCount = [](std::string_view digits, std::size_t width) {
-    return IsDigits(digits) &&
-           (digits.size() == width || (digits.size() > width && digits.front() != '0'));
-  };
-  if (endsWith(".js")) {
-    return name.starts_with("search-") && isCount(name.substr(7, name.size() - 10), 4);
-  }
-  if (!endsWith(".html")) return false;
-  // Thread pages (a message's five-digit number, "-2"... for a repeated
-  // one) and month pages ("1997-03").
-  const std::string_view stem = name.substr(0, name.size() - 5);
-  const std::size_t dash = stem.find('-');
-  if (dash == std::string_view::npos) return stem.size() == 5 && IsDigits(stem);
-  const std::string_view before = stem.substr(0, dash), after = stem.substr(dash + 1);
-  if (!IsDigits(before)) return false;
-  if (before.size() == 5) return isCount(after, 1) && after != "0" && after != "1";
-  return before.size() == 4 && after.size() == 2 && IsDigits(after) && after >= "01" &&
-         after <= "12";
-}
-
-std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }
 
 std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
                                            const std::optional<FileIdentity>& log) {
@@ -139,44 +90,7 @@ std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
   return ours;
 }
 
-PageFile::PageFile(const OutputFolder& folder, std::string name, bool inPlace)
-    : folder_(folder), name_(std::move(name)), temporary_("." + name_ + ".tmp"), inPlace_(inPlace) {
-  if (!inPlace_) writer_.Open(folder_, temporary_);
-}
-
-void PageFile::Open() {
-  if (!writer_.OpenIfFree(folder_, name_)) {
-    inPlace_ = false;
-    writer_.Open(folder_, temporary_);
-  }
-  writer_.Write(held_);
-  held_ = std::string();
-}
-
-void PageFile::Commit() {
-  if (!writer_.IsOpen()) Open();
-  if (inPlace_) {
-    writer_.Close();
-    return;
-  }
-  const FileIdentity written = writer_.Identity();
-  writer_.Close();
-  try {
-    folder_.RenameOwn(temporary_, written, folder_, name_);
-  } catch (...) {
-    folder_.Remove(temporary_);  // a page that cannot go into place goes
-    throw;
-  }
-}
-
-FileIdentity PageFile::Keep() {
-  if (!writer_.IsOpen()) Open();
-  const FileIdentity written = writer_.Identity();
-  writer_.Close();
-  return written;
-}
-
-void SiteStage::Put(PageFile& file) {
+void SiteStage::Put(SiteFile& file) {
   if (!waits_) {
     file.Commit();
     return;
@@ -210,32 +124,22 @@ void SiteStage::Discard(const OutputFolder& folder) noexcept {
   waiting_.clear();
 }
 
-void AppendPageStart(std::string& out, const PageHead& head) {
-  out += kPageStart;
-  out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  out += head.title;
-  out += "</title>\n<link rel=\"stylesheet\" href=\"";
-  out += head.root;
-  out +=
-      "style.css\">\n</head>\n<body>\n<header class=\"site\">\n<nav aria-label=\"サイト\">"
-      "<a href=\"";
-  out += head.root;
-  out += "index.html\">トップ</a>";
-  // In a site that is one log the log's index is the top: one link to it.
-  if (!head.logIndex.empty() && head.logIndex != std::string(head.root) + "index.html") {
-    out += " <a href=\"";
-    out += head.logIndex;
-    out += "\">一覧</a>";
+void StagedFolder::Put(SiteFile& file) {
+  if (stage_.Waits()) {
+    stage_.Put(file);
+    return;
   }
-  out += " <a href=\"";
-  out += head.root;
-  out += "search.html\">検索</a></nav>\n</header>\n<main id=\"main\">\n";
+  // Not waiting: the folder, looked at under the lock before the run
+  // wrote, held no file of a site, so each name this run puts is new.
+  file.Commit();
+  made_.push_back(file.Name());
 }
 
-void AppendPageEnd(std::string& out, std::string_view afterMain) {
-  out += "</main>\n";
-  out += afterMain;
-  out += "</body>\n</html>\n";
+std::size_t StagedFolder::RemoveWhatThisRunMade() noexcept {
+  const std::size_t removed = made_.size();
+  for (const std::string& name : made_) folder_.Remove(name);
+  made_.clear();
+  return removed;
 }
 
 }  // namespace pelavoro

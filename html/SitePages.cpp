@@ -1,10 +1,12 @@
-#include "html/Site.h"
+#include "html/SitePages.h"
 
-#include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "html/HtmlText.h"
-#include "html/Page.h"
+#include "html/PageFrame.h"
+#include "html/ShownDates.h"
+#include "html/SiteNames.h"
 #include "text/ByteString.h"
 
 namespace pelavoro {
@@ -12,12 +14,11 @@ namespace {
 
 #include "SiteTexts.inc"
 
-void WriteWhole(const OutputFolder& folder, const std::string& name, std::string_view bytes,
-                SiteStage* stage) {
-  PageFile file(folder, name, !stage->Waits());
-  if (!name.ends_with(".html")) file.Write(kScriptMark);
-  file.Write(bytes);
-  stage->Put(file);
+void WriteWhole(SiteFolder& folder, const std::string& name, std::string_view bytes) {
+  const std::unique_ptr<SiteFile> file = folder.Create(name);
+  if (!name.ends_with(".html")) file->Write(kScriptMark);
+  file->Write(bytes);
+  folder.Put(*file);
 }
 
 std::string SearchScript() {
@@ -52,87 +53,12 @@ std::string LogsJson(std::span<const SiteLog> logs) {
   return json + "]";
 }
 
-std::string DayOf(const LogDate& date) { return ShownDate(date).substr(0, 10); }
-
-// "1997/03/04 05:06" with `between` for "/" and `before` for " " (asked
-// for every message: put together by hand); false for a date whose fields
-// do not fit their digits.
-bool AppendDate(std::string& out, const LogDate& date, char between, char before) {
-  const int fields[] = {date.month, date.day, date.hour, date.minute};
-  if (date.year < 0 || date.year > 9999) return false;
-  for (const int field : fields) {
-    if (field < 0 || field > 99) return false;
-  }
-  const auto two = [&](int value) {
-    out += static_cast<char>('0' + value / 10);
-    out += static_cast<char>('0' + value % 10);
-  };
-  two(date.year / 100);
-  two(date.year % 100);
-  out += between;
-  two(date.month);
-  out += between;
-  two(date.day);
-  out += before;
-  two(date.hour);
-  out += ':';
-  two(date.minute);
-  return true;
-}
-
 }  // namespace
 
-std::string SearchPieceName(std::size_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "search-%04zu.js", number);
-  return name;
-}
-
-std::string ShownDate(const LogDate& date) {
-  std::string text;
-  if (AppendDate(text, date, '/', ' ')) return text;
-  char slow[32];
-  std::snprintf(slow, sizeof slow, "%04d/%02d/%02d %02d:%02d", date.year, date.month, date.day,
-                date.hour, date.minute);
-  return slow;
-}
-
-std::string MachineDate(const LogDate& date) {
-  std::string text;
-  if (AppendDate(text, date, '-', 'T')) return text + "+09:00";
-  char slow[40];
-  std::snprintf(slow, sizeof slow, "%04d-%02d-%02dT%02d:%02d+09:00", date.year, date.month,
-                date.day, date.hour, date.minute);
-  return slow;
-}
-
-void AppendLinkPath(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
-        byte == '/') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-}
-
-void AppendFileBeside(std::string& out, const HtmlLogSummary& log) {
-  if (log.title == log.file) return;
-  out += " <span class=\"file\">";
-  AppendEscapedHtml(out, log.file);
-  out += "</span>";
-}
-
-void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs, SiteStage* stage) {
+void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs) {
   // The names are those of kSiteFiles.
-  WriteWhole(folder, "style.css", kStyleSheet, stage);
-  WriteWhole(folder, "search.js", SearchScript(), stage);
+  WriteWhole(folder, "style.css", kStyleSheet);
+  WriteWhole(folder, "search.js", SearchScript());
   std::string page;
   AppendPageStart(page, {.title = "検索", .root = ""});
   page +=
@@ -148,11 +74,11 @@ void WriteSiteFiles(const OutputFolder& folder, std::span<const SiteLog> logs, S
   after += LogsJson(logs);
   after += "</script>\n<script src=\"search.js\"></script>\n";
   AppendPageEnd(page, after);
-  WriteWhole(folder, "search.html", page, stage);
+  WriteWhole(folder, "search.html", page);
 }
 
-void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
-                    std::string_view folderName, SiteStage* stage) {
+void WriteSiteIndex(SiteFolder& folder, std::span<const SiteLog> logs,
+                    std::string_view folderName) {
   // Titled for what it is, its folder's name ("~EML") beside.
   std::string folderHtml;
   AppendEscapedHtml(folderHtml, ReadableName(folderName));
@@ -175,12 +101,12 @@ void WriteSiteIndex(const OutputFolder& folder, std::span<const SiteLog> logs,
     AppendFileBeside(page, log.summary);
     // The dates and the count stay whole on a phone: the name wraps instead.
     page += "</td><td class=\"n\">" + DecimalText(static_cast<std::int64_t>(log.summary.messages)) +
-            " 件</td><td><span class=\"day\">" + DayOf(log.summary.first) +
-            "〜</span><span class=\"day\">" + DayOf(log.summary.last) + "</span></td></tr>\n";
+            " 件</td><td><span class=\"day\">" + ShownDay(log.summary.first) +
+            "〜</span><span class=\"day\">" + ShownDay(log.summary.last) + "</span></td></tr>\n";
   }
   page += "</tbody>\n</table>\n";
   AppendPageEnd(page);
-  WriteWhole(folder, "index.html", page, stage);
+  WriteWhole(folder, "index.html", page);
 }
 
 }  // namespace pelavoro

@@ -1,0 +1,187 @@
+#include "html/LogCollector.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "html/HtmlText.h"
+#include "text/Cp932Decoder.h"
+
+namespace pelavoro {
+namespace {
+
+// The longest line before a log's first message taken for its name.
+constexpr std::size_t kLongestHeading = 120;
+
+std::string Utf8Of(std::string_view cp932) {
+  std::string text;
+  AppendCp932AsUtf8(text, cp932);
+  return text;
+}
+
+}  // namespace
+
+LogCollector::LogCollector(Spill& spill, std::string title, const EarlierLogPages* earlier)
+    : spill_(spill), earlier_(earlier) {
+  records_.title = std::move(title);
+}
+
+void LogCollector::LogHeading(std::string_view line) {
+  // "ＦＯＲＵＭ　ぺらぼろ会議室　#3 「雑談の部屋」 ログ": a line of the
+  // length of a title, without control characters, names the log.
+  if (line.size() > kLongestHeading || std::any_of(line.begin(), line.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+      })) {
+    return;
+  }
+  std::string heading = Utf8Of(line);
+  const auto blank = [&](bool atStart) {
+    if (heading.empty()) return std::size_t{0};
+    for (const std::string_view space : {" ", "\t", "\u3000"}) {
+      if (atStart ? heading.starts_with(space) : heading.ends_with(space)) return space.size();
+    }
+    return std::size_t{0};
+  };
+  while (const std::size_t size = blank(true)) heading.erase(0, size);
+  while (const std::size_t size = blank(false)) heading.resize(heading.size() - size);
+  if (!heading.empty()) records_.title = std::move(heading);
+}
+
+void LogCollector::Begin(const MessageHead& head) {
+  if (inMessage_) EndMessage();
+  // Each message stands once: one an earlier log of the id had whole is
+  // left out, its text passed over as text outside any message is.
+  if (head.values.inEarlierLog && earlier_ != nullptr) return;
+  const MessageValues& values = head.values;
+  std::vector<MessageRecord>& messages = records_.messages;
+  const auto index = static_cast<std::uint32_t>(messages.size());
+  const std::string& stem = values.messageStem.empty() ? values.header.number : values.messageStem;
+  MessageRecord record;
+  record.answers =
+      values.replyNumber.empty() ? kNoMessage : records_.names.Find(values.replyNumber);
+  record.root = record.answers == kNoMessage ? index : messages[record.answers].root;
+  record.date = PackDate(head.date);
+  record.spillAt = spill_.Written();
+  record.textAt = static_cast<std::uint32_t>(records_.texts.size());
+  record.stemLength = static_cast<std::uint8_t>(stem.size());
+  records_.texts += stem;
+  records_.names.Add(stem, index);
+
+  std::string subjectHtml, nameHtml;
+  AppendCp932AsHtml(subjectHtml, values.header.subject, scratch_);
+  if (subjectHtml.empty()) subjectHtml = "（件名なし）";
+  AppendCp932AsHtml(nameHtml, values.header.name, scratch_);
+  if (record.root == index) {
+    record.subjectLength = static_cast<std::uint32_t>(subjectHtml.size());
+    record.nameLength = static_cast<std::uint32_t>(nameHtml.size());
+    records_.texts += subjectHtml;
+    records_.texts += nameHtml;
+  }
+  messages.push_back(record);
+
+  std::string& out = buffer_;
+  out.clear();
+  out += "<h2 id=\"h";
+  out += stem;
+  out += "\"><span class=\"no\">";
+  out += stem;
+  out += "</span> ";
+  out += subjectHtml;
+  out += "</h2>\n<dl class=\"meta\"><div><dt>名前</dt><dd>";
+  out += nameHtml;
+  out += "</dd></div><div><dt>ID</dt><dd>";
+  AppendCp932AsHtml(out, values.header.memberId, scratch_);
+  out += "</dd></div><div><dt>日時</dt><dd>";
+  AppendTime(out, record.date);
+  out += "</dd></div>";
+  if (!values.replyNumber.empty()) {
+    const std::string* page = record.answers != kNoMessage || earlier_ == nullptr
+                                  ? nullptr
+                                  : earlier_->Find(values.replyNumber);
+    if (record.answers != kNoMessage || page != nullptr) {
+      out += "<div><dt>返信先</dt><dd><a href=\"";
+      if (page != nullptr) out += *page;
+      out += "#m";
+      out += values.replyNumber;
+      out += "\">";
+      out += values.replyNumber;
+      out += "</a></dd></div>";
+    } else {
+      // Whether the number is in the log at all is known only at its end:
+      // the words go in when the pages are put together.
+      records_.unanswered.push_back(
+          {index, static_cast<std::uint32_t>(out.size()), values.replyNumber});
+    }
+  }
+  out += "</dl>\n<div class=\"text\">";
+  spill_.Write(out);
+  messages.back().headLength = static_cast<std::uint32_t>(out.size());
+
+  // The search entry up to its text: stem, page, subject, name, date, and
+  // the start of the folded text. The text itself waits in the spill as the
+  // log has it, and is made html and folded once, as its page is written.
+  out.clear();
+  out += "[\"";
+  AppendJsString(out, stem);
+  out += "\",\"";
+  if (record.root != index) AppendJsString(out, records_.Stem(record.root));
+  out += "\",\"";
+  const std::string subject = Utf8Of(values.header.subject);
+  const std::string name = Utf8Of(values.header.name);
+  const std::string memberId = Utf8Of(values.header.memberId);
+  AppendJsString(out, subject);
+  out += "\",\"";
+  AppendJsString(out, name);
+  out += "\",\"";
+  out += ShownDate(head.date);
+  out += "\",\"";
+  const std::size_t fieldsAt = out.size();
+  for (const std::string* field : {&subject, &name, &memberId}) {
+    AppendSearchFoldedJs(out, *field);
+    out += "\\n";
+  }
+  spill_.Write(out);
+  messages.back().searchHeadLength = static_cast<std::uint32_t>(out.size());
+  messages.back().foldedLength = static_cast<std::uint32_t>(out.size() - fieldsAt);
+
+  inMessage_ = true;
+  textStarted_ = false;
+  breaksPending_ = 0;
+}
+
+void LogCollector::AddLinePart(std::string_view part, bool first, bool last) {
+  if (first) {
+    // Empty lines before the text and after it are left out; those between
+    // lines of text are kept.
+    if (part.empty() && last) {
+      if (textStarted_) ++breaksPending_;
+      return;
+    }
+    if (textStarted_) {
+      static constexpr std::string_view kBreaks = "\n\n\n\n\n\n\n\n";
+      for (std::size_t left = breaksPending_; left > 0;) {
+        const std::size_t some = std::min(left, kBreaks.size());
+        spill_.Write(kBreaks.substr(0, some));
+        left -= some;
+      }
+    }
+    textStarted_ = true;
+    breaksPending_ = 0;
+  }
+  spill_.Write(part);
+  if (last) breaksPending_ = 1;
+}
+
+void LogCollector::EndMessage() {
+  MessageRecord& record = records_.messages.back();
+  record.textLength =
+      spill_.Written() - record.spillAt - record.headLength - record.searchHeadLength;
+  inMessage_ = false;
+}
+
+void LogCollector::DropMessage() {
+  if (!inMessage_) return;
+  records_.messages.pop_back();
+  inMessage_ = false;
+}
+
+}  // namespace pelavoro

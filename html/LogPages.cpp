@@ -1,0 +1,100 @@
+#include "html/LogPages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "html/HtmlText.h"
+#include "html/LogIndex.h"
+#include "html/MessageText.h"
+#include "html/SearchPieces.h"
+#include "html/SiteNames.h"
+#include "html/ThreadBytes.h"
+#include "html/ThreadPage.h"
+
+namespace pelavoro {
+namespace {
+
+// A log with more threads lists each month's threads on a page of its own,
+// so that its index stays small enough for a phone.
+constexpr std::size_t kThreadsOnIndex = 1500;
+
+// Threads by their first message's date, in log order within one date.
+std::vector<std::uint32_t> ShownOrder(const LogRecords& records, const ThreadOrder& threads) {
+  std::vector<std::uint32_t> shown(threads.roots.size());
+  for (std::uint32_t t = 0; t < shown.size(); ++t) shown[t] = t;
+  std::stable_sort(shown.begin(), shown.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return records.messages[threads.roots[a]].date < records.messages[threads.roots[b]].date;
+  });
+  return shown;
+}
+
+// What the index says is of the threads written.
+HtmlLogSummary SummaryOf(const LogView& log, std::string_view file, std::size_t searchPieces) {
+  HtmlLogSummary summary;
+  summary.title = log.records.title;
+  summary.file = std::string(file);
+  summary.threads = log.shown.size();
+  summary.searchPieces = searchPieces;
+  PackedDate first = UINT32_MAX, last = 0;
+  for (const std::uint32_t t : log.shown) {
+    summary.messages += log.Count(t);
+    for (std::uint32_t i = log.threads.start[t]; i < log.threads.start[t + 1]; ++i) {
+      first = std::min(first, log.records.messages[log.threads.order[i]].date);
+      last = std::max(last, log.records.messages[log.threads.order[i]].date);
+    }
+  }
+  summary.first = UnpackDate(first);
+  summary.last = UnpackDate(last);
+  return summary;
+}
+
+// Where this log's messages stand, for the later logs of its log id.
+void AddToEarlier(const LogView& log, EarlierLogPages& earlier, std::string_view link) {
+  for (const std::uint32_t t : log.shown) {
+    const std::uint32_t page =
+        earlier.AddPage(std::string(link) + ThreadPageName(log.records.Stem(log.threads.roots[t])));
+    for (std::uint32_t i = log.threads.start[t]; i < log.threads.start[t + 1]; ++i) {
+      earlier.Add(log.records.Stem(log.threads.order[i]), page);
+    }
+  }
+}
+
+}  // namespace
+
+LogPagesWritten WriteLogPages(const LogRecords& records, const Spill& spill,
+                              const LogPagesPlace& place, const std::function<bool()>& goOn) {
+  LogPagesWritten written;
+  if (records.messages.empty()) return written;
+  std::string titleHtml;
+  AppendEscapedHtml(titleHtml, records.title);
+  std::vector<std::uint32_t> answers(records.messages.size());
+  for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = records.messages[i].answers;
+  const ThreadOrder threads = OrderThreads(answers);
+  std::vector<std::uint32_t> shown = ShownOrder(records, threads);
+  LogView log{.records = records,
+              .threads = threads,
+              .shown = shown,
+              .titleHtml = titleHtml,
+              .root = place.root,
+              .monthPages = shown.size() > kThreadsOnIndex};
+
+  ThreadBytes bytes(spill);
+  MessageText text;
+  SearchPieces search(place.folder);
+  std::size_t pages = 0;
+  while (pages < shown.size()) {
+    if (!WriteThreadPage(log, pages++, {bytes, text, search, place.folder}, goOn)) break;
+  }
+  search.Close();
+  written.stopped = pages < shown.size();
+  // Nothing of this run goes in place: the earlier site stays.
+  if (written.stopped && place.replacing) return written;
+  log.shown = std::span(shown).first(pages);
+  written.summary = SummaryOf(log, place.file, search.Count());
+  WriteLogIndex(log, *written.summary, place.folder);
+  if (place.earlier != nullptr) AddToEarlier(log, *place.earlier, place.link);
+  return written;
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,48 @@
+// All the pages of one log, once it is read: its threads ordered, a page
+// per thread with the search data beside, then its index. The steps, in
+// order; each is a writer of its own.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "html/LogRecords.h"
+#include "html/LogView.h"
+#include "html/PageFile.h"
+#include "html/Spill.h"
+
+namespace pelavoro {
+
+// Where a log's pages go.
+struct LogPagesPlace {
+  SiteFolder& folder;
+  // From a page to the site's top: "" or "../".
+  std::string_view root;
+  // The log's file's name, or its place in a site of several logs (UTF-8).
+  std::string_view file;
+  // A re-run over an earlier site: a stop leaves it as it was, so that the
+  // pages written until the stop are not to be put in place.
+  bool replacing = false;
+  // The pages of the earlier logs of its log id in the run, to which its
+  // own are added, linked as `link` + "00001.html"; null: none.
+  EarlierLogPages* earlier = nullptr;
+  std::string_view link = {};
+};
+
+struct LogPagesWritten {
+  // Asked between pages; a stop ended the writing before the last one.
+  bool stopped = false;
+  // What the pages written hold; none when nothing of them is to go in
+  // place (a stop over an earlier site), or the log has no message.
+  std::optional<HtmlLogSummary> summary;
+};
+
+// Writes the pages of `records`, whose bytes are in `spill` (read only),
+// into `place`. `goOn` is asked before each page but the first; false
+// stops there.
+LogPagesWritten WriteLogPages(const LogRecords& records, const Spill& spill,
+                              const LogPagesPlace& place, const std::function<bool()>& goOn);
+
+}  // namespace pelavoro

@@ -1,0 +1,84 @@
+#include "html/SiteNames.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pelavoro {
+namespace {
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string_view StartOf(std::string_view name) {
+  return name.ends_with(".html") ? kPageStart : kScriptMark;
+}
+
+std::string ThreadPageName(std::string_view stem) { return std::string(stem) + ".html"; }
+
+std::string MonthPageName(std::string_view month) { return std::string(month) + ".html"; }
+
+std::string SearchPieceName(std::size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "search-%04zu.js", number);
+  return name;
+}
+
+bool IsSiteFileName(std::string_view name) {
+  for (const std::string_view own : kSiteFiles) {
+    if (name == own) return true;
+  }
+  const auto endsWith = [&](std::string_view end) {
+    return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+  };
+  // Only the names a run can give: a user's "0001.html" or "2024-1.html"
+  // is no page of a site, and never stops a run.
+  const auto isCount = [](std::string_view digits, std::size_t width) {
+    return IsDigits(digits) &&
+           (digits.size() == width || (digits.size() > width && digits.front() != '0'));
+  };
+  if (endsWith(".js")) {
+    return name.starts_with("search-") && isCount(name.substr(7, name.size() - 10), 4);
+  }
+  if (!endsWith(".html")) return false;
+  // Thread pages (a message's five-digit number, "-2"... for a repeated
+  // one) and month pages ("1997-03").
+  const std::string_view stem = name.substr(0, name.size() - 5);
+  const std::size_t dash = stem.find('-');
+  if (dash == std::string_view::npos) return stem.size() == 5 && IsDigits(stem);
+  const std::string_view before = stem.substr(0, dash), after = stem.substr(dash + 1);
+  if (!IsDigits(before)) return false;
+  if (before.size() == 5) return isCount(after, 1) && after != "0" && after != "1";
+  return before.size() == 4 && after.size() == 2 && IsDigits(after) && after >= "01" &&
+         after <= "12";
+}
+
+std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }
+
+std::string_view TemporaryOf(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() <= 1 + kEnd.size() || !name.starts_with('.') || !name.ends_with(kEnd)) return {};
+  const std::string_view site = name.substr(1, name.size() - 1 - kEnd.size());
+  return IsSiteFileName(site) ? site : std::string_view{};
+}
+
+void AppendLinkPath(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+        byte == '/') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+}
+
+}  // namespace pelavoro

@@ -1,0 +1,54 @@
+// The names a site's files are given, and how each of them begins: the one
+// place that decides which files of a folder are a site's (a later run may
+// replace them) and which are the user's (never written over).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelavoro {
+
+// The files of a site beside its logs' places, which no place may be named.
+inline constexpr std::string_view kSiteFiles[] = {"index.html", "search.html", "search.js",
+                                                  "style.css"};
+
+// How every file of a site begins, so that a later run tells the files it
+// may replace from the user's own: a page with kPageStart, the style sheet,
+// the script and every search piece with kScriptMark.
+inline constexpr std::string_view kPageStart =
+    "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"generator\" content=\"Pelavoro\">\n";
+inline constexpr std::string_view kScriptMark = "/* generator: Pelavoro */\n";
+
+// How a site's file of the name `name` begins: kPageStart or kScriptMark.
+std::string_view StartOf(std::string_view name);
+
+// Each message's html on its way to its thread's page, beside the pages.
+inline constexpr std::string_view kSpillName = ".pelavoro-html.tmp";
+
+// The page of the thread whose first message is `stem`: "01234.html".
+std::string ThreadPageName(std::string_view stem);
+
+// The page of the month "1997-03" (MonthName): "1997-03.html".
+std::string MonthPageName(std::string_view month);
+
+// The search pieces' names: "search-0001.js", ...
+std::string SearchPieceName(std::size_t number);
+
+// Whether `name` has the shape of a name a site's files are given
+// (index.html, 01234.html, 01234-2.html, 1997-03.html, search-0001.js...).
+bool IsSiteFileName(std::string_view name);
+
+// The hidden name a site's file `name` is written under: ".01234.html.tmp".
+std::string TemporaryName(std::string_view name);
+
+// The site file's name whose temporary `name` is (".01234.html.tmp"); empty
+// for any other name.
+std::string_view TemporaryOf(std::string_view name);
+
+// `text` (UTF-8) as a part of a link's path: bytes other than letters,
+// digits and "-._~/" as %XX.
+void AppendLinkPath(std::string& out, std::string_view text);
+
+}  // namespace pelavoro

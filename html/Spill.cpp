@@ -1,0 +1,65 @@
+#include "html/Spill.h"
+
+#include <cstring>
+
+#include "file/FileFailure.h"
+#include "html/SiteNames.h"
+
+namespace pelavoro {
+
+FileSpill::~FileSpill() {
+  if (writer_.IsOpen()) writer_.Abandon();
+  Remove();
+}
+
+std::filesystem::path FileSpill::Path() const { return folder_.Path() / std::string(kSpillName); }
+
+void FileSpill::Write(std::string_view bytes) {
+  if (!made_) {
+    writer_.Open(folder_, std::string(kSpillName));
+    made_ = true;
+  }
+  writer_.Write(bytes);
+  written_ += bytes.size();
+}
+
+void FileSpill::EndWriting() {
+  if (!made_ || reader_.IsOpen()) return;
+  const FileIdentity spilled = writer_.Identity();
+  writer_.Close();
+  int error = 0;
+  const std::filesystem::path path = Path();
+  reader_ = OpenForReading(path, error, false);
+  if (!reader_.IsOpen()) ThrowIoFailure(FileAction::Open, path, error);
+  if (IdentityOf(reader_) != spilled) ThrowIoFailure(FileAction::PlaceTaken, path, 0);
+}
+
+void FileSpill::Read(std::uint64_t at, char* into, std::size_t length) const {
+  while (length > 0) {
+    std::size_t got = 0;
+    if (const int error = ReadAt(reader_, at, into, length, got)) {
+      ThrowIoFailure(FileAction::Read, Path(), error);
+    }
+    // Cut short by someone.
+    if (got == 0) ThrowIoFailure(FileAction::PlaceTaken, Path(), 0);
+    at += got;
+    into += got;
+    length -= got;
+  }
+}
+
+void FileSpill::Remove() noexcept {
+  if (!made_) return;
+  reader_ = FileHandle();
+  folder_.Remove(std::string(kSpillName));
+  made_ = false;
+}
+
+void MemorySpill::Read(std::uint64_t at, char* into, std::size_t length) const {
+  if (at > bytes_.size() || length > bytes_.size() - at) {
+    ThrowIoFailure(FileAction::Read, std::string(kSpillName), 0);
+  }
+  std::memcpy(into, bytes_.data() + at, length);
+}
+
+}  // namespace pelavoro
