@@ -1,6 +1,5 @@
 #include "html/HtmlOutput.h"
 
-#include <cstring>
 #include <utility>
 
 namespace pelavoro {
@@ -15,29 +14,15 @@ HtmlOutput::HtmlOutput(HtmlLogPlace place, std::unique_ptr<OutputFolder> own)
 
 HtmlOutput::~HtmlOutput() { RemoveWhatItMade(); }
 
-void HtmlOutput::Text(std::string_view lines, std::size_t) {
-  // A CR only ever ends a line of the log.
-  while (!lines.empty()) {
-    const auto* end = static_cast<const char*>(std::memchr(lines.data(), '\r', lines.size()));
-    if (end == nullptr) {
-      collector_.AddLinePart(lines, true, true);
-      return;
-    }
-    const auto length = static_cast<std::size_t>(end - lines.data());
-    collector_.AddLinePart(lines.substr(0, length), true, true);
-    lines.remove_prefix(std::min(lines.size(), length + 2));
-  }
-}
-
 void HtmlOutput::Finish() {
-  if (collector_.InMessage()) collector_.EndMessage();
+  collector_.Finish();
   WritePages(true);
 }
 
 void HtmlOutput::Stop() {
   // The message being read goes; the whole ones before it get their pages,
   // unless the earlier site stays: then none.
-  collector_.DropMessage();
+  collector_.Stop();
   if (place_.stage->Waits()) return;
   WritePages(false);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "html/LogCollector.h"
 #include "html/LogPages.h"
@@ -55,12 +56,14 @@ class HtmlOutput : public MessageOutput {
   HtmlOutput& operator=(const HtmlOutput&) = delete;
 
   void LogHeading(std::string_view line) override { collector_.LogHeading(line); }
-  void Begin(MessageHead head) override { collector_.Begin(head); }
+  void Begin(MessageHead head) override { collector_.Begin(std::move(head)); }
   bool InMessage() const override { return collector_.InMessage(); }
-  void Text(std::string_view lines, std::size_t longestLine) override;
-  void TextLine(std::string_view line) override { collector_.AddLinePart(line, true, true); }
+  void Text(std::string_view lines, std::size_t longestLine) override {
+    collector_.Text(lines, longestLine);
+  }
+  void TextLine(std::string_view line) override { collector_.TextLine(line); }
   void TextPiece(std::string_view piece, bool first, bool last) override {
-    collector_.AddLinePart(piece, first, last);
+    collector_.TextPiece(piece, first, last);
   }
   void Finish() override;
   void Stop() override;

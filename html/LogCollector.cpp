@@ -1,6 +1,7 @@
 #include "html/LogCollector.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "html/HtmlText.h"
@@ -46,7 +47,7 @@ void LogCollector::LogHeading(std::string_view line) {
   if (!heading.empty()) records_.title = std::move(heading);
 }
 
-void LogCollector::Begin(const MessageHead& head) {
+void LogCollector::Begin(MessageHead head) {
   if (inMessage_) EndMessage();
   // Each message stands once: one an earlier log of the id had whole is
   // left out, its text passed over as text outside any message is.
@@ -178,7 +179,25 @@ void LogCollector::EndMessage() {
   inMessage_ = false;
 }
 
-void LogCollector::DropMessage() {
+void LogCollector::Text(std::string_view lines, std::size_t) {
+  // A CR only ever ends a line of the log.
+  while (!lines.empty()) {
+    const auto* end = static_cast<const char*>(std::memchr(lines.data(), '\r', lines.size()));
+    if (end == nullptr) {
+      AddLinePart(lines, true, true);
+      return;
+    }
+    const auto length = static_cast<std::size_t>(end - lines.data());
+    AddLinePart(lines.substr(0, length), true, true);
+    lines.remove_prefix(std::min(lines.size(), length + 2));
+  }
+}
+
+void LogCollector::Finish() {
+  if (inMessage_) EndMessage();
+}
+
+void LogCollector::Stop() {
   if (!inMessage_) return;
   records_.messages.pop_back();
   inMessage_ = false;

@@ -10,11 +10,12 @@
 
 #include "html/LogRecords.h"
 #include "html/Spill.h"
+#include "messages/LogSplitter.h"
 #include "messages/Message.h"
 
 namespace pelavoro {
 
-class LogCollector {
+class LogCollector : public MessageSink {
  public:
   // `title`: what the log is called until a heading line names its forum.
   // `earlier`: the pages of the earlier logs of its log id in the run, into
@@ -24,19 +25,26 @@ class LogCollector {
   LogCollector(const LogCollector&) = delete;
   LogCollector& operator=(const LogCollector&) = delete;
 
-  void LogHeading(std::string_view line);
-  void Begin(const MessageHead& head);
-  bool InMessage() const { return inMessage_; }
-  // A part of a text line, `first` and `last` as the splitter tells them.
-  void AddLinePart(std::string_view part, bool first, bool last);
-  // The message being read is whole.
-  void EndMessage();
+  void LogHeading(std::string_view line) override;
+  void Begin(MessageHead head) override;
+  bool InMessage() const override { return inMessage_; }
+  void Text(std::string_view lines, std::size_t longestLine) override;
+  void TextLine(std::string_view line) override { AddLinePart(line, true, true); }
+  void TextPiece(std::string_view piece, bool first, bool last) override {
+    AddLinePart(piece, first, last);
+  }
+  // The last message is whole.
+  void Finish() override;
   // The message being read goes: the log stopped in it.
-  void DropMessage();
+  void Stop() override;
 
   const LogRecords& Records() const { return records_; }
 
  private:
+  // A part of a text line, `first` and `last` as the splitter tells them.
+  void AddLinePart(std::string_view part, bool first, bool last);
+  void EndMessage();
+
   Spill& spill_;
   const EarlierLogPages* const earlier_;
   LogRecords records_;

@@ -1,7 +1,5 @@
 #include "html/Spill.h"
 
-#include <cstring>
-
 #include "file/FileFailure.h"
 #include "html/SiteNames.h"
 
@@ -53,13 +51,6 @@ void FileSpill::Remove() noexcept {
   reader_ = FileHandle();
   folder_.Remove(std::string(kSpillName));
   made_ = false;
-}
-
-void MemorySpill::Read(std::uint64_t at, char* into, std::size_t length) const {
-  if (at > bytes_.size() || length > bytes_.size() - at) {
-    ThrowIoFailure(FileAction::Read, std::string(kSpillName), 0);
-  }
-  std::memcpy(into, bytes_.data() + at, length);
 }
 
 }  // namespace pelavoro

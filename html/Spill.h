@@ -51,16 +51,4 @@ class FileSpill : public Spill {
   bool made_ = false;
 };
 
-// The spill in memory.
-class MemorySpill : public Spill {
- public:
-  void Write(std::string_view bytes) override { bytes_ += bytes; }
-  std::uint64_t Written() const override { return bytes_.size(); }
-  void EndWriting() override {}
-  void Read(std::uint64_t at, char* into, std::size_t length) const override;
-
- private:
-  std::string bytes_;
-};
-
 }  // namespace pelavoro
