@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "html/HtmlText.h"
+#include "html/SearchText.h"
 #include "text/Cp932Decoder.h"
 
 namespace pelavoro {

@@ -92,7 +92,7 @@ void WriteLogIndex(const LogView& log, const HtmlLogSummary& summary, SiteFolder
       std::string month;
       AppendPageStart(month, {.title = title + " - " + std::string(log.titleHtml),
                               .root = log.root,
-                              .logIndex = "index.html"});
+                              .logIndex = kIndexPage});
       month += "<h1>" + title + "</h1>\n";
       AppendThreadList(month, log, threads);
       // The months before and after, so that a reader goes on without the
@@ -119,7 +119,7 @@ void WriteLogIndex(const LogView& log, const HtmlLogSummary& summary, SiteFolder
     out += "</section>\n";
   }
   AppendPageEnd(out);
-  WriteWhole(folder, "index.html", out);
+  WriteWhole(folder, std::string(kIndexPage), out);
 }
 
 }  // namespace pelavoro

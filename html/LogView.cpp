@@ -14,7 +14,7 @@ void AppendFileBeside(std::string& out, const HtmlLogSummary& log) {
 
 std::string LogView::IndexLinkOf(std::uint32_t root) const {
   const std::string page =
-      monthPages ? MonthPageName(MonthName(records.messages[root].date)) : "index.html";
+      monthPages ? MonthPageName(MonthName(records.messages[root].date)) : std::string(kIndexPage);
   return page + "#t" + std::string(records.Stem(root));
 }
 

@@ -1,6 +1,7 @@
 #include "html/MessageText.h"
 
 #include "html/HtmlText.h"
+#include "html/SearchText.h"
 #include "html/ThreadBytes.h"
 #include "text/Cp932Decoder.h"
 #include "text/ShiftJis.h"

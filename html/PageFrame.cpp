@@ -10,20 +10,21 @@ void AppendPageStart(std::string& out, const PageHead& head) {
   out += head.title;
   out += "</title>\n<link rel=\"stylesheet\" href=\"";
   out += head.root;
-  out +=
-      "style.css\">\n</head>\n<body>\n<header class=\"site\">\n<nav aria-label=\"サイト\">"
-      "<a href=\"";
+  out += kStyleSheet;
+  out += "\">\n</head>\n<body>\n<header class=\"site\">\n<nav aria-label=\"サイト\"><a href=\"";
   out += head.root;
-  out += "index.html\">トップ</a>";
+  out += kIndexPage;
+  out += "\">トップ</a>";
   // In a site that is one log the log's index is the top: one link to it.
-  if (!head.logIndex.empty() && head.logIndex != std::string(head.root) + "index.html") {
+  if (!head.logIndex.empty() && head.logIndex != std::string(head.root) + std::string(kIndexPage)) {
     out += " <a href=\"";
     out += head.logIndex;
     out += "\">一覧</a>";
   }
   out += " <a href=\"";
   out += head.root;
-  out += "search.html\">検索</a></nav>\n</header>\n<main id=\"main\">\n";
+  out += kSearchPage;
+  out += "\">検索</a></nav>\n</header>\n<main id=\"main\">\n";
 }
 
 void AppendPageEnd(std::string& out, std::string_view afterMain) {

@@ -9,9 +9,15 @@
 
 namespace pelavoro {
 
-// The files of a site beside its logs' places, which no place may be named.
-inline constexpr std::string_view kSiteFiles[] = {"index.html", "search.html", "search.js",
-                                                  "style.css"};
+// The files of a site beside its logs' places, which no place may be named:
+// the index (of the site, or of a log that is the whole site; a log's own
+// in its place too), the search page, its script and the style.
+inline constexpr std::string_view kIndexPage = "index.html";
+inline constexpr std::string_view kSearchPage = "search.html";
+inline constexpr std::string_view kSearchScript = "search.js";
+inline constexpr std::string_view kStyleSheet = "style.css";
+inline constexpr std::string_view kSiteFiles[] = {kIndexPage, kSearchPage, kSearchScript,
+                                                  kStyleSheet};
 
 // How every file of a site begins, so that a later run tells the files it
 // may replace from the user's own: a page with kPageStart, the style sheet,

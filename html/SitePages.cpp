@@ -5,6 +5,7 @@
 
 #include "html/HtmlText.h"
 #include "html/PageFrame.h"
+#include "html/SearchText.h"
 #include "html/ShownDates.h"
 #include "html/SiteNames.h"
 #include "text/ByteString.h"
@@ -22,7 +23,7 @@ void WriteWhole(SiteFolder& folder, const std::string& name, std::string_view by
 }
 
 std::string SearchScript() {
-  std::string script(kSearchScript);
+  std::string script(kSearchScriptText);
   for (const auto& [mark, table] :
        {std::pair<std::string_view, std::string>{"%HALF_WIDTH_KATAKANA%", HalfWidthKatakanaTable()},
         {"%PAIRED_CHARACTERS%", PairedCharactersJs()}}) {
@@ -56,9 +57,8 @@ std::string LogsJson(std::span<const SiteLog> logs) {
 }  // namespace
 
 void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs) {
-  // The names are those of kSiteFiles.
-  WriteWhole(folder, "style.css", kStyleSheet);
-  WriteWhole(folder, "search.js", SearchScript());
+  WriteWhole(folder, std::string(kStyleSheet), kStyleSheetText);
+  WriteWhole(folder, std::string(kSearchScript), SearchScript());
   std::string page;
   AppendPageStart(page, {.title = "検索", .root = ""});
   page +=
@@ -74,7 +74,7 @@ void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs) {
   after += LogsJson(logs);
   after += "</script>\n<script src=\"search.js\"></script>\n";
   AppendPageEnd(page, after);
-  WriteWhole(folder, "search.html", page);
+  WriteWhole(folder, std::string(kSearchPage), page);
 }
 
 void WriteSiteIndex(SiteFolder& folder, std::span<const SiteLog> logs,
@@ -106,7 +106,7 @@ void WriteSiteIndex(SiteFolder& folder, std::span<const SiteLog> logs,
   }
   page += "</tbody>\n</table>\n";
   AppendPageEnd(page);
-  WriteWhole(folder, "index.html", page);
+  WriteWhole(folder, std::string(kIndexPage), page);
 }
 
 }  // namespace pelavoro

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "file/PathText.h"
+#include "html/SiteNames.h"
 #include "report/MessageText.h"
 #include "text/ByteString.h"
 
@@ -156,7 +157,7 @@ RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {
   report.openFolder = summary.messages > 0;
   if (report.openFolder && summary.format == MailFormat::Html) {
     report.openFolder = false;
-    report.openPage = summary.outputFolder / "index.html";
+    report.openPage = summary.outputFolder / std::string(kIndexPage);
   }
   return report;
 }

@@ -4,6 +4,7 @@
 
 #include "file/FileFailure.h"
 #include "file/PathText.h"
+#include "html/SiteNames.h"
 #include "report/MessageText.h"
 #include "text/ByteString.h"
 #include "text/CodePage.h"
@@ -40,7 +41,7 @@ RunReport Report(const MessagesWritten& written, Language) {
       report.message = count + "個のメッセージを " + BoxText(written.written) +
                        " にブラウザで読むページ (HTML)で書き出しました.";
       report.openFolder = false;
-      report.openPage = written.written / "index.html";
+      report.openPage = written.written / std::string(kIndexPage);
       break;
   }
   if (written.stopTooLate) report.message += "\r\n" + std::string(kStopTooLate);
