@@ -934,6 +934,63 @@ TEST(HtmlRun, AStopAsTheRerunsPagesGoInPlaceEitherLeavesTheEarlierSiteOrIsSaid) 
   }
 }
 
+// The site's index and search link the logs converted; one cut short by a
+// date that is no date failed, and is not linked.
+TEST(HtmlRun, TheSiteLinksTheLogsConvertedAndNoneThatFailed) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  WriteFile(dir / "logs" / "a.log", LogOf(4));
+  std::string bad = LogOf(3);
+  bad +=
+      "00004/00001 MEMBER0004 Name             bad date\r\n(  5)  97/13/45 18:05\r\n\r\ntext\r\n";
+  WriteFile(dir / "logs" / "b.log", bad);
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.output.folder = dir / "site";
+  request.output.format = MailFormat::Html;
+  const ArchiveSummary summary = ConvertArchive(request);
+  EXPECT_EQ(summary.converted, 1u);
+  ASSERT_EQ(summary.failed.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<BadDate>(summary.failed.front().result));
+  const std::string index = ReadBytes(dir / "site" / "index.html");
+  EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
+  EXPECT_EQ(index.find("href=\"b/index.html\""), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""), std::string::npos);
+}
+
+// A re-run over many logs whose new site fails part way into place (a
+// waiting page taken by something else) says the earlier site is not kept.
+TEST(HtmlRun, AFailureAsTheRerunsPagesGoInPlaceSaysTheEarlierSiteIsNotKept) {
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "logs");
+  WriteFile(dir / "logs" / "a.log", LogOf(4));
+  ArchiveRequest request{.inputs = {dir / "logs"}};
+  request.output.folder = dir / "site";
+  request.output.format = MailFormat::Html;
+  ASSERT_EQ(ConvertArchive(request).converted, 1u);
+  WriteFile(dir / "logs" / "a.log", LogOf(4, "again"));
+  bool taken = false;
+  request.progress = [&](const ArchiveProgress& progress) {
+    const std::filesystem::path waiting = dir / "site" / ".index.html.tmp";
+    if (!taken && progress.logsDone == progress.logs && std::filesystem::exists(waiting)) {
+      // The top's index goes in place last, after the log's place.
+      // Made while the page is still there, so that it is another file.
+      WriteFile(dir / "other", "someone else's");
+      std::filesystem::rename(dir / "other", waiting);
+      taken = true;
+    }
+    return true;
+  };
+  const ArchiveSummary summary = ConvertArchive(request);
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(summary.failed.size(), 1u);
+  const auto* failure = std::get_if<IoFailure>(&summary.failed.front().result);
+  ASSERT_NE(failure, nullptr);
+  EXPECT_FALSE(failure->earlierKept);
+  EXPECT_FALSE(summary.earlierKept);
+  // The log's place went in place before the failure.
+  EXPECT_NE(ReadBytes(dir / "site" / "a" / "00001.html").find("again 1"), std::string::npos);
+}
+
 TEST(HtmlRun, AShorterRerunLeavesNoStalePage) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(12000));  // month pages, several search pieces
