@@ -68,10 +68,14 @@ void LogCollector::Begin(MessageHead head) {
   records_.texts += stem;
   records_.names.Add(stem, index);
 
+  // A subject or name the log's line cut inside a character ends before it,
+  // as in mail.
+  const std::string_view subjectBytes = WithoutCutCharacter(values.header.subject);
+  const std::string_view nameBytes = WithoutCutCharacter(values.header.name);
   std::string subjectHtml, nameHtml;
-  AppendCp932AsHtml(subjectHtml, values.header.subject, scratch_);
+  AppendCp932AsHtml(subjectHtml, subjectBytes, scratch_);
   if (subjectHtml.empty()) subjectHtml = "（件名なし）";
-  AppendCp932AsHtml(nameHtml, values.header.name, scratch_);
+  AppendCp932AsHtml(nameHtml, nameBytes, scratch_);
   if (record.root == index) {
     record.subjectLength = static_cast<std::uint32_t>(subjectHtml.size());
     record.nameLength = static_cast<std::uint32_t>(nameHtml.size());
@@ -127,8 +131,8 @@ void LogCollector::Begin(MessageHead head) {
   out += "\",\"";
   if (record.root != index) AppendJsString(out, records_.Stem(record.root));
   out += "\",\"";
-  const std::string subject = Utf8Of(values.header.subject);
-  const std::string name = Utf8Of(values.header.name);
+  const std::string subject = Utf8Of(subjectBytes);
+  const std::string name = Utf8Of(nameBytes);
   const std::string memberId = Utf8Of(values.header.memberId);
   AppendJsString(out, subject);
   out += "\",\"";
