@@ -85,13 +85,19 @@
   var results = document.getElementById("results");
   var input = document.getElementById("q");
   var logs = JSON.parse(document.getElementById("pelavoro-logs").textContent);
-  var words = new URLSearchParams(window.location.search).get("q") || "";
+  var asked = new URLSearchParams(window.location.search).get("q");
+  var words = asked || "";
   input.value = words;
   var wanted = fold(words);
-  if (wanted.trim() === "") return;
+  if (wanted.trim() === "") {
+    // Asked for nothing but blanks: said, rather than showing nothing.
+    if (asked !== null) status.textContent = "検索する語を入れてください。";
+    return;
+  }
   document.title = words + " - " + document.title;
 
   var found = 0;
+  var shown = [];  // what each result shows, kept for the page's history
   var shownAtMost = SHOWN_AT_ONCE;
   var more = null;  // the button that goes on searching
   var logAt = 0;
@@ -101,27 +107,52 @@
 
   function say(text) { status.textContent = text; }
 
-  function show(log, entry) {
-    // entry: stem, page (empty: the stem's own), subject, name, date, folded text
+  // "1997/03/14 18:05" in the machine's form, as the pages give it.
+  function machineDate(date) {
+    return date.replace(/\//g, "-").replace(" ", "T") + "+09:00";
+  }
+
+  // result: link, subject, name, date, and the log's title in a site of
+  // several logs.
+  function showResult(result) {
     var item = document.createElement("li");
     var link = document.createElement("a");
-    link.href = log.place + (entry[1] || entry[0]) + ".html#m" + entry[0];
-    link.textContent = entry[2] || "（件名なし）";
+    link.href = result[0];
+    link.textContent = result[1];
     item.appendChild(link);
     var name = document.createElement("span");
     name.className = "by";
-    name.textContent = entry[3];
+    name.textContent = result[2];
     item.appendChild(name);
     var date = document.createElement("time");
-    date.textContent = entry[4];
+    date.dateTime = machineDate(result[3]);
+    date.textContent = result[3];
     item.appendChild(date);
-    if (logs.length > 1) {
+    if (result.length > 4) {
       var where = document.createElement("span");
       where.className = "by";
-      where.textContent = log.title;
+      where.textContent = result[4];
       item.appendChild(where);
     }
     results.appendChild(item);
+  }
+
+  function show(log, entry) {
+    // entry: stem, page (empty: the stem's own), subject, name, date, folded text
+    var result = [log.place + (entry[1] || entry[0]) + ".html#m" + entry[0],
+                  entry[2] || "（件名なし）", entry[3], entry[4]];
+    if (logs.length > 1) result.push(log.title);
+    shown.push(result);
+    showResult(result);
+  }
+
+  // What was found and how far the search went, kept in the page's history,
+  // so that Back from a result shows the same results, those 続きを探す
+  // fetched too, without searching again.
+  var phase = "searching";  // or "paused", "done"
+  function keep() {
+    history.replaceState({q: words, shown: shown, piecesDone: piecesDone,
+                          shownAtMost: shownAtMost, phase: phase}, "");
   }
 
   // A piece's matches are all shown, so that going on loses none.
@@ -138,6 +169,9 @@
     var text = "「" + words + "」: " + found + " 件";
     if (!done) text += "　検索中… " + piecesDone + " / " + piecesAll;
     say(text);
+    if (!done) return;
+    phase = "done";
+    keep();
   }
 
   // Enough is shown: the rest is searched only when asked for.
@@ -151,6 +185,7 @@
       more.textContent = "続きを探す";
       more.addEventListener("click", function () {
         more.hidden = true;
+        phase = "searching";
         shownAtMost = found + SHOWN_AT_ONCE;
         report(false);
         next();
@@ -158,6 +193,8 @@
       results.parentNode.insertBefore(more, results.nextSibling);
     }
     more.hidden = false;
+    phase = "paused";
+    keep();
   }
 
   function next() {
@@ -188,6 +225,33 @@
     document.head.appendChild(script);
   }
 
+  // Leaving for a result while the search goes on keeps how far it went.
+  results.addEventListener("click", keep);
+
+  var kept = history.state;
+  if (kept && kept.q === words && Array.isArray(kept.shown)) {
+    shown = kept.shown;
+    found = shown.length;
+    shown.forEach(showResult);
+    piecesDone = kept.piecesDone;
+    shownAtMost = kept.shownAtMost;
+    // The pieces searched are passed over.
+    for (var left = piecesDone; left > 0; --left) {
+      while (logAt < logs.length && pieceAt >= logs[logAt].pieces) {
+        ++logAt;
+        pieceAt = 0;
+      }
+      ++pieceAt;
+    }
+    if (kept.phase === "done") {
+      report(true);
+      return;
+    }
+    if (kept.phase === "paused") {
+      pause();
+      return;
+    }
+  }
   report(false);
   next();
 })();

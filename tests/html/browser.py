@@ -66,10 +66,12 @@ function read(doc, url) {
   doc.querySelectorAll("main a, nav a").forEach(function (e) { links.push([e.getAttribute("href"), e.textContent]); });
   var results = [];
   doc.querySelectorAll("#results li a").forEach(function (e) { results.push([e.getAttribute("href"), e.textContent]); });
+  var times = [];
+  doc.querySelectorAll("#results time").forEach(function (e) { times.push([e.getAttribute("datetime"), e.textContent]); });
   var status = doc.getElementById("status");
   return {lang: doc.documentElement.lang, title: doc.title, handlers: handlers, sources: sources,
           scripts: doc.scripts.length, articles: articles, links: links, results: results,
-          status: status ? status.textContent : null,
+          status: status ? status.textContent : null, times: times,
           more: !!doc.getElementById("more") && !doc.getElementById("more").hidden,
           h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
           sections: Array.from(doc.querySelectorAll("section h2")).map(function (e) { return e.textContent; }),
@@ -88,9 +90,17 @@ function next(i) {
     document.getElementById("out").textContent = JSON.stringify(found);
     return;
   }
+  // "#back": the person asks for more once, opens the first result, and
+  // comes Back; what was shown before leaving is kept as "before".
+  var back = /#back$/.test(pages[i]), stage = 0, asked = false, before = null;
   frame.onload = function () {
     var doc = frame.contentDocument;
     frame.contentWindow.alert = function () { frame.contentWindow.alerted = true; };
+    if (back && stage === 1) {
+      stage = 2;
+      frame.contentWindow.history.back();
+      return;
+    }
     var tries = 0;
     (function settle() {
       var status = doc.getElementById("status");
@@ -105,11 +115,24 @@ function next(i) {
         setTimeout(settle, 25);
         return;
       }
+      if (back && stage === 0) {
+        if (more && !more.hidden && !asked) {
+          asked = true;
+          more.click();
+          setTimeout(settle, 25);
+          return;
+        }
+        before = read(doc, pages[i]);
+        stage = 1;
+        doc.querySelector("#results li a").click();
+        return;
+      }
       found[pages[i]] = read(doc, pages[i]);
+      if (back) found[pages[i]].before = before;
       next(i + 1);
     })();
   };
-  frame.src = pages[i].replace(/#all$/, "");
+  frame.src = pages[i].replace(/#(all|back)$/, "");
 }
 next(0);
 </script>

@@ -8,6 +8,7 @@ folder of logs with a site index. Usage: html_pages.py PELAVORO_CONVERT"""
 
 import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -226,6 +227,18 @@ def main():
                 check([href for href, _ in shown["results"]] == expected,
                       "search %r in %s: %r (%s)" % (words, name, shown["results"], shown["status"]))
                 check(shown["handlers"] == [] and not shown["alerted"], "search %r: handlers" % words)
+                # Each result's date in the machine's form too, as the pages give it.
+                check(all(re.fullmatch(r"(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d)\+09:00", m or "") and
+                          m[:16].replace("-", "/").replace("T", " ") == t for m, t in shown["times"]) and
+                      len(shown["times"]) == len(expected),
+                      "search %r: dates %r" % (words, shown["times"]))
+        # A query of only blanks says so.
+        for blank in (" ", "\u3000 "):
+            shown = browser.read_pages(os.path.join(work, "replies"),
+                                       ["search.html?q=" + urllib.parse.quote(blank)])
+            shown = list(shown.values())[0]
+            check(shown["status"] == "検索する語を入れてください。" and shown["results"] == [],
+                  "blank query %r: %r" % (blank, shown["status"]))
         # As a user's browser opens it: no flag that lets pages read each other.
         dom = browser.dump_dom("file://" + os.path.join(work, "replies", "search.html") + "?q=" +
                                urllib.parse.quote("ＡＢＣ０１２３４"))
@@ -248,7 +261,7 @@ def main():
         # A word in every message: the first thousand and more shown, the
         # rest searched when asked for.
         common = "search.html?q=" + urllib.parse.quote("長い本文")
-        seen = browser.read_pages(os.path.join(work, "big"), [page, common, common + "#all",
+        seen = browser.read_pages(os.path.join(work, "big"), [page, common, common + "#all", common + "#back",
                                                               "1997-02.html", "01500.html"])
         month = seen["1997-02.html"]
         check([l for l in month["links"] if l[0].startswith(("index", "1997-01", "1997-03"))] ==
@@ -265,10 +278,20 @@ def main():
         check(len(everything["results"]) == 2999 and not everything["more"] and
               len(set(h for h, _ in everything["results"])) == 2999,
               "big: %d results in all (%s)" % (len(everything["results"]), everything["status"]))
+        # Back from a result: the same results, those 続きを探す fetched too,
+        # and the same way on, without searching again.
+        again = seen[common + "#back"]
+        before = again["before"]
+        check(len(before["results"]) > len(first["results"]) and again["results"] == before["results"] and
+              again["more"] == before["more"] and again["status"] == before["status"],
+              "big: Back shows %d results (%s), before %d (%s)" %
+              (len(again["results"]), again["status"], len(before["results"]), before["status"]))
 
         # A phone's width: no page scrolls sideways.
         for name in ("replies", TABLE_LOG):
-            narrow = browser.read_pages(os.path.join(work, name), pages_of(os.path.join(work, name)), width=375)
+            # A long query's status wraps too.
+            narrow = browser.read_pages(os.path.join(work, name), pages_of(os.path.join(work, name)) +
+                                        ["search.html?q=" + "x" * 120 + "%E3%81%82" * 40], width=375)
             for page, shown in narrow.items():
                 check(not shown["wide"], "%s/%s is wider than 375 px" % (name, page))
                 check(shown["broken"] == [], "%s/%s at 375 px breaks %r" % (name, page, shown["broken"]))
