@@ -1,5 +1,7 @@
 // An EUC-JP log (eucJP-ms, as the Windows-era tools wrote it): JIS X 0208
 // pairs, half-width kana after 0x8E, JIS X 0212 after 0x8F.
+#include <cstring>
+
 #include "log/InputDecoder.h"
 #include "log/JisCodes.h"
 #include "text/CodePage.h"
@@ -9,10 +11,12 @@ namespace {
 
 class EucJpDecoder : public InputDecoder {
  public:
+  EucJpDecoder() : pairs_(EucPairsAsShiftJis()) {}
+
   std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
     std::size_t i = 0;
     while (i < input.size()) {
-      if (TakeAscii(input, i, out)) continue;
+      if (TakeAscii<false>(input, i, out)) continue;
       const auto byte = static_cast<unsigned char>(input[i]);
       // Runs of JIS X 0208 pairs, the bulk of a Japanese text, in a loop of
       // their own.
@@ -20,10 +24,11 @@ class EucJpDecoder : public InputDecoder {
       const auto* const end = next + (input.size() - i);
       char* put = out.Position();
       char* const start = put;
-      while (end - next >= 2 && IsEucByte(next[0]) && IsEucByte(next[1])) {
-        const auto [first, last] = JisAsShiftJis(next[0] & 0x7F, next[1] & 0x7F);
-        put[0] = first;
-        put[1] = last;
+      const std::uint16_t* const pairs = pairs_;
+      while (end - next >= 2) {
+        const std::uint16_t pair = pairs[EucPairAt(next)];
+        if (pair == 0) break;
+        std::memcpy(put, &pair, 2);
         put += 2;
         next += 2;
       }
@@ -72,6 +77,9 @@ class EucJpDecoder : public InputDecoder {
     }
     return i;
   }
+
+ private:
+  const std::uint16_t* const pairs_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "options/ConversionOptions.h"
+#include "text/processor/PlainBytes.h"
 
 namespace pelavoro {
 
@@ -35,7 +36,10 @@ class Cp932Output {
     previous_ = bytes[count - 1];
   }
   char*& Position() { return out_; }
+  // After bytes were put through Position().
   void Moved() { previous_ = out_[-1]; }
+  bool LineFeedEnds() const { return lineFeedEnds_; }
+  char Previous() const { return previous_; }
 
  private:
   char*& out_;
@@ -62,27 +66,45 @@ std::unique_ptr<InputDecoder> MakeIso2022JpDecoder();
 // The decoder of `encoding` (Auto reads as Shift_JIS).
 std::unique_ptr<InputDecoder> MakeInputDecoder(InputEncoding encoding);
 
-// Copies the bytes below 0x80 other than LF and ESC from `input[i]` on, as
-// they are, moving `i` past them; false when there is none. Every decoder
-// but Shift_JIS's takes its ASCII so.
-inline bool TakeAsciiRun(std::string_view input, std::size_t& i, Cp932Output& out) {
-  std::size_t run = i;
-  while (run < input.size() && static_cast<unsigned char>(input[run]) < 0x80 &&
-         input[run] != '\n' && input[run] != 0x1B) {
-    ++run;
-  }
-  if (run == i) return false;
-  out.PutRun(input.data() + i, run - i);
-  i = run;
-  return true;
-}
-
-// The same, and a single LF or ESC after it (the LF through Put, for its CR),
-// for decoders where ESC is an ordinary byte.
+// Copies the bytes below 0x80 from `input[i]` on, moving `i` past them,
+// each LF with the CR it needs in the same pass; stops at a byte of 0x80 or
+// more and, with `kStopAtEscape`, at ESC. False when it took none. Every
+// decoder but Shift_JIS's takes its ASCII so.
+//
+// Blocks of 16 bytes are written whole and the output moves on by their
+// plain bytes only: a decoder's output has room for two bytes for each
+// byte of input, so while 16 bytes of input are left a block never passes
+// its end.
+template <bool kStopAtEscape>
 inline bool TakeAscii(std::string_view input, std::size_t& i, Cp932Output& out) {
-  if (TakeAsciiRun(input, i, out)) return true;
-  if (static_cast<unsigned char>(input[i]) >= 0x80) return false;
-  out.Put(input[i++]);
+  const auto* const begin = reinterpret_cast<const unsigned char*>(input.data());
+  const auto* in = begin + i;
+  const auto* const end = begin + input.size();
+  char* put = out.Position();
+  char* const start = put;
+  const auto stops = [](unsigned char byte) {
+    return byte >= 0x80 || byte == '\n' || (kStopAtEscape && byte == 0x1B);
+  };
+  for (;;) {
+    if (end - in >= 16) {
+      const unsigned plain =
+          kStopAtEscape ? PlainBytesIn16<'\n', '\x1B'>(in) : PlainBytesIn16<'\n'>(in);
+      std::memcpy(put, in, 16);
+      put += plain;
+      in += plain;
+      if (plain == 16) continue;
+    } else {
+      while (in < end && !stops(*in)) *put++ = static_cast<char>(*in++);
+    }
+    if (in == end || *in != '\n') break;
+    if (out.LineFeedEnds() && (put > start ? put[-1] : out.Previous()) != '\r') *put++ = '\r';
+    *put++ = '\n';
+    ++in;
+  }
+  if (put == start) return false;
+  out.Position() = put;
+  out.Moved();
+  i = static_cast<std::size_t>(in - begin);
   return true;
 }
 

@@ -1,5 +1,7 @@
 // An ISO-2022-JP log: 7-bit text whose escape sequences shift between
 // ASCII, JIS X 0208 pairs and half-width kana.
+#include <cstring>
+
 #include "log/InputDecoder.h"
 #include "log/JisCodes.h"
 
@@ -15,10 +17,12 @@ bool IsJisByte(char byte) { return byte >= 0x21 && byte <= 0x7E; }
 
 class Iso2022JpDecoder : public InputDecoder {
  public:
+  Iso2022JpDecoder() : pairs_(EucPairsAsShiftJis()) {}
+
   std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
     std::size_t i = 0;
     while (i < input.size()) {
-      if (shift_ == Shift::Ascii && TakeAsciiRun(input, i, out)) continue;
+      if (shift_ == Shift::Ascii && TakeAscii<true>(input, i, out)) continue;
       const auto byte = static_cast<unsigned char>(input[i]);
       const std::size_t left = input.size() - i;
       if (byte == kEscape) {
@@ -64,11 +68,14 @@ class Iso2022JpDecoder : public InputDecoder {
         const char* next = input.data() + i;
         const char* const end = input.data() + input.size();
         char* put = out.Position();
-        while (end - next >= 2 && IsJisByte(next[0]) && IsJisByte(next[1])) {
-          const auto [first, last] = JisAsShiftJis(static_cast<unsigned char>(next[0]),
-                                                   static_cast<unsigned char>(next[1]));
-          put[0] = first;
-          put[1] = last;
+        // A pair of 7-bit bytes is the EUC-JP pair with both top bits set.
+        const std::uint16_t* const pairs = pairs_;
+        while (end - next >= 2) {
+          const std::size_t index = EucPairAt(reinterpret_cast<const unsigned char*>(next));
+          if ((index & 0x8080) != 0) break;
+          const std::uint16_t pair = pairs[index | 0x8080];
+          if (pair == 0) break;
+          std::memcpy(put, &pair, 2);
           put += 2;
           next += 2;
         }
@@ -108,6 +115,7 @@ class Iso2022JpDecoder : public InputDecoder {
   }
 
   Shift shift_ = Shift::Ascii;
+  const std::uint16_t* const pairs_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A UTF-8 log: every character to its code page 932 form, "?" where it has
 // none or the bytes are no UTF-8.
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,23 @@
 namespace pelavoro {
 namespace {
 
+// For two bytes read as one 16-bit number in the machine's order: when they
+// start a three-byte character (1110xxxx 10xxxxxx), the code point it has
+// with a third byte of 0x80; else 0.
+constexpr std::array<std::uint16_t, 65536> MakeRows() {
+  std::array<std::uint16_t, 65536> rows{};
+  for (unsigned first = 0xE0; first <= 0xEF; ++first) {
+    for (unsigned second = 0x80; second <= 0xBF; ++second) {
+      const unsigned index =
+          std::endian::native == std::endian::little ? second << 8 | first : first << 8 | second;
+      rows[index] = static_cast<std::uint16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6);
+    }
+  }
+  return rows;
+}
+
+constexpr std::array<std::uint16_t, 65536> kRows = MakeRows();
+
 class Utf8Decoder : public InputDecoder {
  public:
   Utf8Decoder() : codes_(Cp932CodeTable()) {}
@@ -18,7 +36,7 @@ class Utf8Decoder : public InputDecoder {
   std::size_t Decode(std::string_view input, bool final, Cp932Output& out) override {
     std::size_t i = 0;
     while (i < input.size()) {
-      if (TakeAscii(input, i, out)) continue;
+      if (TakeAscii<false>(input, i, out)) continue;
       const auto byte = static_cast<unsigned char>(input[i]);
       // Most characters of a Japanese log: three bytes, two in code page
       // 932, one after another; taken in a loop of their own.
@@ -29,24 +47,25 @@ class Utf8Decoder : public InputDecoder {
       const std::uint16_t* const codes = codes_;
       char* put = out.Position();
       char* const start = put;
-      // Each character's three bytes taken as one word (on a little-endian
-      // machine in one load of four, so a byte more must be there): one test
-      // for the form 1110xxxx 10xxxxxx 10xxxxxx.
-      for (std::size_t left = end - next > 3 ? static_cast<std::size_t>(end - next - 1) / 3 : 0;
-           left > 0; --left) {
-        std::uint32_t word;
+      // Each character's first two bytes read as one 16-bit number give,
+      // through a table, the code point of its third byte 0x80: one load
+      // for the form 1110xxxx 10xxxxxx, one test for the third byte. Two
+      // bytes that are no such start give row 0, whose code points are all
+      // ASCII and so end the loop too.
+      const std::uint16_t* const rows = kRows.data();
+      const unsigned char* const stop = end - next >= 3 ? end - 2 : next;
+      while (next < stop) {
+        std::uint16_t firstTwo;
+        std::memcpy(&firstTwo, next, 2);
+        const unsigned char third = next[2];
+        const std::uint16_t code = codes[rows[firstTwo] | (third & 0x3F)];
+        if ((third & 0xC0) != 0x80 || code < 0x100) break;
+        const auto bytes = static_cast<std::uint16_t>(code >> 8 | code << 8);  // lead first
         if constexpr (std::endian::native == std::endian::little) {
-          std::memcpy(&word, next, 4);
+          std::memcpy(put, &bytes, 2);
         } else {
-          word =
-              std::uint32_t{next[0]} | std::uint32_t{next[1]} << 8 | std::uint32_t{next[2]} << 16;
+          std::memcpy(put, &code, 2);
         }
-        if ((word & 0x00C0C0F0u) != 0x008080E0u) break;
-        const std::uint16_t code =
-            codes[(word & 0x0F) << 12 | (word & 0x3F00) >> 2 | (word >> 16 & 0x3F)];
-        if (code < 0x100) break;
-        put[0] = static_cast<char>(code >> 8);
-        put[1] = static_cast<char>(code & 0xFF);
         put += 2;
         next += 3;
       }

@@ -9,20 +9,28 @@
 
 namespace pelavoro {
 
-// Calls `handle` with each line of `lines` (CR LF ended), without its end.
+// Calls `handle` with each line of `lines`, each ended by `lineEnd` (CR LF
+// or LF), without its end.
 template <typename Handler>
-void ForEachLine(std::string_view lines, Handler&& handle) {
-  // A CR only ever ends a line of the log.
+void ForEachLine(std::string_view lines, std::string_view lineEnd, Handler&& handle) {
+  // A CR only ever ends a line of the log; an LF ends one only where the
+  // lines were found to hold no lone LF.
   while (!lines.empty()) {
-    const auto* end = static_cast<const char*>(std::memchr(lines.data(), '\r', lines.size()));
+    const auto* end = static_cast<const char*>(std::memchr(lines.data(), lineEnd[0], lines.size()));
     if (end == nullptr) {
       handle(lines);
       return;
     }
     const auto length = static_cast<std::size_t>(end - lines.data());
     handle(lines.substr(0, length));
-    lines.remove_prefix(std::min(lines.size(), length + 2));
+    lines.remove_prefix(std::min(lines.size(), length + lineEnd.size()));
   }
+}
+
+// The same for lines ended by CR LF.
+template <typename Handler>
+void ForEachLine(std::string_view lines, Handler&& handle) {
+  ForEachLine(lines, "\r\n", handle);
 }
 
 // Appends whole lines, each ended by CR LF, with LF ends instead, in one

@@ -12,6 +12,7 @@ StandardBody::StandardBody(MessageWriter& writer, std::string_view prefix, std::
                            std::string_view lineEnd, bool splitsAtFromLines)
     : writer_(writer),
       lineEnd_(lineEnd),
+      lineFeedEnds_(lineEnd == "\n"),
       splitsAtFromLines_(splitsAtFromLines),
       header_(prefix, logId, lineEnd),
       quotedPrintableLine_(splitsAtFromLines) {}
@@ -22,6 +23,7 @@ void StandardBody::Begin(const MessageValues& values) {
   spool_.clear();
   longestLine_ = 0;
   fromLine_ = false;
+  spoolLineFeeds_ = lineFeedEnds_;
 }
 
 void StandardBody::WriteHead(bool quotedPrintable) {
@@ -43,12 +45,28 @@ void StandardBody::Text(std::string_view lines, std::size_t longestLine) {
   // three in UTF-8, so only a line of more than a third of the 8bit limit
   // is measured again once decoded (and an mbox looks for "From " lines).
   const std::size_t start = spool_.size();
-  AppendCp932AsUtf8(spool_, lines);
+  if (!spoolLineFeeds_) {
+    AppendCp932AsUtf8(spool_, lines);
+  } else if (!AppendCp932AsUtf8WithLineFeeds(spool_, lines)) {
+    // A lone LF inside a line: LF no longer tells the lines apart, so the
+    // spool goes back to CR LF for the rest of the message (every LF in it
+    // so far ended a line).
+    spool_.resize(start);
+    std::string withReturns;
+    withReturns.reserve(spool_.size() + spool_.size() / 16);
+    ForEachLine(spool_, "\n", [&withReturns](std::string_view line) {
+      withReturns += line;
+      withReturns += "\r\n";
+    });
+    spool_.swap(withReturns);
+    spoolLineFeeds_ = false;
+    AppendCp932AsUtf8(spool_, lines);
+  }
   if (splitsAtFromLines_ && !fromLine_) fromLine_ = HoldsFromLine(lines);
   if (longestLine > kMaxEightBitLine / 3) {
-    ForEachLine(std::string_view(spool_).substr(start), [this](std::string_view line) {
-      longestLine_ = std::max(longestLine_, line.size());
-    });
+    ForEachLine(
+        std::string_view(spool_).substr(start), SpoolLineEnd(),
+        [this](std::string_view line) { longestLine_ = std::max(longestLine_, line.size()); });
   }
   if (spool_.size() > kSpoolLimit) WriteSpool();
 }
@@ -57,7 +75,11 @@ void StandardBody::WriteSpool() {
   // In an mbox a line read as "From " goes quoted-printable, as "=46rom ":
   // every reader shows it exactly, with no ">" left to undo.
   WriteHead(longestLine_ > kMaxEightBitLine || spool_.size() > kSpoolLimit || fromLine_);
-  Write(spool_);
+  if (spoolLineFeeds_) {
+    WriteLineFeedLines(spool_);
+  } else {
+    Write(spool_);
+  }
   spool_.clear();
 }
 
@@ -82,6 +104,21 @@ void StandardBody::Write(std::string_view lines) {
     const auto put = [&](std::string_view physical) { AppendPhysicalLine(out, physical); };
     ForEachLine(lines, [&](std::string_view line) { quotedPrintableLine_.Add(line, true, put); });
   }
+  writer_.Write(out);
+}
+
+void StandardBody::WriteLineFeedLines(std::string_view lines) {
+  // 8bit text is in the store's form already: a line an mbox reader would
+  // take for "From " sends the message quoted-printable.
+  if (!quotedPrintable_) {
+    writer_.Write(lines);
+    return;
+  }
+  std::string& out = emitBuffer_;
+  out.clear();
+  const auto put = [&](std::string_view physical) { AppendPhysicalLine(out, physical); };
+  ForEachLine(lines, "\n",
+              [&](std::string_view line) { quotedPrintableLine_.Add(line, true, put); });
   writer_.Write(out);
 }
 

@@ -39,11 +39,15 @@ class StandardBody : public BodyWriter {
   void WriteHead(bool quotedPrintable);
   void WriteSpool();
   void Write(std::string_view lines);
+  // The same for the spool's lines when they are LF ended already.
+  void WriteLineFeedLines(std::string_view lines);
+  std::string_view SpoolLineEnd() const { return spoolLineFeeds_ ? "\n" : "\r\n"; }
   // A quoted-printable line as the output has it, with its line end.
   void AppendPhysicalLine(std::string& out, std::string_view physical);
 
   MessageWriter& writer_;
   const std::string_view lineEnd_;
+  const bool lineFeedEnds_;
   const bool splitsAtFromLines_;
   StandardHeaderWriter header_;
   const MessageValues* values_ = nullptr;
@@ -54,6 +58,9 @@ class StandardBody : public BodyWriter {
   std::string spool_;
   std::size_t longestLine_ = 0;
   bool fromLine_ = false;  // the text holds a line an mbox reader reads as "From "
+  // The spool's lines end in LF, decoded so in one pass for a store of LF
+  // line ends; CR LF once a lone LF has come.
+  bool spoolLineFeeds_ = false;
   // Reused from line to line, so that text costs no allocation per line.
   std::string headBuffer_;
   std::string decodeBuffer_;

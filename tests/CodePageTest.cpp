@@ -6,7 +6,9 @@
 
 #include "text/CodePage.h"
 #include "text/Cp932Decoder.h"
+#include "text/PlainBytesPortable.h"
 #include "text/Utf8.h"
+#include "text/processor/PlainBytes.h"
 
 namespace pelavoro {
 namespace {
@@ -121,6 +123,101 @@ TEST(CodePage, TheOwnDecoderIsGlibcsForEveryCharacter) {
   std::string own;
   AppendCp932AsUtf8(own, "\xA1\xDF");
   EXPECT_EQ(own, "\uFF61\uFF9F");  // the range's two ends
+}
+
+// The decoder takes ASCII 16 bytes at a time and double-byte characters two
+// at a time: runs of every length up to well past a block, each ended by
+// each kind of byte, must come out as each piece does alone.
+struct DecodedPiece {
+  std::string cp932;
+  std::string utf8;
+};
+
+const std::vector<DecodedPiece>& RunEnders() {
+  static const std::vector<DecodedPiece> enders = {
+      {"\x82\xa0", "あ"},
+      {"\x88\x9f\x88\xa0", "亜唖"},            // pairs two at a time
+      {"\x82\xa0\x82\xa2\x82\xa4", "あいう"},  // and one left over
+      {"\x83\xbf\x84\x40\x82\xa0", "αАあ"},    // two-byte characters among them
+      {"\x82\xa0\x81\x7f", "あ\uFFFD\x7f"},    // a lead with no trail after a pair
+      {"\xb1\xdf", "ｱﾟ"},
+      {"\xa0", "\uFFFD"},
+      {"", ""}};
+  return enders;
+}
+
+TEST(CodePage, TheOwnDecoderTakesRunsOfEveryLength) {
+  std::vector<DecodedPiece> pieces;
+  for (int length = 0; length <= 40; ++length) {
+    for (const DecodedPiece& ender : RunEnders()) {
+      const std::string run(static_cast<std::size_t>(length), static_cast<char>('a' + length % 26));
+      pieces.push_back({run + ender.cp932, run + ender.utf8});
+    }
+  }
+  pieces.push_back({"\x82", "\uFFFD"});  // a lead byte at the very end
+  // The whole, and each run of pieces from the start: the text's end falls
+  // at every place of a block.
+  std::string input;
+  std::string expected;
+  for (const DecodedPiece& piece : pieces) {
+    input += piece.cp932;
+    expected += piece.utf8;
+    std::string own;
+    AppendCp932AsUtf8(own, input);
+    ASSERT_EQ(own, expected) << ::testing::PrintToString(piece.cp932);
+  }
+}
+
+TEST(CodePage, TheOwnDecoderGivesLineFeedsInTheSamePass) {
+  std::string input;
+  std::string expected;
+  for (int length = 0; length <= 40; ++length) {
+    for (const DecodedPiece& ender : RunEnders()) {
+      const std::string run(static_cast<std::size_t>(length), 'x');
+      input += run + "\r\n" + ender.cp932 + run + "\r";  // a CR that ends no line stays
+      expected += run + "\n" + ender.utf8 + run + "\r";
+    }
+  }
+  std::string own;
+  EXPECT_TRUE(AppendCp932AsUtf8WithLineFeeds(own, input));
+  EXPECT_EQ(own, expected);
+  // A lone LF stays, and is told.
+  const struct {
+    std::string_view cp932;
+    std::string_view utf8;
+    bool afterReturns;
+  } cases[] = {{"a\nb\r\n", "a\nb\n", false},
+               {"\r\n\r\n", "\n\n", true},
+               {"\n", "\n", false},
+               {"\r", "\r", true},
+               {"0123456789abcdef\n\r\n", "0123456789abcdef\n\n", false},
+               {"\x82\xa0\r\n\x82\xa0\n", "あ\nあ\n", false}};
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(AppendCp932AsUtf8WithLineFeeds(out, c.cp932), c.afterReturns) << c.cp932;
+    EXPECT_EQ(out, c.utf8) << c.cp932;
+  }
+}
+
+// The scan of this processor against the one of a byte at a time, with each
+// kind of stop at each place of a block.
+TEST(CodePage, PlainByteScanOfThisProcessor) {
+  for (const unsigned char stop : {'\r', '\n', '\x1B', '\x80', '\xFF', 'a'}) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      unsigned char block[16];
+      for (std::size_t k = 0; k < 16; ++k) block[k] = static_cast<unsigned char>('A' + k);
+      if (at < 16) block[at] = stop;
+      EXPECT_EQ((PlainBytesIn16<'\r', '\n'>(block)), (PlainBytesIn16Portable<'\r', '\n'>(block)));
+      EXPECT_EQ((PlainBytesIn16<'\n', '\x1B'>(block)),
+                (PlainBytesIn16Portable<'\n', '\x1B'>(block)));
+      EXPECT_EQ(PlainBytesIn16<>(block), PlainBytesIn16Portable<>(block));
+    }
+  }
+  const unsigned char plain[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                   '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+  EXPECT_EQ(PlainBytesIn16Portable<>(plain), 16u);
+  const unsigned char high[16] = {'0', '1', '2', 0x80};
+  EXPECT_EQ(PlainBytesIn16Portable<>(high), 3u);
 }
 
 TEST(CodePage, Jis0212CharactersOfEucJpMs) {

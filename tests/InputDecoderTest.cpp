@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "log/InputDecoder.h"
+#include "log/JisCodes.h"
+#include "text/Cp932Decoder.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -78,6 +81,74 @@ TEST(InputDecoder, Iso2022Jp) {
          {"\x1b$\r\n", true, "?\r\n", 4},                 // a cut escape keeps the CR
          {"\x1b$(D0!", true, "?", 6},                     // JIS X 0212: no form
          {"\x1b$", false, "", 0}});
+}
+
+// ASCII is taken 16 bytes at a time with its LFs: runs of every length up
+// to well past a block, each ended by each kind of byte.
+TEST(InputDecoder, AsciiRunsOfEveryLength) {
+  const struct {
+    InputEncoding encoding;
+    std::string character;  // あ
+  } encodings[] = {{InputEncoding::Utf8, "\xe3\x81\x82"},
+                   {InputEncoding::EucJp, "\xa4\xa2"},
+                   {InputEncoding::Iso2022Jp, "\x1b$B$\"\x1b(B"}};
+  for (const auto& encoding : encodings) {
+    for (const bool lineFeedEnds : {true, false}) {
+      const std::string lineFeed = lineFeedEnds ? "\r\n" : "\n";
+      const struct {
+        std::string input;
+        std::string output;
+      } enders[] = {{"\n", lineFeed},
+                    {"\r\n", "\r\n"},  // a CR already there: none more
+                    {"\n\n", lineFeed + lineFeed},
+                    {encoding.character, "\x82\xa0"},
+                    {"", ""}};
+      std::string input;
+      std::string output;
+      for (int length = 0; length <= 40; ++length) {
+        for (const auto& ender : enders) {
+          const std::string run(static_cast<std::size_t>(length),
+                                static_cast<char>('a' + length % 26));
+          input += run + ender.input;
+          output += run + ender.output;
+        }
+      }
+      Check(encoding.encoding, lineFeedEnds, {{input, true, output, input.size()}});
+    }
+  }
+  // ESC is an ordinary byte but in ISO-2022-JP.
+  const std::string escapes = std::string(20, 'e') + "\x1b" + std::string(20, 'f');
+  Check(InputEncoding::Utf8, true, {{escapes, true, escapes, escapes.size()}});
+  Check(InputEncoding::EucJp, true, {{escapes, true, escapes, escapes.size()}});
+}
+
+// Every JIS X 0208 pair in one run, as EUC-JP and as ISO-2022-JP, and every
+// character of three UTF-8 bytes: each as the character alone gives it.
+TEST(InputDecoder, EveryPairInOneRun) {
+  std::string euc;
+  std::string jis = "\x1b$B";
+  std::string expected;
+  for (int first = 0x21; first <= 0x7E; ++first) {
+    for (int second = 0x21; second <= 0x7E; ++second) {
+      euc += {static_cast<char>(first | 0x80), static_cast<char>(second | 0x80)};
+      jis += {static_cast<char>(first), static_cast<char>(second)};
+      const auto [lead, trail] =
+          JisAsShiftJis(static_cast<unsigned char>(first), static_cast<unsigned char>(second));
+      expected += {lead, trail};
+    }
+  }
+  Check(InputEncoding::EucJp, true, {{euc, true, expected, euc.size()}});
+  Check(InputEncoding::Iso2022Jp, true, {{jis, true, expected, jis.size()}});
+  std::string utf8;
+  std::string cp932;
+  for (char32_t character = 0x800; character <= 0xFFFF; ++character) {
+    if (character >= 0xD800 && character <= 0xDFFF) continue;
+    char bytes[4];
+    utf8.append(bytes, EncodeUtf8(character, bytes));
+    char code[2];
+    cp932.append(code, CodePointAsCp932(character, code));
+  }
+  Check(InputEncoding::Utf8, true, {{utf8, true, cp932, utf8.size()}});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "text/CodePage.h"
 #include "text/ShiftJis.h"
 #include "text/Utf8.h"
+#include "text/processor/PlainBytes.h"
 
 namespace pelavoro {
 namespace {
@@ -21,6 +23,20 @@ struct Utf8Character {
   std::uint8_t length = 0;
 };
 static_assert(sizeof(Utf8Character) == 4);
+
+// A character as one word, and its length read from the word.
+inline std::uint32_t WordOf(const Utf8Character& character) {
+  std::uint32_t word;
+  std::memcpy(&word, &character, 4);
+  return word;
+}
+constexpr std::size_t LengthOf(std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return word >> 24;
+  } else {
+    return word & 0xFF;
+  }
+}
 
 constexpr Utf8Character kNoCharacter{{'\xEF', '\xBF', '\xBD'}, 3};
 
@@ -60,15 +76,33 @@ constexpr Utf8Character Utf8Of(std::uint16_t character) {
   return utf8;
 }
 
+// Where the pair `lead` `trail` sits in the table: the two bytes read as one
+// 16-bit number in the machine's own order, so that a pair is found with one
+// load.
+constexpr std::size_t PairIndex(unsigned char lead, unsigned char trail) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(trail) << 8 | lead;
+  } else {
+    return static_cast<std::size_t>(lead) << 8 | trail;
+  }
+}
+
+// The index of the pair at `in` (two bytes must be there).
+inline std::size_t PairIndexAt(const unsigned char* in) {
+  std::uint16_t index;
+  std::memcpy(&index, in, 2);
+  return index;
+}
+
 // Every single byte and every lead/trail pair as UTF-8, made by the
 // compiler: a run builds nothing.
 struct DecodeTable {
   std::array<Utf8Character, 0xDF - 0xA1 + 1> halfWidth{};
-  std::array<Utf8Character, 65536> pairs{};  // by lead * 256 + trail
+  std::array<Utf8Character, 65536> pairs{};  // by PairIndex
 
   const Utf8Character& HalfWidth(unsigned char byte) const { return halfWidth[byte - 0xA1]; }
   const Utf8Character& Pair(unsigned char lead, unsigned char trail) const {
-    return pairs[static_cast<std::size_t>(lead) << 8 | trail];
+    return pairs[PairIndex(lead, trail)];
   }
 };
 
@@ -81,13 +115,23 @@ constexpr DecodeTable MakeDecodeTable() {
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
     for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
-      table.pairs[static_cast<std::size_t>(lead << 8 | trail)] = Utf8Of(kPairCharacters[next++]);
+      table.pairs[PairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
+          Utf8Of(kPairCharacters[next++]);
     }
   }
   return table;
 }
 
 constexpr DecodeTable kDecodeTable = MakeDecodeTable();
+
+// The decoding loop's test of two pairs at once needs it.
+constexpr bool EveryPairTwoOrThreeBytesOrNone() {
+  for (const Utf8Character& pair : kDecodeTable.pairs) {
+    if (pair.length == 1 || pair.length > 3) return false;
+  }
+  return true;
+}
+static_assert(EveryPairTwoOrThreeBytesOrNone());
 
 const DecodeTable& Table() { return kDecodeTable; }
 
@@ -104,17 +148,23 @@ constexpr std::array<std::uint16_t, 0x10000> MakeEncodeTable() {
 
 constexpr std::array<std::uint16_t, 0x10000> kEncodeTable = MakeEncodeTable();
 
-}  // namespace
-
-void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
+// The decoding loop, with the line ends kept or, with `kLineFeeds`, a CR
+// before an LF dropped. Returns whether every LF came after a CR.
+template <bool kLineFeeds>
+bool Decode(std::string& out, std::string_view cp932) {
   const DecodeTable& table = Table();
   // Put together on the stack and appended in pieces: a string would
   // otherwise be zero-filled before every write.
   char chunk[8192];
   char* put = chunk;
-  char* const full = chunk + sizeof chunk - 8;
+  // Room for a block of 16 bytes written whole, or a character's word.
+  char* const full = chunk + sizeof chunk - 16;
   const auto* in = reinterpret_cast<const unsigned char*>(cp932.data());
   const auto* const end = in + cp932.size();
+  bool lineFeedsAfterReturns = true;
+  const auto plainIn16 = [](const unsigned char* at) {
+    return kLineFeeds ? PlainBytesIn16<'\r', '\n'>(at) : PlainBytesIn16<>(at);
+  };
   while (in < end) {
     if (put > full) {
       out.append(chunk, static_cast<std::size_t>(put - chunk));
@@ -122,24 +172,63 @@ void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
     }
     const unsigned char byte = *in;
     if (byte < 0x80) {
-      *put++ = static_cast<char>(byte);
-      ++in;
+      if (kLineFeeds && (byte == '\r' || byte == '\n')) {
+        if (byte == '\r' && end - in >= 2 && in[1] == '\n') {
+          *put++ = '\n';
+          in += 2;
+          continue;
+        }
+        lineFeedsAfterReturns &= byte == '\r';
+        *put++ = static_cast<char>(byte);
+        ++in;
+        continue;
+      }
+      // Runs of ASCII 16 bytes at a time: each block is copied whole and
+      // the output moves on by its plain bytes only, so the byte that ends
+      // the run is written over by what it becomes.
+      if (end - in < 16) {
+        *put++ = static_cast<char>(byte);
+        ++in;
+        continue;
+      }
+      unsigned plain;
+      do {
+        plain = plainIn16(in);
+        std::memcpy(put, in, 16);
+        put += plain;
+        in += plain;
+      } while (plain == 16 && end - in >= 16 && put <= full);
       continue;
     }
     // Runs of double-byte characters, the bulk of a Japanese text, in a loop
     // of their own.
     // (Only pairs that start with a lead byte have an entry of some length.)
-    if (end - in >= 2 && table.Pair(byte, in[1]).length != 0) {
+    if (end - in >= 2 && table.pairs[PairIndexAt(in)].length != 0) {
       // As many pairs as the input holds and the chunk has room for (three
       // bytes each, and the word written): no other test inside the loop.
       const std::size_t room = std::min(static_cast<std::size_t>(end - in) / 2,
                                         static_cast<std::size_t>(full - put) / 3 + 1);
       const unsigned char* const stop = in + 2 * room;
+      const Utf8Character* const pairs = table.pairs.data();
+      // Two pairs a round, with one test for both: a pair's character is
+      // two or three bytes long, so the length's second bit is set in every
+      // pair that is a character and in no other.
+      const unsigned char* const stopTwo = in + 4 * (room / 2);
+      while (in < stopTwo) {
+        const std::uint32_t first = WordOf(pairs[PairIndexAt(in)]);
+        const std::uint32_t second = WordOf(pairs[PairIndexAt(in + 2)]);
+        if ((LengthOf(first & second) & 2) == 0) break;
+        std::memcpy(put, &first, 4);  // one word; the fourth byte is overwritten later
+        put += LengthOf(first);
+        std::memcpy(put, &second, 4);
+        put += LengthOf(second);
+        in += 4;
+      }
       while (in < stop) {
-        const Utf8Character& pair = table.Pair(in[0], in[1]);
-        if (pair.length == 0) break;
-        std::memcpy(put, &pair, 4);  // one word; the fourth byte is overwritten later
-        put += pair.length;
+        const std::uint32_t pair = WordOf(pairs[PairIndexAt(in)]);
+        if (LengthOf(pair) == 0) break;
+        std::memcpy(put, &pair, 4);
+        put += LengthOf(pair);
         in += 2;
       }
       continue;
@@ -161,6 +250,15 @@ void AppendCp932AsUtf8(std::string& out, std::string_view cp932) {
     put += character->length;
   }
   out.append(chunk, static_cast<std::size_t>(put - chunk));
+  return lineFeedsAfterReturns;
+}
+
+}  // namespace
+
+void AppendCp932AsUtf8(std::string& out, std::string_view cp932) { Decode<false>(out, cp932); }
+
+bool AppendCp932AsUtf8WithLineFeeds(std::string& out, std::string_view cp932) {
+  return Decode<true>(out, cp932);
 }
 
 const std::uint16_t* Cp932CodeTable() { return kEncodeTable.data(); }

@@ -15,6 +15,11 @@ namespace pelavoro {
 // CR and LF among them, are copied unchanged.
 void AppendCp932AsUtf8(std::string& out, std::string_view cp932);
 
+// The same with LF line ends, in the same pass: a CR right before an LF is
+// dropped, any other CR and a lone LF stay. Returns false when `cp932`
+// holds an LF that does not come after a CR (a lone LF inside a line).
+bool AppendCp932AsUtf8WithLineFeeds(std::string& out, std::string_view cp932);
+
 // Puts the code page 932 form of the Unicode character `codePoint` (one or
 // two bytes) at `out` and returns its length; the form is glibc's CP932, so
 // a Shift_JIS text decoded to Unicode comes back byte for byte. "?" for a
