@@ -10,7 +10,7 @@ HtmlOutput::HtmlOutput(HtmlLogPlace place, std::unique_ptr<OutputFolder> own)
       folder_(own_ ? *own_ : *place_.folder),
       staged_(folder_, *place_.stage),
       spill_(folder_),
-      collector_(spill_, place_.file, place_.earlier) {}
+      collector_(spill_, place_.file, place_.root, place_.earlier) {}
 
 HtmlOutput::~HtmlOutput() { RemoveWhatItMade(); }
 
@@ -37,7 +37,9 @@ void HtmlOutput::WritePages(bool mayStop) {
                           .file = place_.file,
                           .replacing = place_.stage->Waits(),
                           .earlier = place_.earlier,
-                          .link = place_.link},
+                          .link = place_.link,
+                          .members = place_.members,
+                          .fromTop = place_.fromTop},
                          goOn);
   if (!pages_.summary) return;
   spill_.Remove();

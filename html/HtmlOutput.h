@@ -45,6 +45,9 @@ struct HtmlLogPlace {
   // Told once the log's pages are whole (all, or those before a stop), with
   // what they hold and the folder they are in.
   std::function<void(const HtmlLogSummary&, SiteFolder&)> written = {};
+  // Told each message written that has a member (LogPagesPlace::members).
+  std::function<void(std::string_view, PackedDate, std::string_view)> members = {};
+  std::string fromTop = {};
 };
 
 class HtmlOutput : public MessageOutput {

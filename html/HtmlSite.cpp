@@ -29,6 +29,7 @@ HtmlSite::HtmlSite(const OutputFolder& top, std::span<const std::string> places)
   // One earlier file anywhere makes the whole site wait: its index and
   // search link every place.
   waits_ = waits;
+  members_.emplace(std::make_unique<FileSpill>(top, kMembersSpillName));
   stages_.try_emplace("", waits, std::move(earlier));
   for (auto& [place, names] : found) stages_.try_emplace(place, waits, std::move(names));
 }
@@ -66,44 +67,57 @@ std::unique_ptr<MessageOutput> HtmlSite::OutputOfTheSite(const LogToWrite& log) 
   std::vector<std::string> earlier = LookBeforeWriting(own_->Path(), log.file);
   waits_ = !earlier.empty();
   SiteStage& stage = stages_.try_emplace("", waits_, std::move(earlier)).first->second;
-  return std::make_unique<HtmlOutput>(
-      HtmlLogPlace{.folder = &*own_,
-                   .stage = &stage,
-                   .root = "",
-                   .file = ReadableName(PathText(log.path.stem())),
-                   .wholeSite = true,
-                   .goOn = log.stillWanted,
-                   .written = [this](const HtmlLogSummary& summary, SiteFolder& folder) {
-                     const SiteLog site{"", summary};
-                     WriteSiteFiles(folder, std::span(&site, 1));
-                     // A re-run's pages wait for End, and go on the disk there.
-                     if (!waits_) own_->SyncToDisk();
-                     complete_ = true;
-                   }});
+  members_.emplace(std::make_unique<FileSpill>(*own_, kMembersSpillName));
+  HtmlLogPlace place{.folder = &*own_,
+                     .stage = &stage,
+                     .root = "",
+                     .file = ReadableName(PathText(log.path.stem())),
+                     .wholeSite = true,
+                     .goOn = log.stillWanted,
+                     .written =
+                         [this](const HtmlLogSummary& summary, SiteFolder& folder) {
+                           const SiteLog site{"", summary};
+                           WriteSiteFiles(folder, std::span(&site, 1));
+                           members_->Write(folder);
+                           // A re-run's pages wait for End, and go on the disk there.
+                           if (!waits_) own_->SyncToDisk();
+                           complete_ = true;
+                         },
+                     .members = [this](std::string_view id, PackedDate date,
+                                       std::string_view row) { members_->Add(0, id, date, row); }};
+  return std::make_unique<HtmlOutput>(std::move(place));
 }
 
 std::unique_ptr<MessageOutput> HtmlSite::OutputOfAPlace(const LogToWrite& log) {
   auto folder = std::make_unique<OutputFolder>(log.folder, log.file);
   const std::string name = PathText(folder->Path().filename());
-  std::string link = "../";
-  AppendLinkPath(link, name);
-  link += "/";
+  std::string fromTop;
+  AppendLinkPath(fromTop, name);
+  fromTop += "/";
   EarlierLogPages* earlier = nullptr;
   {
     const std::scoped_lock lock(mutex_);
     if (log.group) earlier = &groups_[*log.group];
   }
-  HtmlLogPlace place{.stage = &StageOf(log.place),
-                     .root = "../",
-                     .file = ReadableName(name),
-                     .earlier = earlier,
-                     .link = std::move(link),
-                     .goOn = log.stillWanted,
-                     .written = [this, index = log.index, at = log.place + "/"](
-                                    const HtmlLogSummary& summary, SiteFolder&) {
-                       const std::scoped_lock lock(mutex_);
-                       ended_[index] = {at, summary};
-                     }};
+  HtmlLogPlace place{
+      .stage = &StageOf(log.place),
+      .root = "../",
+      .file = ReadableName(name),
+      .earlier = earlier,
+      .link = "../" + fromTop,
+      .goOn = log.stillWanted,
+      .written =
+          [this, index = log.index, at = log.place + "/"](const HtmlLogSummary& summary,
+                                                          SiteFolder&) {
+            const std::scoped_lock lock(mutex_);
+            ended_[index] = {at, summary};
+          },
+      .members =
+          [this, index = log.index](std::string_view id, PackedDate date, std::string_view row) {
+            const std::scoped_lock lock(mutex_);
+            members_->Add(index, id, date, row);
+          },
+      .fromTop = fromTop};
   return std::make_unique<HtmlOutput>(std::move(place), std::move(folder));
 }
 
@@ -114,6 +128,7 @@ void HtmlSite::GroupEnded(std::size_t group) {
 
 void HtmlSite::LogEnded(std::size_t index, bool written) {
   const std::scoped_lock lock(mutex_);
+  if (!written) members_->Drop(index);
   const auto ended = ended_.find(index);
   if (ended == ended_.end()) return;
   // The site's index and search link the logs that have pages, in order.
@@ -130,6 +145,7 @@ RunEnd HtmlSite::End(bool stopped, const std::function<bool()>& stillWanted) {
     StagedFolder top(*top_, StageOf(""));
     WriteSiteFiles(top, logs_);
     WriteSiteIndex(top, logs_, PathText(name));
+    members_->Write(top);
   } else if (!complete_) {
     return {};
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "html/LogRecords.h"
+#include "html/MemberPages.h"
 #include "html/SitePages.h"
 #include "html/SiteStage.h"
 #include "mail/OutputFolder.h"
@@ -54,6 +55,8 @@ class HtmlSite : public OutputRun {
   // A site of one log: its folder, lock and stage, made with its output.
   std::optional<OutputFolder> own_;
   std::optional<FolderLock> lock_;
+  // The members' pages of every log, at the site's top.
+  std::optional<MemberPages> members_;
   // The top folder of a site of many logs; null for one of one log.
   const OutputFolder* top_ = nullptr;
   // By place ("" for the top or the site of one log).

@@ -6,6 +6,7 @@
 
 #include "html/HtmlText.h"
 #include "html/SearchText.h"
+#include "html/SiteNames.h"
 #include "text/Cp932Decoder.h"
 
 namespace pelavoro {
@@ -22,8 +23,9 @@ std::string Utf8Of(std::string_view cp932) {
 
 }  // namespace
 
-LogCollector::LogCollector(Spill& spill, std::string title, const EarlierLogPages* earlier)
-    : spill_(spill), earlier_(earlier) {
+LogCollector::LogCollector(Spill& spill, std::string title, std::string_view root,
+                           const EarlierLogPages* earlier)
+    : spill_(spill), root_(root), earlier_(earlier) {
   records_.title = std::move(title);
 }
 
@@ -64,6 +66,12 @@ void LogCollector::Begin(MessageHead head) {
   record.date = PackDate(head.date);
   record.spillAt = spill_.Written();
   record.textAt = static_cast<std::uint32_t>(records_.texts.size());
+  if (!values.header.memberId.empty()) {
+    const auto [member, added] = members_.try_emplace(
+        values.header.memberId, static_cast<std::uint32_t>(records_.members.size()));
+    if (added) records_.members.push_back(values.header.memberId);
+    record.member = member->second;
+  }
   record.stemLength = static_cast<std::uint8_t>(stem.size());
   records_.texts += stem;
   records_.names.Add(stem, index);
@@ -95,7 +103,15 @@ void LogCollector::Begin(MessageHead head) {
   out += "</h2>\n<dl class=\"meta\"><div><dt>名前</dt><dd>";
   out += nameHtml;
   out += "</dd></div><div><dt>ID</dt><dd>";
-  AppendCp932AsHtml(out, values.header.memberId, scratch_);
+  if (record.member != kNoMember) {
+    // Its member's page lists every message of theirs in the site.
+    out += "<a href=\"";
+    out += root_;
+    out += MemberPageName(values.header.memberId);
+    out += "\">";
+    AppendCp932AsHtml(out, values.header.memberId, scratch_);
+    out += "</a>";
+  }
   out += "</dd></div><div><dt>日時</dt><dd>";
   AppendTime(out, record.date);
   out += "</dd></div>";
@@ -149,6 +165,15 @@ void LogCollector::Begin(MessageHead head) {
   messages.back().searchHeadLength = static_cast<std::uint32_t>(out.size());
   messages.back().foldedLength = static_cast<std::uint32_t>(out.size() - fieldsAt);
 
+  // Its row in the lists of messages by date and by member.
+  out.clear();
+  out += subjectHtml;
+  out += "</a> <span class=\"by\">";
+  out += nameHtml;
+  out += "</span>";
+  spill_.Write(out);
+  messages.back().rowLength = static_cast<std::uint32_t>(out.size());
+
   inMessage_ = true;
   textStarted_ = false;
   breaksPending_ = 0;
@@ -179,8 +204,7 @@ void LogCollector::AddLinePart(std::string_view part, bool first, bool last) {
 
 void LogCollector::EndMessage() {
   MessageRecord& record = records_.messages.back();
-  record.textLength =
-      spill_.Written() - record.spillAt - record.headLength - record.searchHeadLength;
+  record.textLength = spill_.Written() - record.TextAt();
   inMessage_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "html/LogRecords.h"
 #include "html/Spill.h"
@@ -21,7 +22,9 @@ class LogCollector : public MessageSink {
   // `earlier`: the pages of the earlier logs of its log id in the run, into
   // which its replies may link; null: none, and a message an earlier log
   // had whole is taken all the same.
-  LogCollector(Spill& spill, std::string title, const EarlierLogPages* earlier);
+  // `root`: from a page of the log to the site's top ("" or "../").
+  LogCollector(Spill& spill, std::string title, std::string_view root,
+               const EarlierLogPages* earlier);
   LogCollector(const LogCollector&) = delete;
   LogCollector& operator=(const LogCollector&) = delete;
 
@@ -46,8 +49,10 @@ class LogCollector : public MessageSink {
   void EndMessage();
 
   Spill& spill_;
+  const std::string root_;
   const EarlierLogPages* const earlier_;
   LogRecords records_;
+  std::unordered_map<std::string, std::uint32_t> members_;  // by ID
   bool inMessage_ = false;
   // Text lines: empty ones wait until a line with text follows.
   bool textStarted_ = false;

@@ -79,7 +79,10 @@ void WriteLogIndex(const LogView& log, const HtmlLogSummary& summary, SiteFolder
     out += MonthTitle(dateOfRun(run));
     out += "</a> <span class=\"count\">";
     out += DecimalText(static_cast<std::int64_t>(run.second - run.first));
-    out += " スレッド</span></li>\n";
+    // Every message of the month by date, late replies to older threads too.
+    out += " スレッド</span> <a href=\"";
+    out += DatesPageName(name);
+    out += "\">日付順</a></li>\n";
   }
   out += "</ul></nav>\n";
   for (std::size_t m = 0; m < months.size(); ++m) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "html/DatePages.h"
 #include "html/HtmlText.h"
 #include "html/LogIndex.h"
 #include "html/MessageText.h"
@@ -60,6 +61,30 @@ void AddToEarlier(const LogView& log, EarlierLogPages& earlier, std::string_view
   }
 }
 
+// Each message's row in its member's page.
+void TellMembers(const LogView& log, std::span<const std::uint32_t> messages, const Spill& spill,
+                 const LogPagesPlace& place) {
+  std::string row, part;
+  for (const std::uint32_t message : messages) {
+    const MessageRecord& record = log.records.messages[message];
+    if (record.member == kNoMember) continue;
+    row.clear();
+    AppendTime(row, record.date);
+    row += " <span class=\"log\">";
+    row += log.titleHtml;
+    row += "</span> <a href=\"";
+    row += place.fromTop;
+    row += ThreadPageName(log.records.Stem(record.root));
+    row += "#m";
+    row += log.records.Stem(message);
+    row += "\">";
+    part.resize(record.rowLength);
+    spill.Read(record.RowAt(), part.data(), part.size());
+    row += part;
+    place.members(log.records.members[record.member], record.date, row);
+  }
+}
+
 }  // namespace
 
 LogPagesWritten WriteLogPages(const LogRecords& records, const Spill& spill,
@@ -93,6 +118,9 @@ LogPagesWritten WriteLogPages(const LogRecords& records, const Spill& spill,
   log.shown = std::span(shown).first(pages);
   written.summary = SummaryOf(log, place.file, search.Count());
   WriteLogIndex(log, *written.summary, place.folder);
+  const std::vector<std::uint32_t> byDate = MessagesByDate(log);
+  WriteDatePages(log, byDate, spill, place.folder);
+  if (place.members) TellMembers(log, byDate, spill, place);
   if (place.earlier != nullptr) AddToEarlier(log, *place.earlier, place.link);
   return written;
 }

@@ -29,6 +29,12 @@ struct LogPagesPlace {
   // own are added, linked as `link` + "00001.html"; null: none.
   EarlierLogPages* earlier = nullptr;
   std::string_view link = {};
+  // Told each message written that has a member: its member ID (the log's
+  // bytes), date and row in the member's page, whose links go from the
+  // site's top through `fromTop` ("forum/"; "" for a log that is the site).
+  std::function<void(std::string_view memberId, PackedDate date, std::string_view row)> members =
+      {};
+  std::string_view fromTop = {};
 };
 
 struct LogPagesWritten {

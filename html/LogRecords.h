@@ -16,16 +16,22 @@
 
 namespace pelavoro {
 
+inline constexpr std::uint32_t kNoMember = UINT32_MAX;
+
 // One message.
 struct MessageRecord {
   // In the spill from spillAt on: its html up to its text, its search entry
-  // up to the folded text of its text, and its text (the log's bytes, lines
-  // apart by LF).
+  // up to the folded text of its text, its row in the lists of messages
+  // (after the link's start: its subject, the link's end, its name), and its
+  // text (the log's bytes, lines apart by LF).
   std::uint64_t spillAt = 0;
   std::uint64_t textLength = 0;
   std::uint32_t headLength = 0;
   std::uint32_t searchHeadLength = 0;
   std::uint32_t foldedLength = 0;  // of the search head: its folded fields
+  std::uint32_t rowLength = 0;
+  // Its member in LogRecords::members; kNoMember: none (an empty ID).
+  std::uint32_t member = kNoMember;
   std::uint32_t answers = kNoMessage;
   std::uint32_t root = 0;  // its thread's first message
   PackedDate date = 0;
@@ -36,7 +42,9 @@ struct MessageRecord {
   std::uint32_t nameLength = 0;
   std::uint8_t stemLength = 0;
 
-  std::uint64_t SpillEnd() const { return spillAt + headLength + searchHeadLength + textLength; }
+  std::uint64_t RowAt() const { return spillAt + headLength + searchHeadLength; }
+  std::uint64_t TextAt() const { return RowAt() + rowLength; }
+  std::uint64_t SpillEnd() const { return TextAt() + textLength; }
 };
 
 // A reply whose answer is in no page of the run: what it says of the
@@ -55,6 +63,7 @@ struct LogRecords {
   std::string texts;                        // stems, and the subjects and names of first messages
   std::vector<UnansweredReply> unanswered;  // in log order
   EarlierMessages names;                    // every message, by its stem
+  std::vector<std::string> members;         // member IDs, as the log has them
 
   std::string_view Stem(std::uint32_t message) const {
     const MessageRecord& record = messages[message];

@@ -24,7 +24,10 @@ void AppendPageStart(std::string& out, const PageHead& head) {
   out += " <a href=\"";
   out += head.root;
   out += kSearchPage;
-  out += "\">検索</a></nav>\n</header>\n<main id=\"main\">\n";
+  out += "\">検索</a> <a href=\"";
+  out += head.root;
+  out += kMembersPage;
+  out += "\">メンバー</a></nav>\n</header>\n<main id=\"main\">\n";
 }
 
 void AppendPageEnd(std::string& out, std::string_view afterMain) {

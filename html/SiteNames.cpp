@@ -11,6 +11,12 @@ bool IsDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// "1997-03": a month of 01 to 12.
+bool IsMonth(std::string_view text) {
+  return text.size() == 7 && IsDigits(text.substr(0, 4)) && text[4] == '-' &&
+         IsDigits(text.substr(5)) && text.substr(5) >= "01" && text.substr(5) <= "12";
+}
+
 }  // namespace
 
 std::string_view StartOf(std::string_view name) {
@@ -20,6 +26,29 @@ std::string_view StartOf(std::string_view name) {
 std::string ThreadPageName(std::string_view stem) { return std::string(stem) + ".html"; }
 
 std::string MonthPageName(std::string_view month) { return std::string(month) + ".html"; }
+
+std::string DatesPageName(std::string_view month) {
+  return "dates-" + std::string(month) + ".html";
+}
+
+std::string MemberPageName(std::string_view memberId) {
+  const bool plain =
+      memberId.size() <= 16 && std::all_of(memberId.begin(), memberId.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      });
+  std::string name = "member-";
+  if (plain) {
+    name += memberId;
+  } else {
+    static constexpr char kHex[] = "0123456789abcdef";
+    name += '_';
+    for (const char c : memberId) {
+      name += kHex[static_cast<unsigned char>(c) >> 4];
+      name += kHex[static_cast<unsigned char>(c) & 15];
+    }
+  }
+  return name + ".html";
+}
 
 std::string SearchPieceName(std::size_t number) {
   char name[32];
@@ -44,6 +73,18 @@ bool IsSiteFileName(std::string_view name) {
     return name.starts_with("search-") && isCount(name.substr(7, name.size() - 10), 4);
   }
   if (!endsWith(".html")) return false;
+  if (name.starts_with("member-")) {
+    const std::string_view id = name.substr(7, name.size() - 12);
+    if (id.starts_with('_')) {
+      return id.size() > 1 && id.size() % 2 == 1 &&
+             std::all_of(id.begin() + 1, id.end(),
+                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    }
+    return !id.empty() && id.size() <= 16 && std::all_of(id.begin(), id.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+  }
+  if (name.starts_with("dates-")) return IsMonth(name.substr(6, name.size() - 11));
   // Thread pages (a message's five-digit number, "-2"... for a repeated
   // one) and month pages ("1997-03").
   const std::string_view stem = name.substr(0, name.size() - 5);
@@ -52,8 +93,7 @@ bool IsSiteFileName(std::string_view name) {
   const std::string_view before = stem.substr(0, dash), after = stem.substr(dash + 1);
   if (!IsDigits(before)) return false;
   if (before.size() == 5) return isCount(after, 1) && after != "0" && after != "1";
-  return before.size() == 4 && after.size() == 2 && IsDigits(after) && after >= "01" &&
-         after <= "12";
+  return IsMonth(stem);
 }
 
 std::string TemporaryName(std::string_view name) { return "." + std::string(name) + ".tmp"; }

@@ -11,13 +11,15 @@ namespace pelavoro {
 
 // The files of a site beside its logs' places, which no place may be named:
 // the index (of the site, or of a log that is the whole site; a log's own
-// in its place too), the search page, its script and the style.
+// in its place too), the search page, its script, the style and the list of
+// members.
 inline constexpr std::string_view kIndexPage = "index.html";
 inline constexpr std::string_view kSearchPage = "search.html";
 inline constexpr std::string_view kSearchScript = "search.js";
 inline constexpr std::string_view kStyleSheet = "style.css";
+inline constexpr std::string_view kMembersPage = "members.html";
 inline constexpr std::string_view kSiteFiles[] = {kIndexPage, kSearchPage, kSearchScript,
-                                                  kStyleSheet};
+                                                  kStyleSheet, kMembersPage};
 
 // How every file of a site begins, so that a later run tells the files it
 // may replace from the user's own: a page with kPageStart, the style sheet,
@@ -30,8 +32,10 @@ inline constexpr std::string_view kScriptMark = "/* generator: Pelavoro */\n";
 // How a site's file of the name `name` begins: kPageStart or kScriptMark.
 std::string_view StartOf(std::string_view name);
 
-// Each message's html on its way to its thread's page, beside the pages.
+// Each message's html on its way to its thread's page, beside the pages; the
+// rows of the members' pages on their way, at the site's top.
 inline constexpr std::string_view kSpillName = ".pelavoro-html.tmp";
+inline constexpr std::string_view kMembersSpillName = ".pelavoro-members.tmp";
 
 // The page of the thread whose first message is `stem`: "01234.html".
 std::string ThreadPageName(std::string_view stem);
@@ -39,11 +43,21 @@ std::string ThreadPageName(std::string_view stem);
 // The page of the month "1997-03" (MonthName): "1997-03.html".
 std::string MonthPageName(std::string_view month);
 
+// The page of the messages of the month "1997-03" by date: "dates-1997-03.html".
+std::string DatesPageName(std::string_view month);
+
+// The page of the member `memberId` (the log's bytes) at the site's top:
+// "member-ABC01234.html"; an ID of other characters than capital letters
+// and digits by its bytes in hex, "member-_e383ad.html", so that no name of
+// a member is a path or differs from another only by case.
+std::string MemberPageName(std::string_view memberId);
+
 // The search pieces' names: "search-0001.js", ...
 std::string SearchPieceName(std::size_t number);
 
 // Whether `name` has the shape of a name a site's files are given
-// (index.html, 01234.html, 01234-2.html, 1997-03.html, search-0001.js...).
+// (index.html, 01234.html, 01234-2.html, 1997-03.html, dates-1997-03.html,
+// member-ABC01234.html, search-0001.js...).
 bool IsSiteFileName(std::string_view name);
 
 // The hidden name a site's file `name` is written under: ".01234.html.tmp".

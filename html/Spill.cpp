@@ -1,7 +1,6 @@
 #include "html/Spill.h"
 
 #include "file/FileFailure.h"
-#include "html/SiteNames.h"
 
 namespace pelavoro {
 
@@ -10,11 +9,11 @@ FileSpill::~FileSpill() {
   Remove();
 }
 
-std::filesystem::path FileSpill::Path() const { return folder_.Path() / std::string(kSpillName); }
+std::filesystem::path FileSpill::Path() const { return folder_.Path() / name_; }
 
 void FileSpill::Write(std::string_view bytes) {
   if (!made_) {
-    writer_.Open(folder_, std::string(kSpillName));
+    writer_.Open(folder_, name_);
     made_ = true;
   }
   writer_.Write(bytes);
@@ -49,7 +48,7 @@ void FileSpill::Read(std::uint64_t at, char* into, std::size_t length) const {
 void FileSpill::Remove() noexcept {
   if (!made_) return;
   reader_ = FileHandle();
-  folder_.Remove(std::string(kSpillName));
+  folder_.Remove(name_);
   made_ = false;
 }
 

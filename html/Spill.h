@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "file/FileHandle.h"
+#include "html/SiteNames.h"
 #include "mail/MessageWriter.h"
 #include "mail/OutputFolder.h"
 
@@ -25,11 +26,12 @@ class Spill {
   virtual void Read(std::uint64_t at, char* into, std::size_t length) const = 0;
 };
 
-// The spill as the file kSpillName in `folder`, made at its first bytes and
+// The spill as the file `name` in `folder`, made at its first bytes and
 // never outliving the run, whatever ended it.
 class FileSpill : public Spill {
  public:
-  explicit FileSpill(const OutputFolder& folder) : folder_(folder) {}
+  explicit FileSpill(const OutputFolder& folder, std::string_view name = kSpillName)
+      : folder_(folder), name_(name) {}
   ~FileSpill() override;
   FileSpill(const FileSpill&) = delete;
   FileSpill& operator=(const FileSpill&) = delete;
@@ -45,6 +47,7 @@ class FileSpill : public Spill {
   std::filesystem::path Path() const;
 
   const OutputFolder& folder_;
+  const std::string name_;
   MessageWriter writer_;
   FileHandle reader_;
   std::uint64_t written_ = 0;

@@ -70,7 +70,7 @@ void ThreadBytes::Copy(std::size_t i, const MessageRecord& record, std::uint64_t
 
 std::string_view ThreadBytes::TextPart(std::size_t i, const MessageRecord& record, std::uint64_t at,
                                        std::size_t size) {
-  const std::uint64_t textAt = record.headLength + record.searchHeadLength;
+  const std::uint64_t textAt = record.TextAt() - record.spillAt;
   if (const std::size_t held = heldAt_[i]; held != kNotHeld) {
     return std::string_view(held_.get() + held + textAt + at, size);
   }

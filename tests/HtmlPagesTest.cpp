@@ -15,6 +15,7 @@
 #include "file/PathText.h"
 #include "html/LogCollector.h"
 #include "html/LogPages.h"
+#include "html/MemberPages.h"
 #include "html/SitePages.h"
 #include "log/LogReader.h"
 #include "messages/LogSplitter.h"
@@ -83,10 +84,12 @@ std::map<std::string, std::string> SiteOf(const Case& c) {
   std::map<std::string, std::string> files;
   std::vector<SiteLog> site;
   std::optional<EarlierLogPages> earlier;
+  MemberPages members(std::make_unique<MemorySpill>());
   if (c.logs.size() > 1) earlier.emplace();  // one log id: replies link across
   for (const PagedLog& paged : c.logs) {
     MemorySpill spill;
-    LogCollector collector(spill, paged.title, earlier ? &*earlier : nullptr);
+    LogCollector collector(spill, paged.title, paged.place.empty() ? "" : "../",
+                           earlier ? &*earlier : nullptr);
     MessageNames names;
     NamingSink named(collector, names);
     MemoryByteSource source(paged.log);
@@ -95,19 +98,24 @@ std::map<std::string, std::string> SiteOf(const Case& c) {
     EXPECT_FALSE(splitter.Run().badDate) << c.name;
     MemoryFolder folder(files, paged.place);
     const std::string link = "../" + paged.place;
-    const LogPagesWritten written = WriteLogPages(collector.Records(), spill,
-                                                  {.folder = folder,
-                                                   .root = paged.place.empty() ? "" : "../",
-                                                   .file = paged.title,
-                                                   .earlier = earlier ? &*earlier : nullptr,
-                                                   .link = link},
-                                                  [] { return true; });
+    const LogPagesWritten written =
+        WriteLogPages(collector.Records(), spill,
+                      {.folder = folder,
+                       .root = paged.place.empty() ? "" : "../",
+                       .file = paged.title,
+                       .earlier = earlier ? &*earlier : nullptr,
+                       .link = link,
+                       .members = [&](std::string_view id, PackedDate date,
+                                      std::string_view row) { members.Add(0, id, date, row); },
+                       .fromTop = paged.place},
+                      [] { return true; });
     EXPECT_FALSE(written.stopped);
     if (written.summary) site.push_back({paged.place, *written.summary});
   }
   MemoryFolder top(files);
   WriteSiteFiles(top, site);
   if (c.logs.size() > 1) WriteSiteIndex(top, site, "~EML");
+  members.Write(top);
   files.erase("style.css");
   files.erase("search.js");
   return files;
@@ -137,6 +145,8 @@ const Case kCases[] = {
                  {11, "BBB00002", "佐藤", "Re:長い鎖", "97/04/02 10:03", 10, {"4"}},
                  {12, "AAA00001", "山田", "Re:長い鎖", "97/04/02 10:04", 11, {"5"}},
                  {13, "BBB00002", "佐藤", "Re:長い鎖", "97/04/02 10:05", 12, {"6"}},
+                 // A late reply to a thread of March: by date under April.
+                 {14, "CCC00003", "鈴木", "Re:雑談", "97/04/03 12:00", 1, {"遅い返信"}},
              })}}},
     {"hostile",
      {{"", "a<b>&c",

@@ -867,11 +867,14 @@ TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
             PathText(dir / "logs" / "b.log") + ": stopped, the earlier pages left as they were");
 }
 
-// The names of a site's own files beside `pages`, in order.
-std::vector<std::string> SiteNames(std::vector<std::string> pages) {
-  for (const char* name : {"index.html", "search.html", "search.js", "style.css"}) {
+// The names of a site's own files beside `pages`, in order: the pages of
+// the members of LogOf(members) too.
+std::vector<std::string> SiteNames(std::vector<std::string> pages, int members = 4) {
+  for (const char* name : {"index.html", "search.html", "search.js", "style.css", "members.html"}) {
     pages.emplace_back(name);
   }
+  for (int i = 1; i <= members; ++i)
+    pages.push_back("member-MEMBER000" + std::to_string(i) + ".html");
   std::sort(pages.begin(), pages.end());
   return pages;
 }
@@ -1004,7 +1007,8 @@ TEST(HtmlRun, AShorterRerunLeavesNoStalePage) {
   WriteFile(dir / "forum.log", LogOf(4));
   const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "search-0001.js"});
+  std::vector<std::string> names =
+      SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"});
   for (const char* name : {"notes.txt", "about.htm", "search-x.js", ".01234.html.bak"}) {
     names.emplace_back(name);
     EXPECT_EQ(ReadBytes(dir / "site" / name), "mine");
@@ -1061,7 +1065,8 @@ TEST(HtmlRun, AShorterRerunOverManyLogsLeavesNoStalePageWhereItWrote) {
       RunConverter(dir, {"--format", "html", (dir / "logs").string(), (dir / "site").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names = SiteNames({"a", "b"});
-  for (const std::string page : {"00001.html", "00004.html", "index.html", "search-0001.js"}) {
+  for (const std::string page :
+       {"00001.html", "00004.html", "index.html", "search-0001.js", "dates-1997-03.html"}) {
     names.push_back("a/" + page);
   }
   for (const auto& [name, bytes] : placeB) names.push_back("b/" + name);
@@ -1106,7 +1111,8 @@ TEST(HtmlRun, LeftoversOfAKilledRunGoAndTheUsersLookAlikesStay) {
   if (!linked) stay.push_back(".00009.html.tmp");
   const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "search-0001.js"});
+  std::vector<std::string> names =
+      SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"});
   names.insert(names.end(), stay.begin(), stay.end());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(NamesIn(dir / "site"), names);
@@ -1149,7 +1155,8 @@ TEST(HtmlRun, APageAKilledFirstRunLeftCutShortIsReplacedAndAnEmptyOneRefused) {
     const auto run =
         RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(NamesIn(site), SiteNames({"00001.html", "00004.html", "search-0001.js"}));
+    EXPECT_EQ(NamesIn(site),
+              SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"}));
     EXPECT_TRUE(ReadBytes(site / "00004.html").ends_with("</html>\n"));
   }
   const std::filesystem::path site = dir / "site-empty";

@@ -106,6 +106,24 @@ def articles_of(seen):
     return [a for page, shown in seen.items() for a in shown["articles"]]
 
 
+def check_links(seen, where):
+    """Every link between the pages read reaches a page read, and a link to
+    a message the page that holds it."""
+    for page, shown in seen.items():
+        for href, _ in shown["links"]:
+            if not href or href.startswith(("#", "http:", "https:")) or "?" in href:
+                continue
+            path, _, fragment = href.partition("#")
+            target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.unquote(path)))
+            if target not in seen:
+                if target.endswith(".html") and not target.endswith("search.html"):
+                    check(False, "%s: %s links %s, which is not there" % (where, page, href))
+                continue
+            if fragment:
+                check(fragment in seen[target]["ids"], "%s: %s links %s, which holds no %s" %
+                      (where, page, href, fragment))
+
+
 def check_site(site, expected, seen, where):
     """Every message once, in its thread's page in reply order."""
     articles = {}
@@ -153,6 +171,13 @@ def main():
                   "%s: hidden files left: %r" % (name, os.listdir(site)))
             seen = browser.read_pages(site, pages_of(site))
             articles = check_site(site, expected, seen, name)
+            check_links(seen, name)
+            # Every message of the month by date, from the month's link.
+            dates = [h for h, _ in seen["dates-1997-03.html"]["links"] if "#m" in h]
+            stems = sorted(s for thread in expected.values() for s in thread)
+            check(sorted(h.split("#m")[1] for h in dates) == stems and
+                  ["dates-1997-03.html", "日付順"] in seen["index.html"]["links"],
+                  "%s: by date %r" % (name, dates))
             index = seen["index.html"]
             threads = [href for href, _ in index["links"] if href and href.endswith(".html") and href[0].isdigit()]
             check(sorted(threads) == sorted(r + ".html" for r in expected),
@@ -311,6 +336,17 @@ def main():
         for name, _, expected in LOGS:
             inner = {p[len(name) + 1:]: v for p, v in seen.items() if p.startswith(name + "/")}
             check_site(os.path.join(site, name), expected, inner, "folder/" + name)
+        check_links(seen, "folder")
+        # A member's page lists their messages of every log; the list of
+        # members counts them.
+        mine = [h for h, _ in seen["member-ABC01234.html"]["links"] if "#m" in h]
+        wanted = [("replies", "01234"), ("repeated", "01234"), ("missing", "01240"), ("hostile", "00001")]
+        check(len(mine) == 20 and all(any(h.startswith(urllib.parse.quote(n) + "/") and h.endswith("#m" + s)
+                                          for h in mine) for n, s in wanted),
+              "member ABC01234: %r" % mine)
+        members = seen["members.html"]["links"]
+        check(["member-ABC01234.html", "ABC01234"] in members and ["member-XYZ09999.html", "XYZ09999"] in members,
+              "members: %r" % members)
         found = [h for h, _ in seen["search.html?q=" + urllib.parse.quote("返信")]["results"]]
         check(sorted(found) == sorted(["missing/01240.html#m01240", "missing/01241.html#m01241",
                                        "repeated/01234.html#m01235", "repeated/01234-2.html#m01236"]),
