@@ -220,6 +220,24 @@ TEST(Site, LinksAndNamesOfThePieces) {
   EXPECT_EQ(SearchPieceName(12345), "search-12345.js");
   EXPECT_EQ(ShownDate({1997, 3, 4, 5, 6}), "1997/03/04 05:06");
   EXPECT_EQ(MachineDate({1997, 3, 4, 5, 6}), "1997-03-04T05:06+09:00");
+  // A member's page: an ID of capitals and digits as it is, any other by its
+  // bytes, so that no two IDs share a page, whatever the case of names.
+  EXPECT_EQ(MemberPageName("ABC01234"), "member-ABC01234.html");
+  EXPECT_EQ(MemberPageName("abc"), "member-_616263.html");
+  EXPECT_EQ(MemberPageName("../\x82\xa0"), "member-_2e2e2f82a0.html");
+  EXPECT_EQ(DatesPageName("1997-03"), "dates-1997-03.html");
+  for (const auto& [name, ours] :
+       std::initializer_list<std::pair<const char*, bool>>{{"members.html", true},
+                                                           {"member-ABC01234.html", true},
+                                                           {"member-_616263.html", true},
+                                                           {"member-_61626.html", false},
+                                                           {"member-abc.html", false},
+                                                           {"member-.html", false},
+                                                           {"dates-1997-03.html", true},
+                                                           {"dates-1997-13.html", false},
+                                                           {"dates-01234.html", false}}) {
+    EXPECT_EQ(IsSiteFileName(name), ours) << name;
+  }
 }
 
 // A log of `count` messages, each answering the one before it in threads
@@ -958,6 +976,10 @@ TEST(HtmlRun, TheSiteLinksTheLogsConvertedAndNoneThatFailed) {
   EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
   EXPECT_EQ(index.find("href=\"b/index.html\""), std::string::npos);
   EXPECT_EQ(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""), std::string::npos);
+  // Nor do its members' pages list its messages.
+  const std::string member = ReadBytes(dir / "site" / "member-MEMBER0001.html");
+  EXPECT_NE(member.find("href=\"a/00001.html#m00001\""), std::string::npos);
+  EXPECT_EQ(member.find("href=\"b/"), std::string::npos);
 }
 
 // A re-run over many logs whose new site fails part way into place (a
