@@ -42,8 +42,8 @@ void MessageNames::Name(MessageValues& values) {
   if (!values.replyNumber.empty()) {
     // The latest message with the number it answers.
     const std::uint32_t answered = NumberIndex(values.replyNumber);
-    if (const auto found = uses_.find(answered); found != uses_.end()) {
-      values.replyNumber = NameOf(values.replyNumber, found->second);
+    if (!uses_.empty() && uses_[answered] != 0) {
+      values.replyNumber = NameOf(values.replyNumber, uses_[answered]);
     }
   }
   values.messageStem = Next(values.header.number);
@@ -56,7 +56,9 @@ std::string MessageNames::Next(std::string_view number) {
     return std::string(number);
   }
   // The second message with the number is its "-2".
-  std::uint32_t& use = uses_.try_emplace(index, 1).first->second;
+  if (uses_.empty()) uses_.resize(kNumbers, 0);
+  std::uint32_t& use = uses_[index];
+  if (use == 0) use = 1;
   return NameOf(number, ++use);
 }
 

@@ -8,7 +8,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "messages/Message.h"
@@ -40,10 +39,11 @@ class MessageNames : public MessageNaming {
   static constexpr std::size_t kNumbers = 100000;  // five digits
 
  private:
-  // Most numbers come once: a bit each, and a count only for those that
-  // come again (a small start for a small log).
+  // Most numbers come once: a bit each; the count of each number's uses
+  // only once a number comes again, then one for every number, so that a
+  // log whose numbers all repeat holds no more than 400 KB for them.
   std::vector<bool> seen_;
-  std::unordered_map<std::size_t, std::uint32_t> uses_;
+  std::vector<std::uint32_t> uses_;
 };
 
 // The names across the logs of one log id in a run (logs of one forum saved
