@@ -39,24 +39,44 @@ bool HasSimpleSpacing(std::string_view text) {
          text.find("  ") == std::string_view::npos;
 }
 
-// Bytes of the character at the start of `utf8` (valid UTF-8, as the
+// Bytes of the character that starts with `lead` (valid UTF-8, as the
 // decoders make it; a stray byte counts as one).
-std::size_t CharacterLength(std::string_view utf8) {
-  return std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(utf8[0])));
+std::size_t CharacterLength(char lead) {
+  return std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(lead)));
 }
 
 void AppendBase64(std::string& out, std::string_view bytes) {
   constexpr std::string_view kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[group >> 18 & 63];
-    out += kAlphabet[group >> 12 & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+  // Put together on the stack and appended at once: a word is short, and
+  // longer bytes go in pieces of whole groups.
+  constexpr std::size_t kPiece = 48;
+  while (bytes.size() > kPiece) {
+    AppendBase64(out, bytes.substr(0, kPiece));
+    bytes.remove_prefix(kPiece);
   }
+  char encoded[kPiece / 3 * 4];
+  char* put = encoded;
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = in + bytes.size();
+  for (; end - in >= 3; in += 3) {
+    const std::uint32_t group = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+    put[0] = kAlphabet[group >> 18];
+    put[1] = kAlphabet[group >> 12 & 63];
+    put[2] = kAlphabet[group >> 6 & 63];
+    put[3] = kAlphabet[group & 63];
+    put += 4;
+  }
+  if (end - in > 0) {
+    const std::uint32_t group =
+        std::uint32_t{in[0]} << 16 | (end - in > 1 ? std::uint32_t{in[1]} << 8 : 0);
+    put[0] = kAlphabet[group >> 18];
+    put[1] = kAlphabet[group >> 12 & 63];
+    put[2] = end - in > 1 ? kAlphabet[group >> 6 & 63] : '=';
+    put[3] = '=';
+    put += 4;
+  }
+  out.append(encoded, static_cast<std::size_t>(put - encoded));
 }
 
 // A Q-encoded byte: letters and digits stand for themselves, a space is "_".
@@ -93,7 +113,7 @@ void ForEachEncodedWord(std::string_view utf8, std::string& word, Put&& put) {
     // Character boundaries ahead, as far as one B word can reach.
     std::size_t end = position, lastMultipleOf3 = position;
     while (end < utf8.size()) {
-      const std::size_t next = end + CharacterLength(utf8.substr(end));
+      const std::size_t next = end + CharacterLength(utf8[end]);
       if (next - position > kMaxBBytes) break;
       end = std::min(next, utf8.size());
       if ((end - position) % 3 == 0) lastMultipleOf3 = end;
@@ -110,7 +130,7 @@ void ForEachEncodedWord(std::string_view utf8, std::string& word, Put&& put) {
     // No boundary at a multiple of 3 bytes: a Q word of whole characters.
     word[8] = 'Q';
     while (position < utf8.size()) {
-      const std::size_t length = CharacterLength(utf8.substr(position));
+      const std::size_t length = CharacterLength(utf8[position]);
       const std::size_t before = word.size();
       for (std::size_t i = position; i < position + length && i < utf8.size(); ++i) {
         AppendQByte(word, static_cast<unsigned char>(utf8[i]));
@@ -157,6 +177,19 @@ class FoldedField {
   bool tokenOnLine_ = false;
 };
 
+// The fields after the header values, the same in every message but for
+// the transfer encoding.
+std::string BodyFields(std::string_view transferEncoding, std::string_view lineEnd) {
+  std::string fields = "MIME-Version: 1.0";
+  fields += lineEnd;
+  fields += "Content-Type: text/plain; charset=UTF-8";
+  fields += lineEnd;
+  fields += "Content-Transfer-Encoding: ";
+  fields += transferEncoding;
+  fields += lineEnd;
+  return fields;
+}
+
 bool IsAtomText(std::string_view name) {
   if (!HasSimpleSpacing(name)) return false;
   for (char c : name) {
@@ -170,7 +203,11 @@ bool IsAtomText(std::string_view name) {
 StandardHeaderWriter::StandardHeaderWriter(std::string_view prefix, std::string_view logId,
                                            std::string_view lineEnd)
     : prefix_(prefix),
-      idTail_("." + std::string(logId) + "@" + std::string(kMemberMailDomain) + ">"),
+      idTail_("." + std::string(logId) + "@" + std::string(kMemberMailDomain) + ">" +
+              std::string(lineEnd)),
+      dateTail_(" +0900" + std::string(lineEnd)),
+      eightBitTail_(BodyFields("8bit", lineEnd)),
+      quotedPrintableTail_(BodyFields("quoted-printable", lineEnd)),
       lineEnd_(lineEnd) {}
 
 void StandardHeaderWriter::Append(std::string& out, const MessageValues& values,
@@ -228,31 +265,23 @@ void StandardHeaderWriter::Append(std::string& out, const MessageValues& values,
 
   out += "Date: ";
   out += values.formattedDate;
-  out += " +0900";
-  out += lineEnd_;
+  out += dateTail_;
   MessageIdField(out, "Message-Id",
                  values.messageStem.empty() ? header.number : values.messageStem);
   if (!values.replyNumber.empty()) {
     MessageIdField(out, "In-Reply-To", values.replyNumber);
     MessageIdField(out, "References", values.replyNumber);
   }
-  out += "MIME-Version: 1.0";
-  out += lineEnd_;
-  out += "Content-Type: text/plain; charset=UTF-8";
-  out += lineEnd_;
-  out += quotedPrintable ? "Content-Transfer-Encoding: quoted-printable"
-                         : "Content-Transfer-Encoding: 8bit";
-  out += lineEnd_;
+  out += quotedPrintable ? quotedPrintableTail_ : eightBitTail_;
 }
 
 void StandardHeaderWriter::MessageIdField(std::string& out, std::string_view name,
                                           std::string_view stem) {
-  word_.assign(1, '<');
-  word_ += stem;
-  word_ += idTail_;
-  FoldedField field(out, name, lineEnd_);
-  field.Token(word_);
-  field.End();
+  // One token, which never folds.
+  out += name;
+  out += ": <";
+  out += stem;
+  out += idTail_;
 }
 
 }  // namespace pelavoro

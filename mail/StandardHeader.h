@@ -31,7 +31,11 @@ class StandardHeaderWriter {
   void MessageIdField(std::string& out, std::string_view name, std::string_view stem);
 
   const std::string prefix_;
-  const std::string idTail_;  // ".LOGID@domain>"
+  // What every message shares, put together once.
+  const std::string idTail_;    // ".LOGID@domain>" and the line end
+  const std::string dateTail_;  // " +0900" and the line end
+  const std::string eightBitTail_;
+  const std::string quotedPrintableTail_;
   const std::string_view lineEnd_;
   std::string text_;
   std::string word_;
