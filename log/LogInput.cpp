@@ -187,7 +187,8 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t size) {
       const std::size_t count = std::min(size, rawEnd_ - rawBegin_);
       std::memcpy(buffer, raw_.data() + rawBegin_, count);
       rawBegin_ += count;
-      if (rawBegin_ == rawEnd_ && rawEnd_ > 0) {
+      // Once the log has ended, it is not asked again.
+      if (rawBegin_ == rawEnd_ && rawEnd_ > 0 && !innerEnded_) {
         rawBegin_ = rawEnd_ = 0;
         passThroughDirect_ = true;
       }

@@ -18,18 +18,16 @@ FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path) 
   int error = 0;
   file_ = OpenForReading(path, error, false);
   if (!file_.IsOpen()) ThrowIoFailure(FileAction::Open, path, error);
+  status_ = StatusOf(file_);
 }
 
 std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
   std::size_t got = 0;
-  if (const int error = ReadWhenReady(file_, buffer, size, got, waiting_))
-    ThrowIoFailure(FileAction::Read, path_, error);
+  // A plain file never makes a read wait: no look for bytes first.
+  const int error = status_ && status_->plain ? ReadSome(file_, buffer, size, got)
+                                              : ReadWhenReady(file_, buffer, size, got, waiting_);
+  if (error != 0) ThrowIoFailure(FileAction::Read, path_, error);
   return got;
-}
-
-std::uint64_t FileByteSource::Size() const {
-  const std::optional<FileStatus> status = StatusOf(file_);
-  return status && status->plain ? status->size : 0;
 }
 
 std::size_t MemoryByteSource::Read(char* buffer, std::size_t size) {

@@ -34,12 +34,16 @@ class FileByteSource : public ByteSource {
   // a pipe or FIFO); may throw to stop the wait.
   void WhileWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
   // The file's size when it is a plain file, else 0.
-  std::uint64_t Size() const;
-  std::optional<FileIdentity> Identity() const { return IdentityOf(file_); }
+  std::uint64_t Size() const { return status_ && status_->plain ? status_->size : 0; }
+  std::optional<FileIdentity> Identity() const {
+    return status_ ? std::optional<FileIdentity>(status_->identity) : std::nullopt;
+  }
 
  private:
   std::filesystem::path path_;
   FileHandle file_;
+  // Looked at once, when opened: what the file is cannot change.
+  std::optional<FileStatus> status_;
   std::function<void()> waiting_;
 };
 
