@@ -46,18 +46,26 @@ class MaildirStore : public MailStore {
     // Named by the message, so that converting the log again replaces it.
     fileName_ = DecimalText(SecondsSinceEpoch(head.date)) + "." + logId_ + "." +
                 head.values.messageStem + ".pelavoro";
-    writer.Open(tmp_, fileName_);
+    // Where the system allows it, a file with no name in tmp, named in cur
+    // once whole: one file made a message, not a file made and renamed.
+    if (!writer.OpenUnnamed(tmp_, fileName_)) writer.Open(tmp_, fileName_);
   }
   void End(const MessageHead& head, MessageWriter& writer) override {
-    closedInTmp_ = true;
-    writer.Close(SecondsSinceEpoch(head.date));
+    const OutputFolder* target = &cur_;
+    // Seen, since the messages were read long ago.
+    std::string name = fileName_ + kMaildirInfoSeparator + "2,S";
     if (const std::optional<MaildirPlace> place = names_->Find(fileName_)) {
       // Where a reader or a sync tool put it, with their flags.
-      tmp_.Rename(fileName_, place->folder == "new" ? new_ : cur_, place->name);
-    } else {
-      // Seen, since the messages were read long ago.
-      tmp_.Rename(fileName_, cur_, fileName_ + kMaildirInfoSeparator + "2,S");
+      target = place->folder == "new" ? &new_ : &cur_;
+      name = place->name;
     }
+    if (writer.IsUnnamed()) {
+      writer.CloseUnnamed(SecondsSinceEpoch(head.date), *target, name);
+      return;
+    }
+    closedInTmp_ = true;
+    writer.Close(SecondsSinceEpoch(head.date));
+    tmp_.Rename(fileName_, *target, name);
     closedInTmp_ = false;
   }
   void Finish(MessageWriter&) override {}

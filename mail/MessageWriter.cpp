@@ -27,6 +27,50 @@ void MessageWriter::StartFile(const OutputFolder& folder, std::string_view name)
   written_ = 0;
   mark_ = writtenMark_ = 0;
   staleBytes_ = 0;
+  unnamed_ = false;
+}
+
+bool MessageWriter::OpenUnnamed(const OutputFolder& folder, std::string_view name) {
+  StartFile(folder, name);
+  file_ = folder.CreateUnnamed();
+  unnamed_ = file_.IsOpen();
+  return unnamed_;
+}
+
+void MessageWriter::CloseUnnamed(std::int64_t seconds, const OutputFolder& target,
+                                 const std::string& to) {
+  FinishContent();
+  if (const int error = SetModificationTime(file_, seconds)) Fail(FileAction::SetTime, error);
+  int error = folder_->NameUnnamed(file_, target, to);
+  // A name taken (by the file of a run before, mostly) is replaced as a
+  // rename replaces it: the file is named in its own folder first.
+  const bool taken = IsAlreadyThere(error);
+  if (taken) {
+    error = folder_->NameUnnamed(file_, *folder_, name_);
+    if (IsAlreadyThere(error)) {
+      if ((error = folder_->FreeName(name_)) != 0) Fail(FileAction::Create, error);
+      error = folder_->NameUnnamed(file_, *folder_, name_);
+    }
+    if (error != 0) Fail(FileAction::Create, error);
+  } else if (error != 0) {
+    ThrowIoFailure(FileAction::Rename, target.Path() / PathFromUtf8(to), error);
+  }
+  unnamed_ = false;
+  if (const int closeError = file_.Close()) {
+    if (taken) {
+      folder_->Remove(name_);
+    } else {
+      target.Remove(to);
+    }
+    Fail(FileAction::Close, closeError);
+  }
+  if (!taken) return;
+  try {
+    folder_->Rename(name_, target, to);
+  } catch (const IoFailureError&) {
+    folder_->Remove(name_);
+    throw;
+  }
 }
 
 void MessageWriter::Open(const OutputFolder& folder, std::string_view name) {
@@ -94,7 +138,8 @@ void MessageWriter::Abandon() noexcept {
   mark_ = writtenMark_ = 0;
   if (!file_.IsOpen()) return;
   file_.Close();
-  folder_->Remove(name_);
+  // A file with no name is gone once closed.
+  if (!std::exchange(unnamed_, false)) folder_->Remove(name_);
 }
 
 void MessageWriter::Sync() {
@@ -124,6 +169,11 @@ bool MessageWriter::LeaveWholeOnly() noexcept {
   }
   used_ = 0;
   if (writtenMark_ == 0 || CutTo(file_, writtenMark_) != 0) {
+    Abandon();
+    return false;
+  }
+  // An unnamed file holds no whole message until it is named.
+  if (unnamed_) {
     Abandon();
     return false;
   }

@@ -30,6 +30,15 @@ class MessageWriter {
   // The same, only when the name is free: false (nothing opened) when
   // anything has it.
   bool OpenIfFree(const OutputFolder& folder, std::string_view name);
+  // Creates a file with no name yet in `folder`, where the system has such
+  // files; false (nothing opened) where it has not. `name` is the file's
+  // name in `folder` should it need one, and in failures' messages.
+  bool OpenUnnamed(const OutputFolder& folder, std::string_view name);
+  bool IsUnnamed() const { return unnamed_; }
+  // Closes the unnamed file with its modification time set to `seconds`
+  // and the name `to` in `target`, replacing a file of that name there: it
+  // appears there whole or not at all.
+  void CloseUnnamed(std::int64_t seconds, const OutputFolder& target, const std::string& to);
   bool IsOpen() const { return file_.IsOpen(); }
   void Write(std::string_view bytes);
   void Close();
@@ -69,6 +78,7 @@ class MessageWriter {
   std::uint64_t staleBytes_ = 0;   // length of the earlier file written over
   std::uint64_t mark_ = 0;         // end of the last whole message
   std::uint64_t writtenMark_ = 0;  // ... of those that are surely in the file
+  bool unnamed_ = false;           // the file has no name yet
 };
 
 }  // namespace pelavoro

@@ -6,6 +6,13 @@
 namespace pelavoro {
 
 void CreateFolderIfMissing(const std::filesystem::path& path) {
+  // One look: a name that is there is not made again (which could only fail).
+  std::error_code unknown;
+  const std::filesystem::file_type type =
+      std::filesystem::symlink_status(LongPathForm(path), unknown).type();
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none) {
+    return;
+  }
   // Said here with its own reason (a read-only or missing parent), not later
   // as a message file's that could not be made in a folder that is not there.
   if (const int error = CreateFolder(path); error != 0) {
@@ -72,6 +79,12 @@ FileHandle OutputFolder::Create(const std::string& name, int& error,
     }
   }
   return CreateNew(name, error);
+}
+
+int OutputFolder::FreeName(const std::string& name) const {
+  RefuseTheLog(name);
+  const int error = RemoveName(name);
+  return error != 0 && !IsNotFound(error) ? error : 0;
 }
 
 FileHandle OutputFolder::CreateIfFree(const std::string& name, int& error) const {

@@ -39,6 +39,18 @@ class OutputFolder {
   // Creates the file `name` only when the name is free: not open (error
   // IsAlreadyThere) when anything has it, which is then left as it is.
   FileHandle CreateIfFree(const std::string& name, int& error) const;
+  // A new file of this folder that has no name yet, where the system has
+  // such files (O_TMPFILE on Linux): it appears under a name only when
+  // NameUnnamed gives it one, whole. Not open where the system has none, or
+  // on any failure: a named file is then the way.
+  FileHandle CreateUnnamed() const;
+  // Gives the unnamed file `file` of this folder the name `to` in `target`;
+  // the system's error number on failure (IsAlreadyThere when the name is
+  // taken: it is never replaced here).
+  int NameUnnamed(const FileHandle& file, const OutputFolder& target, const std::string& to) const;
+  // Frees the name `name` for a new file, as Create does with a name taken
+  // by anything but the log; the error number of a removal that failed.
+  int FreeName(const std::string& name) const;
   // Removes the file `name`, as far as it can; for cleaning up after a failure.
   void Remove(const std::string& name) const noexcept;
   // Removes the folder `name` when it is empty (never a file or a link).
@@ -87,6 +99,8 @@ class OutputFolder {
   int openError_ = 0;
   bool made_ = false;
   std::optional<FileIdentity> log_;
+  // False once unnamed files are found not to pay here.
+  mutable std::optional<bool> namesUnnamed_;
 };
 
 // One run at a time writes into an output folder: two at once would mix

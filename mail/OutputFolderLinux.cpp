@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "file/FileFailure.h"
 #include "file/PathText.h"
@@ -61,6 +62,28 @@ int OutputFolder::RemoveName(const std::string& name) const {
 
 FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
   return OpenIn(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, error);
+}
+
+FileHandle OutputFolder::CreateUnnamed() const {
+  if (!folder_.IsOpen() || namesUnnamed_ == false) return FileHandle();
+  FileHandle file(
+      ::openat(static_cast<int>(folder_.Get()), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!file.IsOpen()) namesUnnamed_ = false;  // a file system without them
+  return file;
+}
+
+int OutputFolder::NameUnnamed(const FileHandle& file, const OutputFolder& target,
+                              const std::string& to) const {
+  const int descriptor = static_cast<int>(file.Get());
+  const int into = static_cast<int>(target.folder_.Get());
+  if (::linkat(descriptor, "", into, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return errno;
+  // A system that lets only a privileged run name a descriptor (before
+  // Linux 6.10): this file through its /proc link, and from now on named
+  // files, as the link through /proc costs more than a rename.
+  namesUnnamed_ = false;
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  return ::linkat(AT_FDCWD, link.c_str(), into, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 void OutputFolder::Remove(const std::string& name) const noexcept {

@@ -88,6 +88,13 @@ int OutputFolder::RemoveName(const std::string& name) const {
   return pelavoro::RemoveName(path_ / PathFromUtf8(name));
 }
 
+// Windows has no file without a name: each message is named from the start.
+FileHandle OutputFolder::CreateUnnamed() const { return FileHandle(); }
+
+int OutputFolder::NameUnnamed(const FileHandle&, const OutputFolder&, const std::string&) const {
+  return ERROR_NOT_SUPPORTED;
+}
+
 FileHandle OutputFolder::CreateNew(const std::string& name, int& error) const {
   FileHandle file = FileOf(::CreateFileW(
       LongPathForm(path_ / PathFromUtf8(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

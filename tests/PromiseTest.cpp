@@ -319,7 +319,9 @@ TEST_F(PromiseTest, LogIdsThatCannotMakeAFileName) {
 }
 
 // Once the converter says the files are written, they are on the disk: the
-// file system is flushed at the end, and an mbox before it is renamed.
+// file system is flushed at the end, and an mbox before it is renamed. A
+// Maildir message is given its name in cur/ once whole (a file made without
+// a name in tmp/).
 TEST_F(PromiseTest, WrittenFilesAreOnTheDiskBeforeSuccessIsSaid) {
   WriteBytes(log_, Message(1) + Message(2));
   const auto calls = dir_ / "calls";
@@ -330,7 +332,7 @@ TEST_F(PromiseTest, WrittenFilesAreOnTheDiskBeforeSuccessIsSaid) {
   const std::pair<std::string, std::string> expected[] = {
       {"eml", "syncfs\n"},
       {"mbox", "fsync\nrename\nsyncfs\n"},
-      {"maildir", "rename\nrename\nsyncfs\n"},
+      {"maildir", "link\nlink\nsyncfs\n"},
   };
   for (const auto& [form, sequence] : expected) {
     std::filesystem::remove_all(out_);

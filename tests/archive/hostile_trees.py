@@ -475,6 +475,26 @@ def maildir_rerun_after_a_reader(work):
     return wrong + ([repr(second)] if wrong or second.status != 0 else [])
 
 
+def maildir_rerun_over_what_a_killed_run_left(work):
+    # Each message is made without a name and named in cur/ once whole; a
+    # re-run replaces the message there, and a file an older run left in
+    # tmp/ under the name a message is written by goes, as a rename took it.
+    write(f"{work}/in/a.log", LOG)
+    give_to_user(work)
+    first = Run(["--format=maildir", "in", "out"], work)
+    cur = sorted(os.listdir(f"{work}/out/cur"))
+    if first.status != 0 or len(cur) != 2 or os.listdir(f"{work}/out/tmp"):
+        return [repr(first)]
+    done = tree(f"{work}/out")
+    write(f"{work}/out/tmp/{cur[0].split(':')[0]}", b"half a message")
+    write(f"{work}/out/cur/{cur[1]}", b"an older run's text")
+    second = Run(["--format=maildir", "in", "out"], work)
+    wrong = []
+    if tree(f"{work}/out") != done:
+        wrong.append("the re-run left: %s" % sorted(tree(f"{work}/out").items()))
+    return wrong + ([repr(second)] if wrong or second.status != 0 else [])
+
+
 ROWS = [
     user_file_beside_a_log_that_writes_nothing,
     input_log_without_extension_in_outdir,
@@ -496,6 +516,7 @@ ROWS = [
     same_head_other_text_in_two_logs,
     reply_answers_the_latest_of_its_number,
     maildir_rerun_after_a_reader,
+    maildir_rerun_over_what_a_killed_run_left,
 ]
 
 

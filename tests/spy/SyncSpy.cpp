@@ -1,6 +1,7 @@
 // Put in front of the C library with LD_PRELOAD: notes every call that puts
-// written data on the disk in the file named by PELAVORO_SYNC_LOG, then
-// makes the call, so that a test can tell whether and when it happened.
+// written data on the disk, or a written file in its place, in the file
+// named by PELAVORO_SYNC_LOG, then makes the call, so that a test can tell
+// whether and when it happened.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,4 +42,10 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
   Note("rename\n");
   return Next<int (*)(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder,
                                                                        to);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  Note("link\n");
+  return Next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from,
+                                                                          toFolder, to, flags);
 }
