@@ -25,6 +25,18 @@ class EucJpDecoder : public InputDecoder {
       char* put = out.Position();
       char* const start = put;
       const std::uint16_t* const pairs = pairs_;
+      // Two pairs a round, with one test for both: every Shift_JIS pair's
+      // lead byte has its top bit set, and a pair that is none is 0.
+      const unsigned char* const stopTwo = end - next >= 4 ? end - 3 : next;
+      while (next < stopTwo) {
+        const std::uint16_t first = pairs[EucPairAt(next)];
+        const std::uint16_t second = pairs[EucPairAt(next + 2)];
+        if ((ShiftJisLeadOf(first) & ShiftJisLeadOf(second) & 0x80) == 0) break;
+        std::memcpy(put, &first, 2);
+        std::memcpy(put + 2, &second, 2);
+        put += 4;
+        next += 4;
+      }
       while (end - next >= 2) {
         const std::uint16_t pair = pairs[EucPairAt(next)];
         if (pair == 0) break;

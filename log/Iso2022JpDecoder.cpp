@@ -69,7 +69,24 @@ class Iso2022JpDecoder : public InputDecoder {
         const char* const end = input.data() + input.size();
         char* put = out.Position();
         // A pair of 7-bit bytes is the EUC-JP pair with both top bits set.
+        // Two pairs a round, with one test for both: every Shift_JIS pair's
+        // lead byte has its top bit set, and a pair that is none is 0.
         const std::uint16_t* const pairs = pairs_;
+        const unsigned char* const stopTwo =
+            reinterpret_cast<const unsigned char*>(end - next >= 4 ? end - 3 : next);
+        while (reinterpret_cast<const unsigned char*>(next) < stopTwo) {
+          const auto* const at = reinterpret_cast<const unsigned char*>(next);
+          const std::size_t first = EucPairAt(at);
+          const std::size_t second = EucPairAt(at + 2);
+          if (((first | second) & 0x8080) != 0) break;
+          const std::uint16_t firstPair = pairs[first | 0x8080];
+          const std::uint16_t secondPair = pairs[second | 0x8080];
+          if ((ShiftJisLeadOf(firstPair) & ShiftJisLeadOf(secondPair) & 0x80) == 0) break;
+          std::memcpy(put, &firstPair, 2);
+          std::memcpy(put + 2, &secondPair, 2);
+          put += 4;
+          next += 4;
+        }
         while (end - next >= 2) {
           const std::size_t index = EucPairAt(reinterpret_cast<const unsigned char*>(next));
           if ((index & 0x8080) != 0) break;

@@ -1,6 +1,7 @@
 // JIS X 0208 codes, as EUC-JP and ISO-2022-JP carry them, in Shift_JIS.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,15 @@ inline bool IsEucByte(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE;
 // the JIS X 0208 pair they are, as the two bytes lie in memory; else 0. The
 // pairs of a log are found with one load each.
 const std::uint16_t* EucPairsAsShiftJis();
+
+// The lead byte of a pair of EucPairsAsShiftJis; 0 for no pair.
+constexpr unsigned ShiftJisLeadOf(std::uint16_t pair) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return pair & 0xFF;
+  } else {
+    return pair >> 8;
+  }
+}
 
 // The two bytes at `in` as the index of EucPairsAsShiftJis.
 inline std::size_t EucPairAt(const unsigned char* in) {
