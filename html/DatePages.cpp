@@ -62,7 +62,7 @@ void WriteDatePages(const LogView& log, std::span<const std::uint32_t> byDate, c
       out += "<li>";
       AppendTime(out, record.date);
       out += " <a href=\"";
-      out += ThreadPageName(records.Stem(record.root));
+      out += log.PageOf(message);
       out += "#m";
       out += records.Stem(message);
       out += "\">";

@@ -122,6 +122,9 @@ void LogCollector::Begin(MessageHead head) {
     if (record.answers != kNoMessage || page != nullptr) {
       out += "<div><dt>返信先</dt><dd><a href=\"";
       if (page != nullptr) out += *page;
+      // The page of an answer of this log is known as the pages are written:
+      // another part of a long thread, or none.
+      if (page == nullptr) messages.back().answerAt = static_cast<std::uint32_t>(out.size());
       out += "#m";
       out += values.replyNumber;
       out += "\">";
@@ -142,11 +145,11 @@ void LogCollector::Begin(MessageHead head) {
   // the start of the folded text. The text itself waits in the spill as the
   // log has it, and is made html and folded once, as its page is written.
   out.clear();
+  // The page it is on goes between stem and subject as the pages are
+  // written (MessageRecord::SearchPageAt).
   out += "[\"";
   AppendJsString(out, stem);
-  out += "\",\"";
-  if (record.root != index) AppendJsString(out, records_.Stem(record.root));
-  out += "\",\"";
+  out += "\",\"\",\"";
   const std::string subject = Utf8Of(subjectBytes);
   const std::string name = Utf8Of(nameBytes);
   const std::string memberId = Utf8Of(values.header.memberId);

@@ -53,12 +53,45 @@ HtmlLogSummary SummaryOf(const LogView& log, std::string_view file, std::size_t 
 // Where this log's messages stand, for the later logs of its log id.
 void AddToEarlier(const LogView& log, EarlierLogPages& earlier, std::string_view link) {
   for (const std::uint32_t t : log.shown) {
-    const std::uint32_t page =
-        earlier.AddPage(std::string(link) + ThreadPageName(log.records.Stem(log.threads.roots[t])));
+    std::uint32_t page = 0, part = UINT32_MAX;
     for (std::uint32_t i = log.threads.start[t]; i < log.threads.start[t + 1]; ++i) {
-      earlier.Add(log.records.Stem(log.threads.order[i]), page);
+      const std::uint32_t message = log.threads.order[i];
+      if (log.PartOf(message) != part) {
+        part = log.PartOf(message);
+        page = earlier.AddPage(std::string(link) + log.PageOf(message));
+      }
+      earlier.Add(log.records.Stem(message), page);
     }
   }
+}
+
+// Which page of its thread each message is on, a thread's pages filled in
+// reply order up to `place`'s bounds (a text's html reckoned at one and a
+// half times its bytes); and each thread's number of pages.
+struct Parts {
+  std::vector<std::uint32_t> of, count;
+};
+Parts PartsOf(const LogRecords& records, const ThreadOrder& threads, const LogPagesPlace& place) {
+  Parts parts{std::vector<std::uint32_t>(records.messages.size()),
+              std::vector<std::uint32_t>(threads.roots.size())};
+  for (std::uint32_t t = 0; t < threads.roots.size(); ++t) {
+    std::uint32_t part = 0, messages = 0;
+    std::uint64_t bytes = 0;
+    for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
+      const MessageRecord& record = records.messages[threads.order[i]];
+      const std::uint64_t size = record.headLength + record.textLength * 3 / 2 + 200;
+      if (messages > 0 && (messages == place.pageMessages || bytes + size > place.pageBytes)) {
+        ++part;
+        messages = 0;
+        bytes = 0;
+      }
+      parts.of[threads.order[i]] = part;
+      ++messages;
+      bytes += size;
+    }
+    parts.count[t] = part + 1;
+  }
+  return parts;
 }
 
 // Each message's row in its member's page.
@@ -74,7 +107,7 @@ void TellMembers(const LogView& log, std::span<const std::uint32_t> messages, co
     row += log.titleHtml;
     row += "</span> <a href=\"";
     row += place.fromTop;
-    row += ThreadPageName(log.records.Stem(record.root));
+    row += log.PageOf(message);
     row += "#m";
     row += log.records.Stem(message);
     row += "\">";
@@ -97,12 +130,15 @@ LogPagesWritten WriteLogPages(const LogRecords& records, const Spill& spill,
   for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = records.messages[i].answers;
   const ThreadOrder threads = OrderThreads(answers);
   std::vector<std::uint32_t> shown = ShownOrder(records, threads);
+  const Parts parts = PartsOf(records, threads, place);
   LogView log{.records = records,
               .threads = threads,
               .shown = shown,
               .titleHtml = titleHtml,
               .root = place.root,
-              .monthPages = shown.size() > kThreadsOnIndex};
+              .monthPages = shown.size() > kThreadsOnIndex,
+              .partOf = parts.of,
+              .parts = parts.count};
 
   ThreadBytes bytes(spill);
   MessageText text;

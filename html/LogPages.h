@@ -35,6 +35,10 @@ struct LogPagesPlace {
   std::function<void(std::string_view memberId, PackedDate date, std::string_view row)> members =
       {};
   std::string_view fromTop = {};
+  // A thread larger than a phone loads at once is written in pages of at
+  // most this many messages and about this many bytes each.
+  std::uint32_t pageMessages = 200;
+  std::uint64_t pageBytes = 256 * 1024;
 };
 
 struct LogPagesWritten {

@@ -30,6 +30,9 @@ struct MessageRecord {
   std::uint32_t searchHeadLength = 0;
   std::uint32_t foldedLength = 0;  // of the search head: its folded fields
   std::uint32_t rowLength = 0;
+  // Where in its html the page of the message it answers goes (0: it
+  // answers no message of the log's pages).
+  std::uint32_t answerAt = 0;
   // Its member in LogRecords::members; kNoMember: none (an empty ID).
   std::uint32_t member = kNoMember;
   std::uint32_t answers = kNoMessage;
@@ -42,6 +45,9 @@ struct MessageRecord {
   std::uint32_t nameLength = 0;
   std::uint8_t stemLength = 0;
 
+  // Where in its search head its page's stem goes: after ["stem"," (a stem
+  // is digits and "-": nothing to escape).
+  std::uint32_t SearchPageAt() const { return stemLength + 5u; }
   std::uint64_t RowAt() const { return spillAt + headLength + searchHeadLength; }
   std::uint64_t TextAt() const { return RowAt() + rowLength; }
   std::uint64_t SpillEnd() const { return TextAt() + textLength; }

@@ -12,6 +12,10 @@ void AppendFileBeside(std::string& out, const HtmlLogSummary& log) {
   out += "</span>";
 }
 
+std::string LogView::PageStemOf(std::uint32_t message) const {
+  return ThreadPartStem(records.Stem(records.messages[message].root), PartOf(message));
+}
+
 std::string LogView::IndexLinkOf(std::uint32_t root) const {
   const std::string page =
       monthPages ? MonthPageName(MonthName(records.messages[root].date)) : std::string(kIndexPage);

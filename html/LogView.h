@@ -41,11 +41,21 @@ struct LogView {
   std::string_view root;       // from a page to the site's top: "" or "../"
   // A log of many threads lists each month's threads on a page of its own.
   bool monthPages = false;
+  // By message: the page of its thread it is on (0: the first); by thread:
+  // its number of pages. Empty: every thread on one page.
+  std::span<const std::uint32_t> partOf = {};
+  std::span<const std::uint32_t> parts = {};
 
   std::uint32_t Root(std::size_t at) const { return threads.roots[shown[at]]; }
   std::uint32_t Count(std::uint32_t t) const { return threads.start[t + 1] - threads.start[t]; }
   // Where the log's index lists the thread that `root` starts.
   std::string IndexLinkOf(std::uint32_t root) const;
+  std::uint32_t PartOf(std::uint32_t message) const { return partOf.empty() ? 0 : partOf[message]; }
+  std::uint32_t PartsOf(std::uint32_t t) const { return parts.empty() ? 1 : parts[t]; }
+  // The stem of the page that holds `message` ("01234", "01234_2"), and the
+  // page's name.
+  std::string PageStemOf(std::uint32_t message) const;
+  std::string PageOf(std::uint32_t message) const { return PageStemOf(message) + ".html"; }
 };
 
 }  // namespace pelavoro

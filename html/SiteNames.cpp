@@ -25,6 +25,12 @@ std::string_view StartOf(std::string_view name) {
 
 std::string ThreadPageName(std::string_view stem) { return std::string(stem) + ".html"; }
 
+std::string ThreadPartStem(std::string_view stem, std::uint32_t part) {
+  std::string name(stem);
+  if (part > 0) name += "_" + std::to_string(part + 1);
+  return name;
+}
+
 std::string MonthPageName(std::string_view month) { return std::string(month) + ".html"; }
 
 std::string DatesPageName(std::string_view month) {
@@ -86,8 +92,19 @@ bool IsSiteFileName(std::string_view name) {
   }
   if (name.starts_with("dates-")) return IsMonth(name.substr(6, name.size() - 11));
   // Thread pages (a message's five-digit number, "-2"... for a repeated
-  // one) and month pages ("1997-03").
-  const std::string_view stem = name.substr(0, name.size() - 5);
+  // one; "_2"... for the further pages of a long thread) and month pages
+  // ("1997-03").
+  std::string_view stem = name.substr(0, name.size() - 5);
+  if (const std::size_t part = stem.find('_'); part != std::string_view::npos) {
+    const std::string_view k = stem.substr(part + 1);
+    if (!isCount(k, 1) || k == "0" || k == "1") return false;
+    stem = stem.substr(0, part);
+    if (stem.find('-') == std::string_view::npos) return stem.size() == 5 && IsDigits(stem);
+    const std::string_view before = stem.substr(0, stem.find('-')),
+                           after = stem.substr(stem.find('-') + 1);
+    return before.size() == 5 && IsDigits(before) && isCount(after, 1) && after != "0" &&
+           after != "1";
+  }
   const std::size_t dash = stem.find('-');
   if (dash == std::string_view::npos) return stem.size() == 5 && IsDigits(stem);
   const std::string_view before = stem.substr(0, dash), after = stem.substr(dash + 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ inline constexpr std::string_view kMembersSpillName = ".pelavoro-members.tmp";
 
 // The page of the thread whose first message is `stem`: "01234.html".
 std::string ThreadPageName(std::string_view stem);
+// Of a thread written in several pages, the stem of its page `part` (from
+// 0): "01234" for the first, then "01234_2", "01234_3"...
+std::string ThreadPartStem(std::string_view stem, std::uint32_t part);
 
 // The page of the month "1997-03" (MonthName): "1997-03.html".
 std::string MonthPageName(std::string_view month);
@@ -56,7 +60,7 @@ std::string MemberPageName(std::string_view memberId);
 std::string SearchPieceName(std::size_t number);
 
 // Whether `name` has the shape of a name a site's files are given
-// (index.html, 01234.html, 01234-2.html, 1997-03.html, dates-1997-03.html,
+// (index.html, 01234.html, 01234-2.html, 01234_2.html, 1997-03.html, dates-1997-03.html,
 // member-ABC01234.html, search-0001.js...).
 bool IsSiteFileName(std::string_view name);
 

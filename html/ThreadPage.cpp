@@ -25,29 +25,38 @@ void AppendUnanswered(std::string& out, const LogRecords& records, const Unanswe
 }
 
 // The message `message`, at `i` in its thread: its html into `page` and its
-// search entry.
-void PutMessage(const LogRecords& records, std::size_t i, std::uint32_t message,
-                ThreadPageParts& parts, SiteFile& page) {
+// search entry, each with the page that holds the message it answers and
+// its own.
+void PutMessage(const LogView& log, std::size_t i, std::uint32_t message, ThreadPageParts& parts,
+                SiteFile& page) {
+  const LogRecords& records = log.records;
   const MessageRecord& record = records.messages[message];
+  std::uint32_t at = 0;  // of the head copied so far
   if (const UnansweredReply* reply = records.UnansweredOf(message)) {
     parts.bytes.Copy(i, record, 0, reply->at, page);
     std::string words;
     AppendUnanswered(words, records, *reply);
     page.Write(words);
-    parts.bytes.Copy(i, record, reply->at, record.headLength - reply->at, page);
-  } else {
-    parts.bytes.Copy(i, record, 0, record.headLength, page);
+    at = reply->at;
+  } else if (record.answerAt != 0) {
+    parts.bytes.Copy(i, record, 0, record.answerAt, page);
+    if (log.PartOf(record.answers) != log.PartOf(message)) page.Write(log.PageOf(record.answers));
+    at = record.answerAt;
   }
+  parts.bytes.Copy(i, record, at, record.headLength - at, page);
   SiteFile& entry = parts.search.StartEntry();
-  parts.bytes.Copy(i, record, record.headLength, record.searchHeadLength, entry);
+  parts.bytes.Copy(i, record, record.headLength, record.SearchPageAt(), entry);
+  if (record.root != message) entry.Write(log.PageStemOf(message));
+  parts.bytes.Copy(i, record, record.headLength + record.SearchPageAt(),
+                   record.searchHeadLength - record.SearchPageAt(), entry);
   parts.text.Begin(record.foldedLength);
   // A part at a time, so that the texts made of it stay small.
-  for (std::uint64_t at = 0; at < record.textLength;) {
+  for (std::uint64_t from = 0; from < record.textLength;) {
     const auto size = static_cast<std::size_t>(
-        std::min<std::uint64_t>(ThreadBytes::kTextPart, record.textLength - at));
-    const std::string_view part = parts.bytes.TextPart(i, record, at, size);
-    at += size;
-    parts.text.Put(part, at == record.textLength, page, entry);
+        std::min<std::uint64_t>(ThreadBytes::kTextPart, record.textLength - from));
+    const std::string_view part = parts.bytes.TextPart(i, record, from, size);
+    from += size;
+    parts.text.Put(part, from == record.textLength, page, entry);
   }
   page.Write("</div>\n");
   parts.search.EndEntry();
@@ -61,73 +70,102 @@ bool WriteThreadPage(const LogView& log, std::size_t at, ThreadPageParts parts,
   const ThreadOrder& threads = log.threads;
   const std::uint32_t t = log.shown[at];
   const std::uint32_t root = threads.roots[t];
-  const std::unique_ptr<SiteFile> page = parts.folder.Create(ThreadPageName(records.Stem(root)));
+  const std::uint32_t pages = log.PartsOf(t);
   parts.bytes.Load(records, threads, t);
-  std::string out;
   const std::string title = std::string(records.Subject(root)) + " - " + std::string(log.titleHtml);
   const std::string logIndex = log.IndexLinkOf(root);
-  AppendPageStart(out, {.title = title, .root = log.root, .logIndex = logIndex});
-  out += "<h1>";
-  out += records.Subject(root);
-  out += "</h1>\n<p class=\"count\">";
-  out += DecimalText(log.Count(t));
-  out += " 件のメッセージ</p>\n";
-  page->Write(out);
-  for (std::uint32_t i = threads.start[t]; i < threads.start[t + 1]; ++i) {
-    const std::uint32_t message = threads.order[i];
+  std::string out;
+  bool more = false;
+  for (std::uint32_t i = threads.start[t], part = 0; part < pages; ++part) {
+    const std::string stem = ThreadPartStem(records.Stem(root), part);
+    const std::unique_ptr<SiteFile> page = parts.folder.Create(stem + ".html");
     out.clear();
-    out += "<article id=\"m";
-    out += records.Stem(message);
-    out += "\" class=\"message";
-    if (const std::uint32_t depth = std::min(threads.depth[message], kDeepestIndent); depth > 0) {
-      out += " d";
-      out += DecimalText(depth);
-    }
-    out += "\" aria-labelledby=\"h";
-    out += records.Stem(message);
-    out += "\">\n";
+    AppendPageStart(out, {.title = title, .root = log.root, .logIndex = logIndex});
+    out += "<h1>";
+    out += records.Subject(root);
+    out += "</h1>\n<p class=\"count\">";
+    out += DecimalText(log.Count(t));
+    out += " 件のメッセージ</p>\n";
     page->Write(out);
-    PutMessage(records, i - threads.start[t], message, parts, *page);
-    out.clear();
-    if (threads.firstReply[message] != kNoMessage) {
-      out += "<p class=\"replies\">返信:";
-      for (std::uint32_t reply = threads.firstReply[message]; reply != kNoMessage;
-           reply = threads.nextReply[reply]) {
-        out += " <a href=\"#m";
-        out += records.Stem(reply);
-        out += "\">";
-        out += records.Stem(reply);
-        out += "</a>";
+    const std::uint32_t first = i;
+    for (; i < threads.start[t + 1] && log.PartOf(threads.order[i]) == part; ++i) {
+      const std::uint32_t message = threads.order[i];
+      out.clear();
+      out += "<article id=\"m";
+      out += records.Stem(message);
+      out += "\" class=\"message";
+      if (const std::uint32_t depth = std::min(threads.depth[message], kDeepestIndent); depth > 0) {
+        out += " d";
+        out += DecimalText(depth);
       }
-      out += "</p>\n";
+      out += "\" aria-labelledby=\"h";
+      out += records.Stem(message);
+      out += "\">\n";
+      page->Write(out);
+      PutMessage(log, i - threads.start[t], message, parts, *page);
+      out.clear();
+      if (threads.firstReply[message] != kNoMessage) {
+        out += "<p class=\"replies\">返信:";
+        for (std::uint32_t reply = threads.firstReply[message]; reply != kNoMessage;
+             reply = threads.nextReply[reply]) {
+          out += " <a href=\"";
+          if (log.PartOf(reply) != part) out += log.PageOf(reply);
+          out += "#m";
+          out += records.Stem(reply);
+          out += "\">";
+          out += records.Stem(reply);
+          out += "</a>";
+        }
+        out += "</p>\n";
+      }
+      out += "</article>\n";
+      page->Write(out);
     }
-    out += "</article>\n";
+    std::string pager;
+    if (pages > 1) {
+      // Which part of the thread the page is, and the way to the others.
+      pager += "<nav class=\"pager\" aria-label=\"スレッドのページ\">";
+      if (part > 0) {
+        pager += "<a rel=\"prev\" href=\"" + ThreadPartStem(records.Stem(root), part - 1) +
+                 ".html\">← 前のページ</a>";
+      }
+      pager += "<span class=\"part\">" + DecimalText(first - threads.start[t] + 1) + "〜" +
+               DecimalText(i - threads.start[t]) + " 件目（" + DecimalText(part + 1) + " / " +
+               DecimalText(pages) + " ページ）</span>";
+      if (part + 1 < pages) {
+        pager += "<a rel=\"next\" href=\"" + ThreadPartStem(records.Stem(root), part + 1) +
+                 ".html\">次のページ →</a>";
+      }
+      pager += "</nav>\n";
+    }
+    pager += "<nav class=\"pager\" aria-label=\"前後のスレッド\">";
+    const auto link = [&](std::size_t other, std::string_view rel, std::string_view words) {
+      const std::uint32_t otherRoot = log.Root(other);
+      pager += "<a rel=\"";
+      pager += rel;
+      pager += "\" href=\"";
+      pager += ThreadPageName(records.Stem(otherRoot));
+      pager += "\">";
+      pager += words;
+      pager += "<span class=\"subject\">";
+      pager += records.Subject(otherRoot);
+      pager += "</span></a>";
+    };
+    if (at > 0) link(at - 1, "prev", "← 前のスレッド");
+    // Asked at the thread's last page, so that the last page written links
+    // no page that is not.
+    if (part + 1 == pages) {
+      more = at + 1 < log.shown.size() && goOn();
+      if (more) link(at + 1, "next", "次のスレッド →");
+    }
+    pager += "</nav>\n";
+    out.clear();
+    AppendPageEnd(out, pager);
     page->Write(out);
+    parts.folder.Put(*page);
+    // The search pieces filled by its messages after it.
+    parts.search.PutFull();
   }
-  std::string pager = "<nav class=\"pager\" aria-label=\"前後のスレッド\">";
-  const auto link = [&](std::size_t other, std::string_view rel, std::string_view words) {
-    const std::uint32_t otherRoot = log.Root(other);
-    pager += "<a rel=\"";
-    pager += rel;
-    pager += "\" href=\"";
-    pager += ThreadPageName(records.Stem(otherRoot));
-    pager += "\">";
-    pager += words;
-    pager += "<span class=\"subject\">";
-    pager += records.Subject(otherRoot);
-    pager += "</span></a>";
-  };
-  if (at > 0) link(at - 1, "prev", "← 前のスレッド");
-  // Asked here, so that the last page written links no page that is not.
-  const bool more = at + 1 < log.shown.size() && goOn();
-  if (more) link(at + 1, "next", "次のスレッド →");
-  pager += "</nav>\n";
-  out.clear();
-  AppendPageEnd(out, pager);
-  page->Write(out);
-  parts.folder.Put(*page);
-  // The search pieces filled by its messages after it.
-  parts.search.PutFull();
   return more;
 }
 

@@ -76,6 +76,8 @@ struct PagedLog {
 struct Case {
   const char* name;
   std::vector<PagedLog> logs;
+  // The most messages a page of a thread holds.
+  std::uint32_t pageMessages = 200;
 };
 
 // The files of `c`'s site: every page and search piece (the style and the
@@ -107,7 +109,8 @@ std::map<std::string, std::string> SiteOf(const Case& c) {
                        .link = link,
                        .members = [&](std::string_view id, PackedDate date,
                                       std::string_view row) { members.Add(0, id, date, row); },
-                       .fromTop = paged.place},
+                       .fromTop = paged.place,
+                       .pageMessages = c.pageMessages},
                       [] { return true; });
     EXPECT_FALSE(written.stopped);
     if (written.summary) site.push_back({paged.place, *written.summary});
@@ -170,6 +173,32 @@ const Case kCases[] = {
       {"b/", "b",
        LogOf("", {{3, "AAA00001", "山田", "Re:Re:最初", "97/03/05 10:00", 2, {"b の三"}},
                   {4, "CCC00003", "鈴木", "Re:Re:Re:最初", "97/03/05 11:00", 3, {"b の四"}}})}}},
+    // A reply in a later log of the id to a message on a further page of
+    // an earlier log's thread links that page.
+    {"two-logs-long",
+     {{"a/", "a",
+       LogOf("", {{1, "AAA00001", "山田", "最初", "97/03/01 10:00", 0, {"一"}},
+                  {2, "BBB00002", "佐藤", "Re:最初", "97/03/01 11:00", 1, {"二"}},
+                  {3, "AAA00001", "山田", "Re:Re:最初", "97/03/01 12:00", 2, {"三"}},
+                  {4, "BBB00002", "佐藤", "Re:Re:Re:最初", "97/03/01 13:00", 3, {"四"}}})},
+      {"b/", "b", LogOf("", {{5, "CCC00003", "鈴木", "Re:四", "97/03/05 10:00", 4, {"五"}}})}},
+     3},
+    // A thread of more messages than a page holds (three here): in pages,
+    // each link to a message to the page that holds it.
+    {"long-thread",
+     {{"", "forum",
+       LogOf("",
+             {
+                 {1, "AAA00001", "山田", "長い", "97/03/01 10:00", 0, {"一"}},
+                 {2, "BBB00002", "佐藤", "Re:長い", "97/03/01 10:01", 1, {"二"}},
+                 {3, "CCC00003", "鈴木", "Re:長い", "97/03/01 10:02", 1, {"三"}},
+                 {4, "AAA00001", "山田", "Re:長い", "97/03/01 10:03", 1, {"四"}},
+                 {5, "BBB00002", "佐藤", "Re:長い", "97/03/01 10:04", 1, {"五"}},
+                 {6, "CCC00003", "鈴木", "Re:Re:長い", "97/03/01 10:05", 5, {"六"}},
+                 {7, "AAA00001", "山田", "Re:Re:長い", "97/03/01 10:06", 2, {"七"}},
+                 {8, "BBB00002", "佐藤", "別", "97/03/02 10:00", 0, {"八"}},
+             })}},
+     3},
 };
 
 TEST(HtmlPages, SmallLogsWriteTheExpectedPages) {

@@ -226,6 +226,8 @@ TEST(Site, LinksAndNamesOfThePieces) {
   EXPECT_EQ(MemberPageName("abc"), "member-_616263.html");
   EXPECT_EQ(MemberPageName("../\x82\xa0"), "member-_2e2e2f82a0.html");
   EXPECT_EQ(DatesPageName("1997-03"), "dates-1997-03.html");
+  EXPECT_EQ(ThreadPartStem("01234-2", 0), "01234-2");
+  EXPECT_EQ(ThreadPartStem("01234-2", 2), "01234-2_3");
   for (const auto& [name, ours] :
        std::initializer_list<std::pair<const char*, bool>>{{"members.html", true},
                                                            {"member-ABC01234.html", true},
@@ -235,7 +237,12 @@ TEST(Site, LinksAndNamesOfThePieces) {
                                                            {"member-.html", false},
                                                            {"dates-1997-03.html", true},
                                                            {"dates-1997-13.html", false},
-                                                           {"dates-01234.html", false}}) {
+                                                           {"dates-01234.html", false},
+                                                           {"01234_2.html", true},
+                                                           {"01234-2_3.html", true},
+                                                           {"01234_1.html", false},
+                                                           {"01234_02.html", false},
+                                                           {"1997-03_2.html", false}}) {
     EXPECT_EQ(IsSiteFileName(name), ours) << name;
   }
 }
@@ -438,7 +445,9 @@ TEST(HtmlRun, TextsOfAnySizeGoWholeIntoTheirPagesAndTheSearch) {
   WriteFile(dir / "forum.log", MessageOf(1, 0, longLine) + MessageOf(2, 1, manyLines));
   ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
 
-  const std::string page = ReadBytes(dir / "site" / "00001.html");
+  // The second, of megabytes, is on a page of the thread's own.
+  const std::string page =
+      ReadBytes(dir / "site" / "00001.html") + ReadBytes(dir / "site" / "00001_2.html");
   std::string html, scratch;
   AppendCp932AsHtml(html, longLine, scratch);
   EXPECT_NE(page.find("<div class=\"text\">" + html + "</div>"), std::string::npos);

@@ -312,6 +312,32 @@ def main():
               "big: Back shows %d results (%s), before %d (%s)" %
               (len(again["results"]), again["status"], len(before["results"]), before["status"]))
 
+        # A chain of replies longer than a phone loads at once: in pages of
+        # at most 200 messages, every message once, every link to the page
+        # that holds it, the pager saying which part a page is.
+        chain = b"".join(message(n, "ID%06d" % n, "名前", "Re:鎖", 1 + n // 20, reply=(n - 1 if n > 1 else None))
+                         for n in range(1, 451))
+        with open(os.path.join(work, "chain.log"), "wb") as f:
+            f.write(chain)
+        run = convert(os.path.join(work, "chain.log"), os.path.join(work, "chain"))
+        check(run.returncode == 0, "chain: %s" % run.stderr)
+        site = os.path.join(work, "chain")
+        seen = browser.read_pages(site, pages_of(site))
+        parts = sorted(p for p in seen if p.startswith("00001"))
+        check(parts == ["00001.html", "00001_2.html", "00001_3.html"], "chain: pages %r" % parts)
+        ids = [a["id"] for p in parts for a in seen[p]["articles"]]
+        check(ids == ["m%05d" % n for n in range(1, 451)] and
+              all(len(seen[p]["articles"]) <= 200 for p in parts) and
+              all(os.path.getsize(os.path.join(site, p)) <= 256 * 1024 for p in parts),
+              "chain: %d messages in %r" % (len(ids), [len(seen[p]["articles"]) for p in parts]))
+        check(["00001_3.html", "次のページ →"] in seen["00001_2.html"]["links"] and
+              ["00001.html", "← 前のページ"] in seen["00001_2.html"]["links"],
+              "chain: pager %r" % seen["00001_2.html"]["links"][-4:])
+        check_links(seen, "chain")
+        found = browser.read_pages(site, ["search.html?q=" + urllib.parse.quote("ID000300")])
+        check([h for h, _ in list(found.values())[0]["results"]] == ["00001_2.html#m00300"],
+              "chain: search %r" % list(found.values())[0]["results"])
+
         # A phone's width: no page scrolls sideways.
         for name in ("replies", TABLE_LOG):
             # A long query's status wraps too.
