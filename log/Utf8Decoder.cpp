@@ -51,7 +51,8 @@ class Utf8Decoder : public InputDecoder {
       // through a table, the code point of its third byte 0x80: one load
       // for the form 1110xxxx 10xxxxxx, one test for the third byte. Two
       // bytes that are no such start give row 0, whose code points are all
-      // ASCII and so end the loop too.
+      // ASCII and so end the loop too (and so does a character with no code
+      // page 932 form, code 0).
       const std::uint16_t* const rows = kRows.data();
       const unsigned char* const stop = end - next >= 3 ? end - 2 : next;
       while (next < stop) {
@@ -59,7 +60,13 @@ class Utf8Decoder : public InputDecoder {
         std::memcpy(&firstTwo, next, 2);
         const unsigned char third = next[2];
         const std::uint16_t code = codes[rows[firstTwo] | (third & 0x3F)];
-        if ((third & 0xC0) != 0x80 || code < 0x100) break;
+        if ((third & 0xC0) != 0x80 || code < 0x80) break;
+        if (code < 0x100) {
+          // Half-width katakana: one byte.
+          *put++ = static_cast<char>(code);
+          next += 3;
+          continue;
+        }
         const auto bytes = static_cast<std::uint16_t>(code >> 8 | code << 8);  // lead first
         if constexpr (std::endian::native == std::endian::little) {
           std::memcpy(put, &bytes, 2);
