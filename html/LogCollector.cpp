@@ -66,14 +66,13 @@ void LogCollector::Begin(MessageHead head) {
   record.date = PackDate(head.date);
   record.spillAt = spill_.Written();
   record.textAt = static_cast<std::uint32_t>(records_.texts.size());
-  if (!values.header.memberId.empty()) {
-    const auto [member, added] = members_.try_emplace(
-        values.header.memberId, static_cast<std::uint32_t>(records_.members.size()));
-    if (added) records_.members.push_back(values.header.memberId);
-    record.member = member->second;
-  }
+  // An ID longer than a header line's field is no member's.
+  const std::string_view memberId =
+      values.header.memberId.size() <= 32 ? std::string_view(values.header.memberId) : "";
   record.stemLength = static_cast<std::uint8_t>(stem.size());
+  record.memberLength = static_cast<std::uint8_t>(memberId.size());
   records_.texts += stem;
+  records_.texts += memberId;
   records_.names.Add(stem, index);
 
   // A subject or name the log's line cut inside a character ends before it,
@@ -103,14 +102,16 @@ void LogCollector::Begin(MessageHead head) {
   out += "</h2>\n<dl class=\"meta\"><div><dt>名前</dt><dd>";
   out += nameHtml;
   out += "</dd></div><div><dt>ID</dt><dd>";
-  if (record.member != kNoMember) {
+  if (!memberId.empty()) {
     // Its member's page lists every message of theirs in the site.
     out += "<a href=\"";
     out += root_;
-    out += MemberPageName(values.header.memberId);
+    out += MemberPageName(memberId);
     out += "\">";
-    AppendCp932AsHtml(out, values.header.memberId, scratch_);
+    AppendCp932AsHtml(out, memberId, scratch_);
     out += "</a>";
+  } else {
+    AppendCp932AsHtml(out, values.header.memberId, scratch_);
   }
   out += "</dd></div><div><dt>日時</dt><dd>";
   AppendTime(out, record.date);
@@ -152,7 +153,7 @@ void LogCollector::Begin(MessageHead head) {
   out += "\",\"\",\"";
   const std::string subject = Utf8Of(subjectBytes);
   const std::string name = Utf8Of(nameBytes);
-  const std::string memberId = Utf8Of(values.header.memberId);
+  const std::string memberText = Utf8Of(values.header.memberId);
   AppendJsString(out, subject);
   out += "\",\"";
   AppendJsString(out, name);
@@ -160,7 +161,7 @@ void LogCollector::Begin(MessageHead head) {
   out += ShownDate(head.date);
   out += "\",\"";
   const std::size_t fieldsAt = out.size();
-  for (const std::string* field : {&subject, &name, &memberId}) {
+  for (const std::string* field : {&subject, &name, &memberText}) {
     AppendSearchFoldedJs(out, *field);
     out += "\\n";
   }

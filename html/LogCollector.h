@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "html/LogRecords.h"
 #include "html/Spill.h"
@@ -52,7 +51,6 @@ class LogCollector : public MessageSink {
   const std::string root_;
   const EarlierLogPages* const earlier_;
   LogRecords records_;
-  std::unordered_map<std::string, std::uint32_t> members_;  // by ID
   bool inMessage_ = false;
   // Text lines: empty ones wait until a line with text follows.
   bool textStarted_ = false;

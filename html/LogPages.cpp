@@ -100,7 +100,7 @@ void TellMembers(const LogView& log, std::span<const std::uint32_t> messages, co
   std::string row, part;
   for (const std::uint32_t message : messages) {
     const MessageRecord& record = log.records.messages[message];
-    if (record.member == kNoMember) continue;
+    if (record.memberLength == 0) continue;
     row.clear();
     AppendTime(row, record.date);
     row += " <span class=\"log\">";
@@ -114,7 +114,7 @@ void TellMembers(const LogView& log, std::span<const std::uint32_t> messages, co
     part.resize(record.rowLength);
     spill.Read(record.RowAt(), part.data(), part.size());
     row += part;
-    place.members(log.records.members[record.member], record.date, row);
+    place.members(log.records.MemberId(message), record.date, row);
   }
 }
 

@@ -16,8 +16,6 @@
 
 namespace pelavoro {
 
-inline constexpr std::uint32_t kNoMember = UINT32_MAX;
-
 // One message.
 struct MessageRecord {
   // In the spill from spillAt on: its html up to its text, its search entry
@@ -33,17 +31,17 @@ struct MessageRecord {
   // Where in its html the page of the message it answers goes (0: it
   // answers no message of the log's pages).
   std::uint32_t answerAt = 0;
-  // Its member in LogRecords::members; kNoMember: none (an empty ID).
-  std::uint32_t member = kNoMember;
   std::uint32_t answers = kNoMessage;
   std::uint32_t root = 0;  // its thread's first message
   PackedDate date = 0;
-  // Its stem, and for a thread's first message its subject and name
-  // (html), one after the other in LogRecords::texts.
+  // Its stem, its member ID (the log's bytes; empty: none) and for a
+  // thread's first message its subject and name (html), one after the
+  // other in LogRecords::texts.
   std::uint32_t textAt = 0;
   std::uint32_t subjectLength = 0;
   std::uint32_t nameLength = 0;
   std::uint8_t stemLength = 0;
+  std::uint8_t memberLength = 0;
 
   // Where in its search head its page's stem goes: after ["stem"," (a stem
   // is digits and "-": nothing to escape).
@@ -69,20 +67,25 @@ struct LogRecords {
   std::string texts;                        // stems, and the subjects and names of first messages
   std::vector<UnansweredReply> unanswered;  // in log order
   EarlierMessages names;                    // every message, by its stem
-  std::vector<std::string> members;         // member IDs, as the log has them
 
   std::string_view Stem(std::uint32_t message) const {
     const MessageRecord& record = messages[message];
     return std::string_view(texts).substr(record.textAt, record.stemLength);
   }
+  std::string_view MemberId(std::uint32_t message) const {
+    const MessageRecord& record = messages[message];
+    return std::string_view(texts).substr(record.textAt + record.stemLength, record.memberLength);
+  }
   std::string_view Subject(std::uint32_t message) const {
     const MessageRecord& record = messages[message];
-    return std::string_view(texts).substr(record.textAt + record.stemLength, record.subjectLength);
+    return std::string_view(texts).substr(record.textAt + record.stemLength + record.memberLength,
+                                          record.subjectLength);
   }
   std::string_view Name(std::uint32_t message) const {
     const MessageRecord& record = messages[message];
-    return std::string_view(texts).substr(record.textAt + record.stemLength + record.subjectLength,
-                                          record.nameLength);
+    return std::string_view(texts).substr(
+        record.textAt + record.stemLength + record.memberLength + record.subjectLength,
+        record.nameLength);
   }
   // The reply `message` when it answers no message of the run; null else.
   const UnansweredReply* UnansweredOf(std::uint32_t message) const {

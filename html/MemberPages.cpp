@@ -13,10 +13,7 @@ namespace pelavoro {
 
 void MemberPages::Add(std::size_t log, std::string_view memberId, PackedDate date,
                       std::string_view row) {
-  const auto [found, added] =
-      byId_.try_emplace(std::string(memberId), static_cast<std::uint32_t>(ids_.size()));
-  if (added) ids_.emplace_back(memberId);
-  entries_.push_back({.member = found->second,
+  entries_.push_back({.id = std::string(memberId),
                       .date = date,
                       .log = static_cast<std::uint32_t>(log),
                       .length = static_cast<std::uint32_t>(row.size()),
@@ -27,25 +24,31 @@ void MemberPages::Add(std::size_t log, std::string_view memberId, PackedDate dat
 void MemberPages::Write(SiteFolder& folder) {
   std::erase_if(entries_, [&](const Entry& entry) { return dropped_.contains(entry.log); });
   spill_->EndWriting();
-  // By member, each one's by date; one date in the run's order of logs and
-  // each log's order.
+  // By member ID, each one's by date; one date in the run's order of logs
+  // and each log's order. The list goes as the members do.
   std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.member, a.date, a.log, a.at) < std::tie(b.member, b.date, b.log, b.at);
+    return std::tie(a.id, a.date, a.log, a.at) < std::tie(b.id, b.date, b.log, b.at);
   });
-  struct Counted {
-    std::uint32_t member;
-    std::string idHtml;
-    std::size_t messages;
-  };
-  std::vector<Counted> counts;
-  std::string row, out, scratch;
-  for (std::size_t from = 0; from < entries_.size();) {
-    const std::uint32_t member = entries_[from].member;
+  std::size_t members = 0;
+  for (std::size_t from = 0; from < entries_.size(); ++members) {
     std::size_t to = from;
-    while (to < entries_.size() && entries_[to].member == member) ++to;
-    std::string idHtml;
-    AppendCp932AsHtml(idHtml, ids_[member], scratch);
-    const std::unique_ptr<SiteFile> page = folder.Create(MemberPageName(ids_[member]));
+    while (to < entries_.size() && entries_[to].id == entries_[from].id) ++to;
+    from = to;
+  }
+  const std::unique_ptr<SiteFile> list = folder.Create(std::string(kMembersPage));
+  std::string row, out, scratch, idHtml;
+  AppendPageStart(out, {.title = "メンバー一覧", .root = ""});
+  out += "<h1>メンバー一覧</h1>\n<p class=\"summary\">";
+  out += DecimalText(static_cast<std::int64_t>(members));
+  out += " 人</p>\n<ul class=\"members\">\n";
+  list->Write(out);
+  for (std::size_t from = 0; from < entries_.size();) {
+    const std::string& id = entries_[from].id;
+    std::size_t to = from;
+    while (to < entries_.size() && entries_[to].id == id) ++to;
+    idHtml.clear();
+    AppendCp932AsHtml(idHtml, id, scratch);
+    const std::unique_ptr<SiteFile> page = folder.Create(MemberPageName(id));
     out.clear();
     AppendPageStart(out, {.title = idHtml + " のメッセージ", .root = ""});
     out += "<h1>" + idHtml + " のメッセージ</h1>\n<p class=\"summary\">";
@@ -64,29 +67,20 @@ void MemberPages::Write(SiteFolder& folder) {
     AppendPageEnd(out);
     page->Write(out);
     folder.Put(*page);
-    counts.push_back({member, std::move(idHtml), to - from});
+    out.clear();
+    out += "<li><a href=\"";
+    out += MemberPageName(id);
+    out += "\">";
+    out += idHtml;
+    out += "</a> <span class=\"count\">";
+    out += DecimalText(static_cast<std::int64_t>(to - from));
+    out += " 件</span></li>\n";
+    list->Write(out);
     from = to;
   }
-  // The list, by ID.
-  std::sort(counts.begin(), counts.end(),
-            [&](const Counted& a, const Counted& b) { return ids_[a.member] < ids_[b.member]; });
   out.clear();
-  AppendPageStart(out, {.title = "メンバー一覧", .root = ""});
-  out += "<h1>メンバー一覧</h1>\n<p class=\"summary\">";
-  out += DecimalText(static_cast<std::int64_t>(counts.size()));
-  out += " 人</p>\n<ul class=\"members\">\n";
-  for (const Counted& counted : counts) {
-    out += "<li><a href=\"";
-    out += MemberPageName(ids_[counted.member]);
-    out += "\">";
-    out += counted.idHtml;
-    out += "</a> <span class=\"count\">";
-    out += DecimalText(static_cast<std::int64_t>(counted.messages));
-    out += " 件</span></li>\n";
-  }
   out += "</ul>\n";
   AppendPageEnd(out);
-  const std::unique_ptr<SiteFile> list = folder.Create(std::string(kMembersPage));
   list->Write(out);
   folder.Put(*list);
 }

@@ -10,7 +10,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "html/PageFile.h"
@@ -34,7 +33,7 @@ class MemberPages {
 
  private:
   struct Entry {
-    std::uint32_t member = 0;
+    std::string id;  // short: held in the string itself
     PackedDate date = 0;
     std::uint32_t log = 0;
     std::uint32_t length = 0;
@@ -42,8 +41,6 @@ class MemberPages {
   };
   std::unique_ptr<Spill> spill_;
   std::vector<Entry> entries_;
-  std::unordered_map<std::string, std::uint32_t> byId_;
-  std::vector<std::string> ids_;
   std::set<std::size_t> dropped_;
 };
 
