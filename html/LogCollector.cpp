@@ -66,9 +66,8 @@ void LogCollector::Begin(MessageHead head) {
   record.date = PackDate(head.date);
   record.spillAt = spill_.Written();
   record.textAt = static_cast<std::uint32_t>(records_.texts.size());
-  // An ID longer than a header line's field is no member's.
-  const std::string_view memberId =
-      values.header.memberId.size() <= 32 ? std::string_view(values.header.memberId) : "";
+  // At most the ten bytes of its header line's field.
+  const std::string_view memberId = values.header.memberId;
   record.stemLength = static_cast<std::uint8_t>(stem.size());
   record.memberLength = static_cast<std::uint8_t>(memberId.size());
   records_.texts += stem;
@@ -110,8 +109,6 @@ void LogCollector::Begin(MessageHead head) {
     out += "\">";
     AppendCp932AsHtml(out, memberId, scratch_);
     out += "</a>";
-  } else {
-    AppendCp932AsHtml(out, values.header.memberId, scratch_);
   }
   out += "</dd></div><div><dt>日時</dt><dd>";
   AppendTime(out, record.date);
