@@ -2,8 +2,9 @@
 # `cmake --install` into a temporary prefix, then what a terminal and a
 # desktop find there: the lower-case `pelavoro` command beside `Pelavoro`,
 # --help in the locale's language, the manual pages in English and Japanese
-# (read by man itself), and the desktop entry as xdg-mime reads it: the
-# program for logs (text/x-log), not for every text file nor for web pages.
+# (read by man itself, also under LANG=C), and the desktop entry as GIO and
+# xdg-mime read it: the program for no type of file, so that a *.log keeps
+# the program it had, yet one that "Open with" can pass files to.
 # Usage: install-test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -33,17 +34,50 @@ for page in Pelavoro pelavoro pelavoro-convert; do
   [ -z "$said" ] || fail "man -L ja $page: $said"
 done
 LC_ALL=C.UTF-8 man -L ja Pelavoro | grep -q 'pelavoro は' || fail "the Japanese page does not name pelavoro"
+# A terminal without Japanese (LANG=C) reads every word of the English pages:
+# nothing groff cannot set there, and the labels' meanings where they stand.
+for page in Pelavoro pelavoro-convert; do
+  said=$(LANG=C LC_ALL= man --warnings "$page" 2>&1 >/dev/null)
+  [ -z "$said" ] || fail "LANG=C man $page: $said"
+done
+LANG=C LC_ALL= man Pelavoro | tr -s ' ' | grep -q 'The button "Choose the log file" (or' ||
+  fail "LANG=C man Pelavoro: $(LANG=C LC_ALL= man Pelavoro | grep -m1 'main window')"
+LANG=C LC_ALL= man Pelavoro | tr -s ' ' | grep -q '"Options(O) > Output form(T)\.\.\."' ||
+  fail "LANG=C man Pelavoro does not name the output form's menu item"
 
-# The desktop: only the installed entries, as the desktop's menus and
-# "Open with" read them.
+# The desktop: the installed entries and a text editor's, as the desktop's
+# menus and "Open with" read them. The editor keeps every *.log, a system's
+# log too; Pelavoro takes files when "Open with" names it.
 empty=$prefix/empty
-mkdir "$empty"
+mkdir "$empty" "$prefix/editor"
+cat >"$prefix/share/applications/editor.desktop" <<'ENTRY'
+[Desktop Entry]
+Type=Application
+Name=Editor
+Exec=editor %F
+MimeType=text/plain;
+ENTRY
+printf '#!/bin/sh\n' >"$prefix/editor/editor"
+chmod +x "$prefix/editor/editor"
 update-desktop-database "$prefix/share/applications"
-query() {
-  XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$empty XDG_CONFIG_HOME=$empty XDG_CONFIG_DIRS=$empty \
-    XDG_CURRENT_DESKTOP= DE= xdg-mime query default "$1"
+# The system's types (text/x-log is a text/plain), none of its programs.
+ln -s /usr/share/mime "$prefix/share/mime"
+desktop() {
+  PATH=$prefix/bin:$prefix/editor:$PATH XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$empty \
+    XDG_CONFIG_HOME=$empty XDG_CONFIG_DIRS=$empty XDG_CURRENT_DESKTOP= DE= "$@"
 }
-[ "$(query text/x-log)" = pelavoro.desktop ] || fail "not the program for logs: $(query text/x-log)"
-[ -z "$(query text/plain)" ] || fail "claims every text file: $(query text/plain)"
-[ -z "$(query text/html)" ] || fail "claims web pages: $(query text/html)"
-echo "the install has pelavoro, --help in the locale's language, Japanese manual pages and an entry for logs only"
+printf 'Jan  3 12:00:00 host systemd[1]: Started.\n' >"$prefix/syslog.log"
+[ "$(desktop gio info -a standard::content-type "$prefix/syslog.log" | sed -n 's/.*content-type: //p')" = text/x-log ] ||
+  fail "a *.log is no text/x-log to GIO"
+[ "$(desktop gio mime text/x-log | sed -n 's/^Default application for .*: //p')" = editor.desktop ] ||
+  fail "GIO's program for logs: $(desktop gio mime text/x-log | head -1)"
+[ "$(desktop xdg-mime query default text/x-log)" != pelavoro.desktop ] ||
+  fail "xdg-mime's program for logs is Pelavoro"
+for type in text/x-log text/plain text/html; do
+  ! desktop gio mime "$type" | grep -q pelavoro.desktop || fail "Pelavoro is registered for $type"
+done
+grep -qx 'Exec=Pelavoro %F' "$prefix/share/applications/pelavoro.desktop" ||
+  fail "the entry takes no files from \"Open with\""
+! grep -q '^NoDisplay=true' "$prefix/share/applications/pelavoro.desktop" ||
+  fail "the entry is hidden from \"Open with\""
+echo "the install has pelavoro, --help in the locale's language, manual pages in Japanese and under LANG=C, and an entry that takes no type of file"
