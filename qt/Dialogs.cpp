@@ -187,7 +187,8 @@ QString LabelText(std::string_view text) { return FromUtf8(DisplayedMessage(text
 QFont DesignedFont(int pixelHeight) {
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
-                    QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic")});
+                    QStringLiteral("Noto Sans JP"), QStringLiteral("IPAPGothic"),
+                    QStringLiteral("VL PGothic")});
   font.setPixelSize(pixelHeight);
   return font;
 }
