@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "flow/FrontEnd.h"
+#include "settings/IniFile.h"
 
 namespace pelavoro {
 
@@ -12,6 +13,9 @@ template <typename Handler>
 void RunHandler(MessagePresenter& presenter, Handler&& handler) {
   try {
     handler();
+  } catch (const SettingsWriteError& refused) {
+    // Why the system refused it, one click away.
+    presenter.ShowError(refused.what(), refused.Reason());
   } catch (const std::exception& failure) {
     presenter.ShowError(failure.what());
   }

@@ -96,8 +96,9 @@ constexpr std::size_t kMaxSettingsFileSize = 1024 * 1024;
 
 // The file's bytes when it is a plain file of at most 1 MB. A FIFO, a device
 // or a folder gives nullopt at once (opened without waiting for a writer).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool& missing) {
-  int error = 0;
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, bool& missing,
+                                         int& error) {
+  error = 0;
   const FileHandle file = OpenForReading(path, error, false);
   missing = IsNotFound(error);
   if (!file.IsOpen()) return std::nullopt;
@@ -177,8 +178,8 @@ std::string WithIniValue(std::string_view contents, std::string_view section, st
   return updated;
 }
 
-SettingsWriteError::SettingsWriteError(const std::filesystem::path& path)
-    : std::runtime_error(PathText(path) + " に書き込めません") {}
+SettingsWriteError::SettingsWriteError(const std::filesystem::path& path, std::string reason)
+    : std::runtime_error(PathText(path) + " に書き込めません"), reason_(std::move(reason)) {}
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
   return Read(section, std::vector<std::string>{std::string(key)}).front();
@@ -190,7 +191,8 @@ std::vector<std::optional<std::string>> IniFile::Read(std::string_view section,
   // Reading never fails: whatever goes wrong gives the defaults.
   try {
     bool missing = false;
-    const std::optional<std::string> contents = ReadWholeFile(path_, missing);
+    int error = 0;
+    const std::optional<std::string> contents = ReadWholeFile(path_, missing, error);
     if (!contents) return values;
     // One encoding per file: UTF-8 when the whole file is, else code page
     // 932, as the Windows program wrote it.
@@ -213,16 +215,24 @@ void IniFile::Write(std::string_view section,
                     const std::vector<std::pair<std::string, std::string>>& values) const {
   // A line break in a value would write lines of its own into the file.
   for (const auto& [key, value] : values) {
-    if (value.find_first_of("\r\n") != std::string::npos) throw SettingsWriteError(path_);
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      throw SettingsWriteError(path_, "値 " + key + " に改行があります");
+    }
   }
   const std::filesystem::path target = WriteTarget(path_);
   // A file that exists but cannot be read is not replaced: its other
   // settings would be lost.
   bool missing = false;
-  const std::optional<std::string> contents = ReadWholeFile(target, missing);
-  if (!contents && !missing) throw SettingsWriteError(path_);
+  int error = 0;
+  const std::optional<std::string> contents = ReadWholeFile(target, missing, error);
+  if (!contents && !missing) {
+    throw SettingsWriteError(path_, error != 0 ? "読めません: " + ErrorText(error)
+                                               : "1 MB までのふつうのファイルではありません");
+  }
   // A file nobody may write is left as it is, as the person made it so.
-  if (contents && IsReadOnlyFile(target)) throw SettingsWriteError(path_);
+  if (contents && IsReadOnlyFile(target)) {
+    throw SettingsWriteError(path_, "読み取り専用のファイルです");
+  }
   // The file keeps its one encoding: a code page 932 file (a Windows
   // user's, copied over) stays so while the values fit it; otherwise, and
   // for a new file, UTF-8.
@@ -240,7 +250,9 @@ void IniFile::Write(std::string_view section,
     std::error_code ignored;
     std::filesystem::create_directories(target.parent_path(), ignored);
   }
-  if (ReplaceFileContents(target, updated) != 0) throw SettingsWriteError(path_);
+  if (const int refused = ReplaceFileContents(target, updated); refused != 0) {
+    throw SettingsWriteError(path_, ErrorText(refused));
+  }
 }
 
 }  // namespace pelavoro

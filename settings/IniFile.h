@@ -30,10 +30,15 @@ std::string WithIniValue(std::string_view contents, std::string_view section, st
                          std::string_view value);
 
 // A write to the settings file that the system refused. what() is the
-// message the person reads: "<path> に書き込めません".
+// message the person reads: "<path> に書き込めません"; Reason() says why,
+// for the box's details.
 class SettingsWriteError : public std::runtime_error {
  public:
-  explicit SettingsWriteError(const std::filesystem::path& path);
+  SettingsWriteError(const std::filesystem::path& path, std::string reason);
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // One initialisation file on disk; each call opens and releases it. Values

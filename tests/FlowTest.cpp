@@ -237,6 +237,9 @@ TEST(Flow, ASettingsWriteFailureIsShownAndNoConversionRuns) {
   program.flow.Button1Click();
   EXPECT_EQ(program.presenter.errors,
             std::vector<std::string>{PathText(program.iniPath) + " に書き込めません"});
+  // Why, in the box's details: the folder in the file's place is no file.
+  ASSERT_EQ(program.presenter.details.size(), 1u);
+  EXPECT_FALSE(program.presenter.details[0].empty());
   EXPECT_EQ(program.progress.waits, 0);
   EXPECT_FALSE(std::filesystem::exists(program.output));
   EXPECT_TRUE(program.end.statuses.empty());

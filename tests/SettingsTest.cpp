@@ -227,6 +227,7 @@ TEST(Settings, WriteFailureNamesTheFileAndLeavesNothingBehind) {
   } catch (const SettingsWriteError& error) {
     EXPECT_EQ(std::string(error.what()),
               (dir / "no such folder" / "Pelavoro.ini").string() + " に書き込めません");
+    EXPECT_FALSE(error.Reason().empty());  // the system's "no such folder"
   }
 
   // A folder that cannot be written, even by root: the settings path is a
@@ -277,7 +278,12 @@ TEST(Settings, WritesGoWhereALinkPointsAndLeaveAReadOnlyFileAlone) {
 #endif
 
   std::filesystem::permissions(real, std::filesystem::perms::owner_read);
-  EXPECT_THROW(settings.SavePrefixSettings("c", false), SettingsWriteError);
+  try {
+    settings.SavePrefixSettings("c", false);
+    ADD_FAILURE() << "a read-only file was written";
+  } catch (const SettingsWriteError& error) {
+    EXPECT_EQ(error.Reason(), "読み取り専用のファイルです");
+  }
   EXPECT_EQ(ReadBytes(real), "[Subject Prefix]\r\nPrefix=b\r\nEffective=1\r\n");
 }
 
@@ -302,7 +308,12 @@ TEST(Settings, AFolderNameWithALineBreakIsNotRemembered) {
   settings.SaveInitialDir("/logs/\n[Subject Prefix]\nPrefix=x\nEffective=1\n/forum.log");
   EXPECT_FALSE(std::filesystem::exists(dir / "Pelavoro.ini"));
   EXPECT_FALSE(settings.LoadPrefixSettings().effective);
-  EXPECT_THROW(IniFile(dir / "Pelavoro.ini").Write("s", "k", "a\r\nb=c"), SettingsWriteError);
+  try {
+    IniFile(dir / "Pelavoro.ini").Write("s", "k", "a\r\nb=c");
+    ADD_FAILURE() << "a line break was written";
+  } catch (const SettingsWriteError& error) {
+    EXPECT_EQ(error.Reason(), "値 k に改行があります");
+  }
 }
 
 TEST(Settings, FileBesideTheProgramWinsElseTheConfigurationFolder) {
