@@ -77,6 +77,9 @@ OutputSettings TOutputFormDlg::ChosenForm() const {
 
 void TOutputFormDlg::ShowOutputFormDialog() {
   FormShow();
+  // Every time on OK, the default button, wherever it was left: Enter
+  // confirms what the dialog shows.
+  OKBtn->setFocus();
   exec();
 }
 

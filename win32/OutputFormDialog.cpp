@@ -47,12 +47,12 @@ TOutputFormDlg::TOutputFormDlg(const Settings& settings, MessagePresenter& prese
   MboxBtn = radio(kFormatBox, kMboxBtn, kMboxBtnId, 0);
   MaildirBtn = radio(kFormatBox, kMaildirBtn, kMaildirBtnId, 0);
   HtmlBtn = radio(kFormatBox, kHtmlBtn, kHtmlBtnId, 0);
-  AddControl({.kind = L"BUTTON",
-              .text = WideOfUtf8(kOKBtn.text),
-              .id = IDOK,
-              .place = PlaceOf(kOKBtn),
-              .style = WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
-             font_.get());
+  OKBtn = AddControl({.kind = L"BUTTON",
+                      .text = WideOfUtf8(kOKBtn.text),
+                      .id = IDOK,
+                      .place = PlaceOf(kOKBtn),
+                      .style = WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+                     font_.get());
   AddControl({.kind = L"BUTTON",
               .text = WideOfUtf8(kCancelBtn.text),
               .id = IDCANCEL,
@@ -84,11 +84,9 @@ void TOutputFormDlg::ShowOutputFormDialog() {
   ::EnableWindow(mainWindow_, FALSE);
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
-  // The focus on the chosen encoding, where the arrow keys change the choice;
-  // on the chosen form when the encoding is greyed.
-  HWND chosen = IsChecked(Utf8Btn) ? Utf8Btn : ShiftJisBtn;
-  if (!::IsWindowEnabled(chosen)) chosen = HtmlBtn;
-  ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(chosen), TRUE);
+  // Every time on OK, the default button, wherever it was left: Enter
+  // confirms what the dialog shows.
+  ::SendMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(OKBtn), TRUE);
   while (::IsWindowVisible(Handle()) && HandleNextMessage()) {
   }
   ::EnableWindow(mainWindow_, TRUE);

@@ -35,6 +35,7 @@ class TOutputFormDlg : public Window, private OutputFormView {
   HWND MboxBtn = nullptr;
   HWND MaildirBtn = nullptr;
   HWND HtmlBtn = nullptr;
+  HWND OKBtn = nullptr;
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

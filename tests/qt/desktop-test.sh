@@ -338,3 +338,28 @@ iconv -f SHIFT_JIS -t UTF-8 "$output/01234.eml" | grep -q $'^Subject:  会議室
   fail "after a restart the subject is: $(iconv -f SHIFT_JIS -t UTF-8 "$output/01234.eml" | grep '^Subject')"
 end_pelavoro
 echo "a prefix \" 会議室 \" kept its spaces through the settings file into the next program's subjects"
+
+# --- The output form dialog, opened again, starts on OK ---
+# Closed by a click on キャンセル, which took the focus, and opened again:
+# Enter is OK, which writes the form shown into the settings file.
+start_pelavoro "$work"
+rm -f "$ini"
+xdotool windowactivate --sync "$main" key alt+o
+sleep 0.5
+xdotool key t
+new_window '^出力形式の指定$'
+x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+xdotool mousemove $((x + 191)) $((y + 230)) click 1  # the middle of キャンセル
+sleep 0.5
+[ ! -e "$ini" ] || fail "キャンセル in the output form dialog wrote: $(cat "$ini")"
+windows_of "$main" '^出力形式の指定$' | grep -q . && fail "キャンセル did not close the output form dialog"
+xdotool windowactivate --sync "$main" key alt+o
+sleep 0.5
+xdotool key t
+sleep 1
+xdotool key Return
+sleep 0.5
+grep -q '^\[Output\]' "$ini" 2>/dev/null || fail "Enter in the output form dialog opened again did not press OK"
+end_pelavoro
+echo "the output form dialog opened again started on OK: Enter confirmed it"
