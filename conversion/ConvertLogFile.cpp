@@ -148,6 +148,9 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       IoFailure failed = failure.Failure();
       failed.removed = output->RemoveWhatItMade();
       failed.earlierKept = output->EarlierKept();
+      // What stays, and where: the person knows what to convert again.
+      failed.wholeMessages = output->LeaveWholeOnly();
+      if (failed.wholeMessages) failed.wholeIn = output->WrittenTo();
       return failed;
     }
   } catch (const IoFailureError& failure) {

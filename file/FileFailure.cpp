@@ -121,6 +121,18 @@ std::string IoFailureText(const IoFailure& failure, Language language) {
     text += language == Language::Japanese ? "（以前のページはそのままです）"
                                            : " (the earlier pages are left as they were)";
   }
+  if (failure.wholeMessages == 0u) {
+    text += language == Language::Japanese ? "（書き出し済みのメッセージはありません）"
+                                           : " (no message had been written whole)";
+  } else if (failure.wholeMessages) {
+    const std::string count = std::to_string(*failure.wholeMessages);
+    const std::string where = PathText(failure.wholeIn);
+    text += language == Language::Japanese
+                ? "（書き出し済みの " + count + " 個のメッセージは " + where + " にあります）"
+                : " (the " + count + (count == "1" ? " message" : " messages") +
+                      " written whole before it " + (count == "1" ? "is" : "are") + " in " + where +
+                      ")";
+  }
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ struct IoFailure {
   std::size_t removed = 0;
   // The run was to replace an earlier site of pages, which it left as it was.
   bool earlierKept = false;
+  // The messages the run had written whole before the failure, which stay,
+  // and where they are (the output folder, or the mbox file); unset when no
+  // run's messages are concerned.
+  std::optional<std::size_t> wholeMessages{};
+  std::filesystem::path wholeIn{};
 };
 
 class IoFailureError : public std::runtime_error {

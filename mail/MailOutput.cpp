@@ -42,7 +42,11 @@ MailOutput::MailOutput(const OutputChoice& output, const MailedLog& log, const H
 MailOutput::~MailOutput() {
   // A run that stops before Finish leaves no incomplete file behind; the
   // writer removes a file that is still open.
-  store_->LeaveWholeOnly(writer_);
+  LeaveWholeOnly();
+}
+
+std::optional<std::size_t> MailOutput::LeaveWholeOnly() noexcept {
+  return store_->LeaveWholeOnly(writer_, whole_);
 }
 
 void MailOutput::Begin(MessageHead head) {
@@ -84,6 +88,7 @@ void MailOutput::EndMessage() {
   body_->End();
   inMessage_ = false;
   store_->End(head_, writer_);
+  ++whole_;
 }
 
 void MailOutput::Finish() {

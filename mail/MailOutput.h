@@ -47,6 +47,7 @@ class MailOutput : public MessageOutput {
   void Finish() override;
   void Stop() override;
   std::filesystem::path WrittenTo() const override { return store_->WrittenTo(); }
+  std::optional<std::size_t> LeaveWholeOnly() noexcept override;
 
  private:
   void EndMessage();
@@ -63,6 +64,7 @@ class MailOutput : public MessageOutput {
   MessageHead head_;
   bool inMessage_ = false;
   bool bodyStarted_ = false;
+  std::size_t whole_ = 0;   // messages ended, each written whole
   std::string lineBuffer_;  // reused from line to line
 };
 

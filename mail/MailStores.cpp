@@ -20,7 +20,8 @@ class EmlStore : public MailStore {
   void End(const MessageHead&, MessageWriter& writer) override { writer.Close(); }
   void Finish(MessageWriter&) override {}
   void Stop(MessageWriter& writer) override { writer.Abandon(); }
-  void LeaveWholeOnly(MessageWriter&) noexcept override {}  // the writer removes an open file
+  // The writer removes an open file; every file closed is whole.
+  std::size_t LeaveWholeOnly(MessageWriter&, std::size_t ended) noexcept override { return ended; }
   std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   std::string_view LineEnd() const override { return "\r\n"; }
 
@@ -70,9 +71,11 @@ class MaildirStore : public MailStore {
   }
   void Finish(MessageWriter&) override {}
   void Stop(MessageWriter& writer) override { writer.Abandon(); }
-  void LeaveWholeOnly(MessageWriter&) noexcept override {
+  std::size_t LeaveWholeOnly(MessageWriter&, std::size_t ended) noexcept override {
     // A file closed but not renamed into cur.
     if (closedInTmp_) tmp_.Remove(fileName_);
+    closedInTmp_ = false;
+    return ended;
   }
   std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   std::string_view LineEnd() const override { return "\n"; }
@@ -120,14 +123,24 @@ class MboxStore : public MailStore {
       writer.Abandon();
     }
   }
-  void LeaveWholeOnly(MessageWriter& writer) noexcept override {
-    if (closedUnplaced_) folder_.Remove(temporaryName_);
-    if (!writer.LeaveWholeOnly()) return;
+  std::size_t LeaveWholeOnly(MessageWriter& writer, std::size_t ended) noexcept override {
+    if (closedUnplaced_) {
+      closedUnplaced_ = false;
+      folder_.Remove(temporaryName_);
+      return 0;
+    }
+    // Closed and in place: all of them.
+    if (!writer.IsOpen()) return placed_ ? ended : 0;
+    if (!writer.LeaveWholeOnly()) return 0;
+    const std::size_t whole = writer.WholeWritten();
     try {
       PutInPlace();
     } catch (const IoFailureError&) {
       folder_.Remove(temporaryName_);  // the run's failure is told already
+      return 0;
     }
+    placed_ = true;
+    return whole;
   }
   std::filesystem::path WrittenTo() const override { return folder_.Path() / PathFromUtf8(name_); }
   std::string_view LineEnd() const override { return "\n"; }
@@ -141,6 +154,7 @@ class MboxStore : public MailStore {
     writer.Close();
     PutInPlace();
     closedUnplaced_ = false;
+    placed_ = true;
   }
   void PutInPlace() { folder_.RenameOwn(temporaryName_, identity_, folder_, name_); }
 
@@ -149,6 +163,7 @@ class MboxStore : public MailStore {
   std::string name_;
   FileIdentity identity_{};
   bool closedUnplaced_ = false;
+  bool placed_ = false;  // closed and in place under its name
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ class MailStore {
   // Stops part way: the message being written goes, the whole ones stay.
   virtual void Stop(MessageWriter& writer) = 0;
   // The run ends without Finish (a failure): leaves only whole messages.
-  virtual void LeaveWholeOnly(MessageWriter& writer) noexcept = 0;
+  // Of the `ended` messages, how many stay whole.
+  virtual std::size_t LeaveWholeOnly(MessageWriter& writer, std::size_t ended) noexcept = 0;
   // The mbox file, or the output folder.
   virtual std::filesystem::path WrittenTo() const = 0;
   // "\r\n" for .eml files, "\n" for the others.

@@ -26,6 +26,7 @@ void MessageWriter::StartFile(const OutputFolder& folder, std::string_view name)
   used_ = 0;
   written_ = 0;
   mark_ = writtenMark_ = 0;
+  marked_ = writtenMarked_ = 0;
   staleBytes_ = 0;
   unnamed_ = false;
 }
@@ -116,7 +117,10 @@ void MessageWriter::Flush() {
     written_ += pending;
   }
   // Not after a failed write: its bytes were dropped from the buffer.
-  if (mark_ <= written_) writtenMark_ = mark_;
+  if (mark_ <= written_) {
+    writtenMark_ = mark_;
+    writtenMarked_ = marked_;
+  }
 }
 
 void MessageWriter::FinishContent() {
@@ -136,6 +140,7 @@ void MessageWriter::Close(std::int64_t seconds) {
 void MessageWriter::Abandon() noexcept {
   used_ = 0;
   mark_ = writtenMark_ = 0;
+  marked_ = writtenMarked_ = 0;
   if (!file_.IsOpen()) return;
   file_.Close();
   // A file with no name is gone once closed.
@@ -156,6 +161,7 @@ FileIdentity MessageWriter::Identity() const {
 void MessageWriter::CutToWhole() {
   Flush();
   written_ = mark_;
+  writtenMarked_ = marked_;
   if (const int error = CutTo(file_, mark_)) Fail(FileAction::Write, error);
   staleBytes_ = 0;
 }

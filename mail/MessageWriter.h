@@ -52,13 +52,18 @@ class MessageWriter {
   void Abandon() noexcept;
 
   // For a file of many messages (an mbox): the end of a whole message.
-  void MarkWhole() { mark_ = written_ + used_; }
+  void MarkWhole() {
+    mark_ = written_ + used_;
+    ++marked_;
+  }
   bool HasWhole() const { return mark_ > 0; }
   // Cuts the file back to the end of the last whole message.
   void CutToWhole();
   // After a failure: the file cut back to the last whole message known to be
   // written, and closed; false (and the file removed) when none is.
   bool LeaveWholeOnly() noexcept;
+  // How many whole messages are surely in the file.
+  std::size_t WholeWritten() const { return writtenMarked_; }
 
  private:
   void Flush();
@@ -79,6 +84,8 @@ class MessageWriter {
   std::uint64_t mark_ = 0;         // end of the last whole message
   std::uint64_t writtenMark_ = 0;  // ... of those that are surely in the file
   bool unnamed_ = false;           // the file has no name yet
+  std::size_t marked_ = 0;         // whole messages
+  std::size_t writtenMarked_ = 0;  // ... surely in the file
 };
 
 }  // namespace pelavoro

@@ -25,6 +25,9 @@ class MessageOutput : public MessageSink {
   // (an earlier run's files it replaced stay, whole), so that nothing is
   // left that nothing links to; their number.
   virtual std::size_t RemoveWhatItMade() noexcept { return 0; }
+  // After a failure: only whole messages are left in WrittenTo(); how many.
+  // Unknown for a form that takes away what a failed run made.
+  virtual std::optional<std::size_t> LeaveWholeOnly() noexcept { return std::nullopt; }
 };
 
 }  // namespace pelavoro

@@ -80,13 +80,16 @@ TEST_F(FaultTest, OutputFolderOrItsParentIsAFile) {
   WriteBytes(dir_ / "file", "a plain file");
   // The folder is a file: its first message cannot be made; a file on the
   // way: the folder cannot be made.
-  const std::tuple<std::filesystem::path, std::filesystem::path, int> cases[] = {
-      {dir_ / "file", dir_ / "file" / "00001.eml", testing::kNotAFolder},
-      {dir_ / "file" / "out", dir_ / "file" / "out", testing::kFileOnThePath}};
-  for (const auto& [out, named, error] : cases) {
+  // Once the run has begun writing, it says that nothing stayed.
+  const std::tuple<std::filesystem::path, std::filesystem::path, int, std::string> cases[] = {
+      {dir_ / "file", dir_ / "file" / "00001.eml", testing::kNotAFolder,
+       " (no message had been written whole)"},
+      {dir_ / "file" / "out", dir_ / "file" / "out", testing::kFileOnThePath, ""}};
+  for (const auto& [out, named, error, stayed] : cases) {
     const auto run = RunConverter(dir_, {log_, out.string()});
     EXPECT_EQ(run.status, 3) << out;
-    EXPECT_EQ(run.err, IoFailure("cannot create " + named.string() + ": " + ErrorText(error)));
+    EXPECT_EQ(run.err,
+              IoFailure("cannot create " + named.string() + ": " + ErrorText(error) + stayed));
     EXPECT_EQ(ReadBytes(dir_ / "file"), "a plain file");
   }
 }
@@ -153,7 +156,17 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   EXPECT_TRUE(run.err.starts_with(
       "I/O エラー.\nプログラムを終了します.\npelavoro-convert: cannot write " + out.string() + "/"))
       << run.err;
-  EXPECT_TRUE(run.err.ends_with(": No space left on device\n")) << run.err;
+  // It says how many whole messages stayed, and where: the number of the
+  // files there.
+  const auto stayed = [](const std::string& err, const std::filesystem::path& where) {
+    const std::string end = " messages written whole before it are in " + where.string() + ")\n";
+    const std::string start = ": No space left on device (the ";
+    const std::size_t countStart = err.rfind(start);
+    if (!err.ends_with(end) || countStart == std::string::npos) return std::string("none");
+    return err.substr(countStart + start.size(),
+                      err.size() - end.size() - countStart - start.size());
+  };
+  EXPECT_EQ(stayed(run.err, out), std::to_string(FileNames(out).size())) << run.err;
   EXPECT_LT(FileNames(out).size(), FileNames(reference).size());
   ExpectOnlyWholeFiles(out, reference);
 
@@ -170,6 +183,11 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   EXPECT_LT(cut.size(), whole.size());
   EXPECT_EQ(whole.substr(0, cut.size()), cut);
   EXPECT_EQ(whole.substr(cut.size(), 5), "From ");
+  std::size_t messages = 0;
+  for (std::size_t at = 0; (at = cut.find("From ", at)) != std::string::npos; at += 5) {
+    messages += at == 0 || cut[at - 1] == '\n';
+  }
+  EXPECT_EQ(stayed(run.err, out / "forum.mbox"), std::to_string(messages)) << run.err;
 
   // Pages: a run that fails takes away the files it made, the user's stay;
   // whether it fails while reading the log or while putting the pages

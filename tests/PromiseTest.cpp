@@ -280,7 +280,10 @@ TEST_F(PromiseTest, AFileOverTheSizeLimitIsAnIoFailure) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     const auto run = testing::WaitForConverter(started);
     EXPECT_EQ(run.status, 3) << form;
-    EXPECT_TRUE(run.err.ends_with(": File too large\n")) << run.err;
+    const std::filesystem::path whole = form == "eml" ? out_ : out_ / "forum.mbox";
+    EXPECT_TRUE(run.err.ends_with(": File too large (the 1 message written whole before it is in " +
+                                  whole.string() + ")\n"))
+        << run.err;
     EXPECT_EQ(MessagesIn(out_, form), 1u) << form;
     if (form == "eml") {
       EXPECT_EQ(FileNames(out_), Names{"00001.eml"});

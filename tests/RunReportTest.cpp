@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "file/FileHandle.h"
 #include "report/ArchiveReport.h"
@@ -46,6 +47,34 @@ TEST(RunReport, EachOutcomeSaysWhatHappenedAndWhatFollows) {
     EXPECT_EQ(report.openFolder, c.openFolder) << c.message;
     EXPECT_EQ(report.endProgram, c.endProgram) << c.message;
     EXPECT_EQ(report.exitStatus, c.exitStatus) << c.message;
+  }
+}
+
+// After an I/O failure the box's text stays the design's; its details say
+// why, and how many whole messages stayed where, in the person's words.
+TEST(RunReport, AnIoFailureSaysWhatStayedInItsDetails) {
+  struct Case {
+    std::optional<std::size_t> whole;
+    Language language;
+    std::string reasonEnd;
+  };
+  const Case cases[] = {
+      {3, Language::Japanese, "（書き出し済みの 3 個のメッセージは /d/~EML にあります）"},
+      {0, Language::Japanese, "（書き出し済みのメッセージはありません）"},
+      {1, Language::English, " (the 1 message written whole before it is in /d/~EML)"},
+      {2, Language::English, " (the 2 messages written whole before it are in /d/~EML)"},
+      {0, Language::English, " (no message had been written whole)"},
+      {std::nullopt, Language::English, kDiskFullText},
+  };
+  for (const Case& c : cases) {
+    IoFailure failure{FileAction::Write, "/d/~EML/00004.eml", kDiskFull};
+    failure.wholeMessages = c.whole;
+    failure.wholeIn = "/d/~EML";
+    const RunReport report = ReportOf(failure, c.language);
+    EXPECT_EQ(report.message, kIoFailureMessage);
+    EXPECT_TRUE(report.reason.ends_with(c.reasonEnd)) << report.reason;
+    EXPECT_EQ(report.reason.find('\n'), std::string::npos) << report.reason;
+    EXPECT_TRUE(report.endProgram);
   }
 }
 

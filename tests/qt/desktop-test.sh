@@ -5,29 +5,38 @@
 # again in the File menu after a multi-selection with a failure, and one
 # that is gone; closing the main window during a run of a log that sends
 # nothing; a second program into a ~EML the first is writing into; F1 and
-# the output folder on a desktop with neither a browser nor a file manager.
-# Usage: desktop-test.sh PELAVORO SAMPLE_LOG MANUAL
+# the output folder on a desktop with neither a browser nor a file manager;
+# the output form dialog opened again; a desktop whose disk fills during a
+# run (root only: it mounts a small tmpfs for the user).
+# Usage: desktop-test.sh PELAVORO SAMPLE_LOG MANUAL GENERATE_LOG
 set -euo pipefail
 
 if [ "$(id -u)" -eq 0 ]; then
   # Root may read and write anything: the program's refusals and the desktop's
   # folders are tried as a user sees them.
   scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
+  trap 'umount "$scratch/small" 2>/dev/null || true; rm -rf "$scratch"' EXIT
   cp "$0" "$scratch/desktop-test.sh"
-  mkdir -p "$scratch/bin" "$scratch/share/doc/pelavoro"
+  mkdir -p "$scratch/bin" "$scratch/share/doc/pelavoro" "$scratch/small"
   cp "$1" "$scratch/bin/Pelavoro"
   cp "$2" "$scratch/sample.log"
   cp "$3" "$scratch/share/doc/pelavoro/manual-ja.html"
+  cp "$4" "$scratch/bin/generate-log"
+  small=""
+  if mount -t tmpfs -o size=192k,mode=0777 tmpfs "$scratch/small" 2>/dev/null; then
+    small=$scratch/small
+  fi
   chown -R nobody:nogroup "$scratch"
-  setpriv --reuid=nobody --regid=nogroup --clear-groups bash "$scratch/desktop-test.sh" \
-    "$scratch/bin/Pelavoro" "$scratch/sample.log" "$scratch/share/doc/pelavoro/manual-ja.html"
+  PELAVORO_SMALL_DISK=$small setpriv --reuid=nobody --regid=nogroup --clear-groups bash \
+    "$scratch/desktop-test.sh" "$scratch/bin/Pelavoro" "$scratch/sample.log" \
+    "$scratch/share/doc/pelavoro/manual-ja.html" "$scratch/bin/generate-log"
   exit
 fi
 
 program=$(realpath "$1")
 sample=$(realpath "$2")
 manual=$(realpath "$3")
+generate_log=$(realpath "$4")
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -363,3 +372,36 @@ sleep 0.5
 grep -q '^\[Output\]' "$ini" 2>/dev/null || fail "Enter in the output form dialog opened again did not press OK"
 end_pelavoro
 echo "the output form dialog opened again started on OK: Enter confirmed it"
+
+# --- A desktop whose disk fills during a run ---
+# The box's details (shown by their button, copied as a person would) say
+# how many whole messages stayed and where: as many as are there. The
+# program then ends with status 3. (The box's text, the design's, is the
+# report's own test.)
+if [ -n "${PELAVORO_SMALL_DISK:-}" ]; then
+  "$generate_log" 5 1 --unique >"$work/large.log"
+  roomy_home=$home
+  home=$PELAVORO_SMALL_DISK/home
+  output=$home/Desktop/~EML
+  mkdir -p "$home/Desktop"
+  start_pelavoro "$work" "$work/large.log"
+  new_window '^Pelavoro$'
+  # The details behind their button (Tab from OK, Space), then their text
+  # (Tab on, select all, copy).
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  xdotool key Tab space
+  sleep 0.5
+  xdotool key Tab ctrl+a ctrl+c
+  sleep 0.5
+  said=$(xclip -o -selection clipboard 2>/dev/null || true)
+  whole=$(ls "$output" | wc -l)
+  [ "$whole" -gt 0 ] || fail "no message stayed on the small disk"
+  tr -d ' \n' <<<"$said" | grep -qF "書き出し済みの${whole}個のメッセージは${output}にあります" ||
+    fail "the details do not say that $whole messages stayed in $output: $said"
+  dismiss
+  wait_end 50 || fail "Pelavoro did not end after the I/O failure's box"
+  [ "$status" -eq 3 ] || fail "Pelavoro ended with $status after an I/O failure"
+  home=$roomy_home
+  output=$home/Desktop/~EML
+  echo "a disk that filled during a run: the box's details said the $whole whole messages left and where"
+fi
