@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "file/PathText.h"
 #include "platform/DesktopFolder.h"
@@ -154,15 +155,16 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(StartUpMessages);
   QApplication application(argc, argv);
   qInstallMessageHandler(nullptr);
-  // Qt has taken its own options out of the arguments; any other option is
-  // a mistake, said before a window shows.
-  QStringList arguments = QApplication::arguments();
-  arguments.removeFirst();
-  if (!arguments.isEmpty() && arguments.first() == QStringLiteral("--")) {
-    arguments.removeFirst();
-  } else if (!arguments.isEmpty() && arguments.first().startsWith(u'-') &&
-             arguments.first() != QStringLiteral("-")) {
-    return SayUnknownOption(arguments.first().toStdString());
+  // Qt has taken its own options out of argv; any other option is a
+  // mistake, said before a window shows. The names are taken as the bytes
+  // they are: a log or folder named in Shift_JIS (an old CD's) is found,
+  // where Qt's decoded arguments would have lost its name.
+  std::vector<std::filesystem::path> logs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (i == 1 && argument == "--") continue;
+    if (i == 1 && argument.starts_with('-') && argument != "-") return SayUnknownOption(argument);
+    logs.emplace_back(argument);
   }
   const QString title = QString::fromStdString(
       pelavoro::ApplicationTitle(pelavoro::PathText(pelavoro::ProgramFilePath())));
@@ -194,9 +196,7 @@ int main(int argc, char** argv) {
   Form1.AttachPrefixDialog(PrefixDlg);
 
   Form1.show();
-  if (!arguments.isEmpty()) {
-    std::vector<std::filesystem::path> logs;
-    for (const QString& argument : arguments) logs.push_back(pelavoro::PathOfText(argument));
+  if (!logs.empty()) {
     // Once the window manager has placed the window: the boxes of the run
     // centre over it, not over a window the screen does not show yet.
     auto* placed = new QTimer(&Form1);

@@ -105,9 +105,9 @@ std::string IoFailureText(const IoFailure& failure, Language language) {
     const auto [before, after] = JapaneseAction(failure.action);
     text = failure.action == FileAction::FindDesktop
                ? std::string(before)
-               : std::string(before) + PathText(failure.path) + std::string(after);
+               : std::string(before) + ShownPathText(failure.path) + std::string(after);
   } else {
-    text = std::string(FileActionText(failure.action)) + " " + PathText(failure.path);
+    text = std::string(FileActionText(failure.action)) + " " + ShownPathText(failure.path);
   }
   // 0: the action says it all, no error of the system is behind it.
   if (failure.error != 0) text += ": " + ErrorText(failure.error);
@@ -126,7 +126,7 @@ std::string IoFailureText(const IoFailure& failure, Language language) {
                                            : " (no message had been written whole)";
   } else if (failure.wholeMessages) {
     const std::string count = std::to_string(*failure.wholeMessages);
-    const std::string where = PathText(failure.wholeIn);
+    const std::string where = ShownPathText(failure.wholeIn);
     text += language == Language::Japanese
                 ? "（書き出し済みの " + count + " 個のメッセージは " + where + " にあります）"
                 : " (the " + count + (count == "1" ? " message" : " messages") +

@@ -1,11 +1,15 @@
 #include "file/PathText.h"
 
+#include "text/CodePage.h"
+
 namespace pelavoro {
 
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
+
+std::string ShownPathText(const std::filesystem::path& path) { return ShownName(PathText(path)); }
 
 std::filesystem::path PathFromUtf8(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));

@@ -11,6 +11,11 @@ namespace pelavoro {
 // The path as UTF-8 text for people and for the program's own texts.
 std::string PathText(const std::filesystem::path& path);
 
+// The path as a person reads it in a box or a menu: its text, or, when its
+// bytes are no UTF-8 (a Linux name in Shift_JIS), those decoded as code page
+// 932. Not to be turned back into a path.
+std::string ShownPathText(const std::filesystem::path& path);
+
 // The path that UTF-8 `text` names.
 std::filesystem::path PathFromUtf8(std::string_view text);
 

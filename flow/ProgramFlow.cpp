@@ -73,10 +73,11 @@ bool ProgramFlow::CanBeReadAsLog(const std::filesystem::path& logPath) {
   int error = 0;
   switch (CheckLogAccess(logPath, error)) {
     case LogAccess::Folder:
-      services_.presenter.ShowError(MarkedText(PathText(logPath)) + " はファイルではありません");
+      services_.presenter.ShowError(MarkedText(ShownPathText(logPath)) +
+                                    " はファイルではありません");
       return false;
     case LogAccess::NotOpened:
-      services_.presenter.ShowError(MarkedText(PathText(logPath)) + " を開けません",
+      services_.presenter.ShowError(MarkedText(ShownPathText(logPath)) + " を開けません",
                                     ErrorText(error));
       return false;
     case LogAccess::Readable:
@@ -282,7 +283,7 @@ void ProgramFlow::RecentLogClick(const std::filesystem::path& log) {
   std::error_code unknown;
   if (std::filesystem::status(log, unknown).type() == std::filesystem::file_type::not_found) {
     RunHandler(services_.presenter, [this, &log] {
-      services_.presenter.ShowError(MarkedText(PathText(log)) + kGoneRecentLogText);
+      services_.presenter.ShowError(MarkedText(ShownPathText(log)) + kGoneRecentLogText);
       services_.settings.ForgetRecentLog(log);
     });
     return;
@@ -296,13 +297,13 @@ namespace {
 // stays whole, so that the menu keeps a width a screen holds.
 std::string ShortenedPath(const std::filesystem::path& log) {
   constexpr std::size_t kMostCharacters = 60;
-  const std::string text = PathText(log);
+  const std::string text = ShownPathText(log);
   std::vector<std::size_t> starts;  // of each character (UTF-8)
   for (std::size_t at = 0; at < text.size(); ++at) {
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) starts.push_back(at);
   }
   if (starts.size() <= kMostCharacters) return text;
-  const std::string name = PathText(log.filename());
+  const std::string name = ShownPathText(log.filename());
   std::size_t nameCharacters = 0;
   for (const char byte : name) nameCharacters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   const std::size_t folderCharacters = starts.size() - nameCharacters;
@@ -325,8 +326,8 @@ void ProgramFlow::Help1Click() {
   RunHandler(services_.presenter, [this] {
     std::error_code unknown;
     if (!std::filesystem::is_regular_file(services_.manual, unknown)) {
-      services_.presenter.ShowError("使い方のファイル " + MarkedText(PathText(services_.manual)) +
-                                    " が見つかりません");
+      services_.presenter.ShowError(
+          "使い方のファイル " + MarkedText(ShownPathText(services_.manual)) + " が見つかりません");
       return;
     }
     ShowWebPage(services_.manual);
@@ -355,14 +356,14 @@ std::string WhyNotShown(const ShowOutcome& outcome) {
 void ProgramFlow::ShowFolder(const std::filesystem::path& folder) {
   const ShowOutcome outcome = services_.folderOpener.OpenFolder(folder);
   if (outcome.why == NotShown::None) return;
-  services_.presenter.ShowError("フォルダ " + MarkedText(PathText(folder)) +
+  services_.presenter.ShowError("フォルダ " + MarkedText(ShownPathText(folder)) +
                                 " を開けません: " + WhyNotShown(outcome));
 }
 
 void ProgramFlow::ShowWebPage(const std::filesystem::path& page) {
   if (services_.folderOpener.OpenPage(page)) return;
-  services_.presenter.ShowMessage("ブラウザが見つかりません.\r\n" + MarkedText(PathText(page)) +
-                                  " をブラウザで開いてください.");
+  services_.presenter.ShowMessage("ブラウザが見つかりません.\r\n" +
+                                  MarkedText(ShownPathText(page)) + " をブラウザで開いてください.");
 }
 
 void ProgramFlow::About2Click(std::string_view caption) {

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFont>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -14,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -22,11 +25,15 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
+#include "file/PathText.h"
 #include "flow/FileChooserFilter.h"
 #include "flow/RunWatch.h"
 #include "qt/BoxText.h"
+#include "qt/OtherNamesDialog.h"
 #include "report/MessageText.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 
@@ -35,7 +42,10 @@ std::filesystem::path PathOfText(const QString& text) {
 }
 
 QString TextOfPath(const std::filesystem::path& path) {
-  return QString::fromStdU16String(path.u16string());
+  // Bytes that are no UTF-8 (a Shift_JIS name) cannot be text of Qt's: they
+  // are never thrown at, only shown as what they decode to.
+  const std::string text = PathText(path);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 namespace {
@@ -43,6 +53,11 @@ namespace {
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Said under Qt's file dialog where names it cannot list are.
+constexpr std::string_view kOtherNamesText =
+    "このフォルダには名前が Shift_JIS などのファイルがあり, 上の一覧には出ません.";
+constexpr std::string_view kOtherNamesButtonText = "Shift_JIS の名前から選ぶ(&J)...";
 
 void ShowBox(const QString& title, QMessageBox::Icon icon, const std::string& shown,
              std::string_view detail) {
@@ -119,10 +134,12 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   dialog.setFileMode(QFileDialog::ExistingFiles);
   // The open dialog's usual title; a desktop's own dialog would show none.
   dialog.setWindowTitle(QFileDialog::tr("Open"));
+  // A folder whose name is no UTF-8 cannot be shown: the nearest above it
+  // that can (the names below it are offered otherwise).
   if (!choice.startFolder.empty()) {
-    dialog.setDirectory(TextOfPath(choice.startFolder));
+    dialog.setDirectory(TextOfPath(NearestTextFolder(choice.startFolder)));
   }
-  if (!choice.preselected.empty()) {
+  if (!choice.preselected.empty() && IsValidUtf8(PathText(choice.preselected))) {
     dialog.selectFile(TextOfPath(choice.preselected));
   }
   auto* model = dialog.findChild<QFileSystemModel*>();
@@ -150,11 +167,57 @@ void ConfigureLogFileDialog(QFileDialog& dialog, const FileChoice& choice) {
   }
 }
 
+namespace {
+
+// Qt's own dialog lists no name that is not UTF-8: where a folder holds one
+// (or is one), a line under the list says so, and its button lists the
+// folder by the names' own bytes; the files chosen there are the choice.
+void OfferOtherNames(QFileDialog& dialog, const std::filesystem::path& startFolder,
+                     std::vector<std::filesystem::path>& chosen) {
+  auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+  if (grid == nullptr || dialog.findChild<QFileSystemModel*>() == nullptr) return;
+  auto* said = new QLabel(FromUtf8(kOtherNamesText), &dialog);
+  said->setObjectName(QStringLiteral("OtherNamesLabel"));
+  auto* button = new QPushButton(FromUtf8(kOtherNamesButtonText), &dialog);
+  button->setObjectName(QStringLiteral("OtherNamesBtn"));
+  button->setAutoDefault(false);
+  auto* row = new QHBoxLayout;
+  row->addWidget(said, 1);
+  row->addWidget(button);
+  grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+  // The folder the names come from: the one the dialog shows, or at the
+  // start one it could not show.
+  auto folder =
+      std::make_shared<std::filesystem::path>(PathOfText(dialog.directory().absolutePath()));
+  if (!startFolder.empty() && !IsValidUtf8(PathText(startFolder))) *folder = startFolder;
+  const auto showIfAny = [said, button, folder] {
+    const bool any = !IsValidUtf8(PathText(*folder)) || HoldsOtherNames(*folder);
+    said->setVisible(any);
+    button->setVisible(any);
+  };
+  QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                   [folder, showIfAny](const QString& shown) {
+                     *folder = PathOfText(shown);
+                     showIfAny();
+                   });
+  showIfAny();
+  QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, folder] {
+    TOtherNamesDlg names(*folder, &dialog);
+    if (names.exec() != QDialog::Accepted) return;
+    chosen = names.Chosen();
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+  });
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> QtFileChooser::ChooseLogFiles(const FileChoice& choice) {
   QFileDialog dialog(OwnerWindow());
   ConfigureLogFileDialog(dialog, choice);
   std::vector<std::filesystem::path> chosen;
-  if (dialog.exec() != QDialog::Accepted) return chosen;
+  OfferOtherNames(dialog, choice.startFolder, chosen);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  if (!chosen.empty()) return chosen;
   for (const QString& file : dialog.selectedFiles()) chosen.push_back(PathOfText(file));
   return chosen;
 }

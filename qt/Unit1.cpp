@@ -68,7 +68,11 @@ std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
   // Logs and folders of logs, all on this machine.
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) return {};
-    files.push_back(PathOfText(url.toLocalFile()));
+    // The name's own bytes, as the file manager encoded them: a name in
+    // Shift_JIS survives, where the decoded local file would have lost it.
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    files.emplace_back(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   }
   return files;
 }

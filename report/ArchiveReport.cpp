@@ -29,7 +29,7 @@ std::size_t Written(const ArchiveSummary& summary) {
   return WritesOnce(summary.format) ? summary.messages - summary.repeated : summary.messages;
 }
 
-std::string BoxPath(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
+std::string BoxPath(const std::filesystem::path& path) { return MarkedText(ShownPathText(path)); }
 
 // Where the messages went, as the summary's first line says it, with its
 // particle; set off by a blank only after a path.
@@ -85,11 +85,11 @@ std::string JapaneseSummary(const ArchiveSummary& summary) {
 std::string LogFailureLine(const LogOutcome& outcome, Language language) {
   if (const auto* stopped = std::get_if<Cancelled>(&outcome.result)) {
     if (stopped->earlierKept) {
-      return PathText(outcome.log) + (language == Language::Japanese
-                                          ? ": 中止しました. 以前のページはそのままです"
-                                          : ": stopped, the earlier pages left as they were");
+      return ShownPathText(outcome.log) + (language == Language::Japanese
+                                               ? ": 中止しました. 以前のページはそのままです"
+                                               : ": stopped, the earlier pages left as they were");
     }
-    return PathText(outcome.log) +
+    return ShownPathText(outcome.log) +
            (language == Language::Japanese
                 ? ": 中止しました. " + Count(stopped->count) + "個のメッセージは書き出し済みです"
                 : ": stopped, " + Counted(stopped->count, "whole message", "whole messages") +
@@ -104,17 +104,17 @@ std::string LogFailureLine(const LogOutcome& outcome, Language language) {
   }
   // An I/O failure names its own file; other reasons are the log's.
   if (std::holds_alternative<IoFailure>(outcome.result)) return why;
-  return PathText(outcome.log) + ": " + why;
+  return ShownPathText(outcome.log) + ": " + why;
 }
 
 std::string SkippedLine(const SkippedFile& file, Language language) {
   const bool japanese = language == Language::Japanese;
   if (file.notAFile) {
     return (japanese ? "普通のファイルではないので飛ばしました: " : "skipped, not a plain file: ") +
-           PathText(file.path);
+           ShownPathText(file.path);
   }
   return (japanese ? "ログではないので飛ばしました: " : "skipped, not a log: ") +
-         PathText(file.path);
+         ShownPathText(file.path);
 }
 
 RunReport ArchiveReportOf(const ArchiveSummary& summary, Language language) {

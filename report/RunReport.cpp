@@ -13,7 +13,7 @@ namespace pelavoro {
 namespace {
 
 // A path in the message-box dialect, where "&&" stands for "&".
-std::string BoxText(const std::filesystem::path& path) { return MarkedText(PathText(path)); }
+std::string BoxText(const std::filesystem::path& path) { return MarkedText(ShownPathText(path)); }
 
 RunReport Report(const MessagesWritten& written, Language) {
   RunReport report;

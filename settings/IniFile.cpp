@@ -179,7 +179,7 @@ std::string WithIniValue(std::string_view contents, std::string_view section, st
 }
 
 SettingsWriteError::SettingsWriteError(const std::filesystem::path& path, std::string reason)
-    : std::runtime_error(PathText(path) + " に書き込めません"), reason_(std::move(reason)) {}
+    : std::runtime_error(ShownPathText(path) + " に書き込めません"), reason_(std::move(reason)) {}
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
   return Read(section, std::vector<std::string>{std::string(key)}).front();

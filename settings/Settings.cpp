@@ -10,6 +10,7 @@
 #include "file/PathText.h"
 #include "platform/ProgramFile.h"
 #include "platform/UserFolders.h"
+#include "text/Utf8.h"
 
 namespace pelavoro {
 namespace {
@@ -21,6 +22,51 @@ std::filesystem::path WholePath(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::path whole = std::filesystem::absolute(path, error);
   return error ? path : whole;
+}
+
+// A path's text as the settings file holds it. The file is UTF-8 text; a
+// Linux name that is not (an old CD's Shift_JIS) goes in as a file URL with
+// its bytes percent-encoded, which no Windows path begins with, and comes
+// back as the same bytes.
+constexpr std::string_view kFileUrl = "file://";
+
+std::string StoredPath(const std::string& pathText) {
+  if (IsValidUtf8(pathText)) return pathText;
+  std::string stored(kFileUrl);
+  for (const char byte : pathText) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x80 || byte == '%') {
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      stored += '%';
+      stored += kHex[value >> 4];
+      stored += kHex[value & 0x0F];
+    } else {
+      stored += byte;
+    }
+  }
+  return stored;
+}
+
+std::string PathTextOfStored(const std::string& stored) {
+  if (!stored.starts_with(kFileUrl)) return stored;
+  const auto hexValue = [](char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    return -1;
+  };
+  std::string text;
+  for (std::size_t at = kFileUrl.size(); at < stored.size(); ++at) {
+    const int high = at + 2 < stored.size() && stored[at] == '%' ? hexValue(stored[at + 1]) : -1;
+    const int low = high >= 0 ? hexValue(stored[at + 2]) : -1;
+    if (low >= 0) {
+      text += static_cast<char>(high * 16 + low);
+      at += 2;
+    } else {
+      text += stored[at];
+    }
+  }
+  return text;
 }
 
 constexpr std::string_view kPrefixSection = "Subject Prefix";
@@ -94,7 +140,7 @@ bool ParseSwitch(std::string_view value) {
 }
 
 std::string Settings::LoadInitialDir() const {
-  return file_.Read(kInitialDirSection, kDirKey).value_or("");
+  return PathTextOfStored(file_.Read(kInitialDirSection, kDirKey).value_or(""));
 }
 
 std::filesystem::path Settings::LoadInitialFolder() const {
@@ -114,7 +160,7 @@ void Settings::SaveInitialDir(const std::filesystem::path& logPath) const {
   // A folder whose name holds a line break cannot be stored; it is simply
   // not remembered.
   if (folder.find_first_of("\r\n") != std::string::npos) return;
-  file_.Write(kInitialDirSection, kDirKey, folder);
+  file_.Write(kInitialDirSection, kDirKey, StoredPath(folder));
 }
 
 PrefixSettings Settings::LoadPrefixSettings() const {
@@ -135,7 +181,7 @@ std::vector<std::string> Settings::LoadRecentLogs() const {
   for (std::size_t i = 1; i <= kRecentLogCount; ++i) keys.push_back("File" + std::to_string(i));
   std::vector<std::string> logs;
   for (std::optional<std::string>& log : file_.Read(kRecentSection, keys)) {
-    if (log && !log->empty()) logs.push_back(std::move(*log));
+    if (log && !log->empty()) logs.push_back(PathTextOfStored(*log));
   }
   return logs;
 }
@@ -165,7 +211,7 @@ void Settings::ForgetRecentLog(const std::filesystem::path& logPath) const {
 void Settings::WriteRecentLogs(const std::vector<std::string>& logs) const {
   std::vector<std::pair<std::string, std::string>> values;
   for (std::size_t i = 0; i < kRecentLogCount; ++i) {
-    values.emplace_back("File" + std::to_string(i + 1), i < logs.size() ? logs[i] : "");
+    values.emplace_back("File" + std::to_string(i + 1), i < logs.size() ? StoredPath(logs[i]) : "");
   }
   file_.Write(kRecentSection, values);
 }

@@ -778,4 +778,18 @@ TEST(PrefixDialog, AFailedWriteIsShownAndTheDialogStaysWithTheInput) {
 }
 
 }  // namespace
+#ifndef _WIN32  // a Windows name is UTF-16, always text
+// A name that is no UTF-8 (Shift_JIS, from an old CD) is shown decoded as
+// code page 932 in the boxes, never as the bytes it is.
+TEST(Flow, ANameInShiftJisIsShownDecoded) {
+  Program program;
+  const std::filesystem::path log = program.dir / "\x83\x8D\x83\x4F" / "\x89\xEF\x8B\x63.log";
+  program.flow.ConvertGivenLog(log);
+  EXPECT_EQ(program.presenter.errors,
+            std::vector<std::string>{PathText(program.dir.path()) + "/ログ/会議.log を開けません"});
+  EXPECT_EQ(ProgramFlow::RecentLogItem(0, log),
+            "&1 " + PathText(program.dir.path()) + "/ログ/会議.log");
+}
+#endif
+
 }  // namespace pelavoro

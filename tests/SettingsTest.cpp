@@ -378,4 +378,31 @@ TEST(Settings, FilePathIsBesideTheProgramWhenAFileStandsThere) {
 }
 
 }  // namespace
+#ifndef _WIN32  // a Windows name is UTF-16, always text
+// A Linux name that is no UTF-8 (an old CD's Shift_JIS) is remembered by its
+// bytes, in a file that stays UTF-8: the other values are not read as code
+// page 932 because of it, and a hand-written file URL of a plain name reads
+// as that name.
+TEST(Settings, NamesInShiftJisAreRememberedByTheirBytes) {
+  TempDir dir;
+  const Settings settings(dir / "Pelavoro.ini");
+  settings.SavePrefixSettings("【\\#】", true);
+  const std::string folder = "/cd/\x83\x8D\x83\x4F/";       // ログ
+  const std::string log = folder + "\x89\xEF\x8B\x63.log";  // 会議.log
+  settings.SaveInitialDir(log);
+  settings.SaveRecentLogs({"/l/a.log", log});
+  EXPECT_EQ(settings.LoadInitialDir(), folder);
+  EXPECT_EQ(settings.LoadInitialFolder(), std::filesystem::path("/cd/\x83\x8D\x83\x4F"));
+  EXPECT_EQ(settings.LoadRecentLogs(), (std::vector<std::string>{log, "/l/a.log"}));
+  settings.ForgetRecentLog(log);
+  EXPECT_EQ(settings.LoadRecentLogs(), std::vector<std::string>{"/l/a.log"});
+  const std::string stored = ReadBytes(dir / "Pelavoro.ini");
+  EXPECT_NE(stored.find("Dir=file:///cd/%83%8D%83O/\r\n"), std::string::npos) << stored;
+  EXPECT_EQ(settings.LoadPrefixSettings().prefixTemplate, "【\\#】");
+
+  WriteBytes(dir / "Pelavoro.ini", "[Initial Dir]\r\nDir=file:///logs/100%25 %e3%83%ad/\r\n");
+  EXPECT_EQ(settings.LoadInitialDir(), "/logs/100% ロ/");
+}
+#endif
+
 }  // namespace pelavoro

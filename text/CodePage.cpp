@@ -23,4 +23,8 @@ std::string CharactersWithoutCp932Form(std::string_view utf8) {
   return lacking;
 }
 
+std::string ShownName(std::string_view name) {
+  return IsValidUtf8(name) ? std::string(name) : Cp932ToUtf8(name);
+}
+
 }  // namespace pelavoro

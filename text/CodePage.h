@@ -26,4 +26,8 @@ std::uint16_t Jis0212AsCp932(unsigned char second, unsigned char third);
 // becomes "?".
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// A name of the file system as a person reads it: UTF-8 as it is, any other
+// bytes (an old CD's or zip's Shift_JIS) decoded as code page 932.
+std::string ShownName(std::string_view name);
+
 }  // namespace pelavoro

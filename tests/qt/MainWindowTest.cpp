@@ -464,6 +464,25 @@ class MainWindowTest : public QObject {
     QVERIFY(program.chooser.choices.empty());
   }
 
+  // A log named in Shift_JIS (an old CD's), dropped as a file manager drops
+  // it (its bytes percent-encoded in the URL): converted, and remembered by
+  // its own folder.
+  void droppedLogNamedInShiftJisConverts() {
+    Program program;
+    const auto log = program.Log("\x89\xEF\x8B\x63.log", kLog);  // 会議.log
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString(log.string()).toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program.form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&program.form, &drop);
+    QCOMPARE(program.presenter.errors, std::vector<std::string>{});
+    QVERIFY(std::filesystem::exists(program.output / "00007.eml"));
+    QCOMPARE(program.settings.LoadInitialDir(), (program.dir / "logs/").string());
+  }
+
   // A folder of logs (and a log beside it) dropped together: taken at the
   // drag, one run, a folder per log in ~EML.
   void droppedFolderAndLogConvertInOneRun() {

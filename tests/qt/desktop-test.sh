@@ -405,3 +405,42 @@ if [ -n "${PELAVORO_SMALL_DISK:-}" ]; then
   output=$home/Desktop/~EML
   echo "a disk that filled during a run: the box's details said the $whole whole messages left and where"
 fi
+
+# --- A log and a folder named in Shift_JIS (an old CD's names) ---
+# Named on the command line it converts, and it is offered again; the next
+# file dialog starts where Qt can show, says that the names it cannot list
+# are there, and its button lists them decoded: the log chosen there
+# converts.
+sjis_folder=$work/$(printf 'ログ' | iconv -t CP932)
+sjis_log=$sjis_folder/$(printf '会議室' | iconv -t CP932).log
+mkdir "$sjis_folder"
+cp "$sample" "$sjis_log"
+rm -rf "$output" "$ini"
+start_pelavoro "$work" "$sjis_log"
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+[ "$(ls "$output" | wc -l)" = 3 ] || fail "the Shift_JIS log named on the command line was not converted: $(ls "$output" 2>&1)"
+[ "$(recent File1)" = "file://$work/%83%8D%83O/%89%EF%8Bc%8E%BA.log" ] ||
+  fail "the Shift_JIS log is remembered as: $(recent File1)"
+rm -rf "$output"
+xdotool windowactivate --sync "$main" key alt+f
+sleep 0.5
+xdotool key 1
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+[ "$(ls "$output" | wc -l)" = 3 ] || fail "the Shift_JIS log in the recent list did not convert: $(ls "$output" 2>&1)"
+rm -rf "$output"
+xdotool windowactivate --sync "$main" key Return
+new_window '^開く$'
+xdotool key alt+j
+new_window '^Shift_JIS の名前から選ぶ$'
+xdotool key Down Return
+new_window '^Pelavoro$'
+dismiss
+sleep 0.5
+[ "$(ls "$output" | wc -l)" = 3 ] || fail "the Shift_JIS log chosen in the dialog was not converted: $(ls "$output" 2>&1)"
+kill -0 "$pelavoro" || fail "Pelavoro ended"
+end_pelavoro
+echo "a log in a folder named in Shift_JIS converted from the command line, the recent list and the file dialog's list of such names"
