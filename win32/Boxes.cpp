@@ -9,10 +9,12 @@
 #include <cwchar>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "flow/FileChooserFilter.h"
 #include "flow/RunWatch.h"
 #include "report/MessageText.h"
+#include "win32/BoxText.h"
 #include "win32/Window.h"
 
 namespace pelavoro::win32 {
@@ -102,6 +104,51 @@ std::filesystem::path DocumentsFolder() {
   return result == S_OK && path != nullptr ? std::filesystem::path(path) : std::filesystem::path();
 }
 
+// The main window's controls and menus take no input while a run goes on.
+// The window itself stays enabled: its close box and Alt+F4 must still
+// reach it, to stop the run and end the program.
+class MainWindowHeldBack {
+ public:
+  explicit MainWindowHeldBack(HWND window) : window_(window), focus_(::GetFocus()) {
+    if (window_ == nullptr) return;
+    for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (::IsWindowEnabled(child)) {
+        ::EnableWindow(child, FALSE);
+        controls_.push_back(child);
+      }
+    }
+    menu_ = ::GetMenu(window_);
+    const int count = menu_ != nullptr ? ::GetMenuItemCount(menu_) : 0;
+    for (int i = 0; i < count; ++i) {
+      const UINT position = static_cast<UINT>(i);
+      if ((::GetMenuState(menu_, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0) {
+        ::EnableMenuItem(menu_, position, MF_BYPOSITION | MF_GRAYED);
+        menus_.push_back(position);
+      }
+    }
+    ::DrawMenuBar(window_);
+  }
+  ~MainWindowHeldBack() {
+    if (window_ == nullptr || !::IsWindow(window_)) return;
+    for (HWND control : controls_) ::EnableWindow(control, TRUE);
+    for (UINT position : menus_) ::EnableMenuItem(menu_, position, MF_BYPOSITION | MF_ENABLED);
+    ::DrawMenuBar(window_);
+    if (focus_ != nullptr && ::IsWindow(focus_) && ::GetActiveWindow() == window_) {
+      ::SetFocus(focus_);
+    }
+  }
+  MainWindowHeldBack(const MainWindowHeldBack&) = delete;
+  MainWindowHeldBack& operator=(const MainWindowHeldBack&) = delete;
+
+ private:
+  HWND window_;
+  HWND focus_;
+  HMENU menu_ = nullptr;
+  std::vector<HWND> controls_;
+  std::vector<UINT> menus_;
+};
+
 bool OwnsForegroundWindow() {
   DWORD process = 0;
   ::GetWindowThreadProcessId(::GetForegroundWindow(), &process);
@@ -181,6 +228,37 @@ HRESULT CALLBACK OnTaskDialogEvent(HWND dialog, UINT event, WPARAM, LPARAM, LONG
   return S_OK;
 }
 
+// The task dialog's width, in dialog units of its font.
+constexpr LONG kBoxWidth = 260;
+
+// The texts broken into lines that the task dialog of kBoxWidth shows as
+// they are, measured in the font it draws them with (the system's message
+// font), with room to spare for its margins and the icon.
+BoxTexts FittedTexts(const BoxTexts& texts, bool icon) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return texts;
+  const FontHandle font(::CreateFontIndirectW(&metrics.lfMessageFont));
+  HDC dc = ::GetDC(nullptr);
+  if (dc == nullptr || font == nullptr) return texts;
+  const HGDIOBJ before = ::SelectObject(dc, font.get());
+  const auto measure = [dc](std::wstring_view text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  // A dialog unit is a quarter of the font's average letter.
+  constexpr std::wstring_view kLetters = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const int letter = (measure(kLetters) / 26 + 1) / 2;
+  const int margins = 3 * 10 * letter / 4 + (icon ? ::GetSystemMetrics(SM_CXICON) : 0);
+  const int width = static_cast<int>(kBoxWidth) * letter / 4 - margins;
+  BoxTexts fitted{WrappedBoxText(texts.content, measure, width),
+                  WrappedBoxText(texts.details, measure, width)};
+  ::SelectObject(dc, before);
+  ::ReleaseDC(nullptr, dc);
+  return fitted;
+}
+
 }  // namespace
 
 void TaskDialogPresenter::ShowMessage(std::string_view message, std::string_view detail) {
@@ -192,9 +270,10 @@ void TaskDialogPresenter::ShowError(std::string_view message, std::string_view d
 }
 
 void TaskDialogPresenter::Show(std::string_view message, std::string_view detail, bool error) {
-  const BoxTexts texts = BoxTextsOf(message, detail);
+  const BoxTexts texts = FittedTexts(BoxTextsOf(message, detail), error);
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
+  config.cxWidth = kBoxWidth;
   config.hwndParent = owner_.Window();
   // Esc and the close box dismiss it; it is centred over the window it
   // belongs to (the main window, or the dialog in front of it), every time.
@@ -226,9 +305,13 @@ std::vector<std::filesystem::path> OpenFileChooser::ChooseLogFiles(const FileCho
   const std::wstring preselected = choice.preselected.wstring();
   if (preselected.size() < MAX_PATH) preselected.copy(file.data(), preselected.size());
   // With no remembered folder the dialog opens in the person's Documents,
-  // not wherever the program was started from.
-  const std::wstring startFolder =
-      choice.startFolder.empty() ? DocumentsFolder().wstring() : choice.startFolder.wstring();
+  // not wherever the program was started from; so too with one longer than
+  // the dialog takes (it would fault in the dialog). The settings file
+  // keeps it all the same.
+  const std::wstring remembered = choice.startFolder.wstring();
+  const std::wstring startFolder = remembered.empty() || remembered.size() >= MAX_PATH
+                                       ? DocumentsFolder().wstring()
+                                       : remembered;
   // One entry; on Windows "*.*" matches names without a dot too.
   std::wstring filter = WideOfUtf8(kAllFilesFilterText);
   filter.append(1, L'\0').append(L"*.*").append(2, L'\0');
@@ -263,9 +346,10 @@ std::vector<std::filesystem::path> OpenFileChooser::ChooseLogFiles(const FileCho
 void DialogRunProgress::Wait(RunWatch& run) {
   HWND mainWindow = owner_.MainWindow();
   const ULONGLONG started = ::GetTickCount64();
-  // Input waits until the run ends; the progress dialog alone takes it.
-  const bool wasDisabled = mainWindow != nullptr && ::EnableWindow(mainWindow, FALSE);
+  // Input waits until the run ends: the progress dialog takes it, and the
+  // main window only to be closed.
   {
+    const MainWindowHeldBack heldBack(mainWindow);
     const ProgressDlg dialog(title_, mainWindow, run);
     HWND wake = dialog.Handle();
     run.WhenDone([wake] { ::PostMessageW(wake, WM_NULL, 0, 0); });
@@ -280,10 +364,9 @@ void DialogRunProgress::Wait(RunWatch& run) {
     ::SetCursor(before);
   }
   const bool personIsHere = OwnsForegroundWindow();
-  if (mainWindow != nullptr && !wasDisabled) {
-    ::EnableWindow(mainWindow, TRUE);
-    // Not taken back from the window the person works in meanwhile.
-    if (personIsHere) ::SetActiveWindow(mainWindow);
+  // Not taken back from the window the person works in meanwhile.
+  if (mainWindow != nullptr && personIsHere && ::IsWindowVisible(mainWindow)) {
+    ::SetActiveWindow(mainWindow);
   }
   if (mainWindow != nullptr && !personIsHere &&
       ::GetTickCount64() - started >= kShowAfterMilliseconds) {
