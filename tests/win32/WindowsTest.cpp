@@ -14,6 +14,7 @@
 #include "settings/Settings.h"
 #include "tests/support/FlowFakes.h"
 #include "tests/support/TestSupport.h"
+#include "win32/BoxText.h"
 #include "win32/Boxes.h"
 #include "win32/OutputFormDialog.h"
 #include "win32/Unit1.h"
@@ -416,6 +417,88 @@ TEST(Win32Boxes, ShowAnAmpersandAsItIsAndWhole) {
       << shown.size() << " texts shown";
   EXPECT_TRUE(isShown(L"C:\\logs\\gone & lost.log")) << "the details are not shown as they are";
   EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut short";
+}
+
+// A box's lines break at a space or after Japanese punctuation; a path too
+// long for a line breaks only after a "\\", one that fits stays whole.
+// Measured here as 10 pixels a character, lines of 20.
+TEST(Win32Boxes, LinesBreakOnlyAfterASeparatorInAPath) {
+  const auto measure = [](std::wstring_view text) { return static_cast<int>(text.size()) * 10; };
+  struct Row {
+    std::wstring text, wrapped;
+  };
+  const Row rows[] = {
+      {L"C:\\users\\root\\Desktop\\~EML\\00001.eml を開けません",
+       L"C:\\users\\root\\\nDesktop\\~EML\\\n00001.eml を開けません"},
+      {L"ログファイル C:\\logs\\a b.log を開けません",
+       L"ログファイル\nC:\\logs\\a b.log\nを開けません"},
+      {L"\\\\server\\share\\logs\\forum.log", L"\\\\server\\share\\logs\\\nforum.log"},
+      {L"変換を中止しました.\n短い", L"変換を中止しました.\n短い"},
+      {L"一二三四五六七八九十、一二三四五六七八九十",
+       L"一二三四五六七八九十、\n一二三四五六七八九十"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(WrappedBoxText(row.text, measure, 200), row.wrapped) << Utf8OfWide(row.text);
+  }
+}
+
+// As this system's task dialog shows a box naming a long path: every line
+// it draws is one the program made (none broken again), and each that ends
+// inside the path ends after a "\\".
+TEST(Win32Boxes, APathBreaksOnlyAfterASeparator) {
+  Owner owner;
+  TaskDialogPresenter presenter(L"Pelavoro path box test", owner);
+  const std::wstring path =
+      L"C:\\users\\root\\Desktop\\~EML\\フォーラムのログ\\1997年の会議室\\"
+      L"とても長い名前のフォルダ\\00001.eml";
+  std::vector<std::wstring> lines;   // drawn by the static controls
+  std::vector<std::wstring> broken;  // those the control would break again
+  std::thread reader([&lines, &broken] {
+    HWND box = nullptr;
+    for (int i = 0; i < 500 && box == nullptr; ++i) {
+      box = ::FindWindowW(nullptr, L"Pelavoro path box test");
+      if (box == nullptr) ::Sleep(10);
+    }
+    if (box == nullptr) return;
+    ::Sleep(300);
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t kind[16] = {};
+      ::GetClassNameW(child, kind, 16);
+      if (::lstrcmpiW(kind, L"Static") != 0 || !::IsWindowVisible(child)) continue;
+      RECT place{};
+      ::GetClientRect(child, &place);
+      HDC dc = ::GetDC(child);
+      const HGDIOBJ before =
+          ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(child, WM_GETFONT, 0, 0)));
+      std::wstring text = DrawnText(child);
+      for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find(L'\n', at);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(at, end - at);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        if (size.cx > place.right - place.left) broken.push_back(line);
+        if (!line.empty()) lines.push_back(line);
+        at = end + 1;
+      }
+      ::SelectObject(dc, before);
+      ::ReleaseDC(child, dc);
+    }
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  presenter.ShowError(Utf8OfWide(path) + " を開けません");
+  reader.join();
+  EXPECT_TRUE(broken.empty()) << broken.size() << " lines too wide for their control";
+  std::wstring joined;
+  for (const std::wstring& line : lines) {
+    if (joined.size() < path.size() && !joined.empty()) {
+      EXPECT_EQ(joined.back(), L'\\')
+          << "a line breaks inside a folder's name: " << Utf8OfWide(line);
+    }
+    if (joined.size() < path.size()) joined += line;
+  }
+  EXPECT_TRUE(joined.starts_with(path)) << Utf8OfWide(joined);
 }
 
 }  // namespace
