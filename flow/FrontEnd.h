@@ -59,5 +59,8 @@ inline constexpr std::string_view kCancelText = "キャンセル";
 // After the number of messages written so far, under the text, when the
 // log's size is not known (a pipe): the bar then only shows it is busy.
 inline constexpr std::string_view kWrittenSoFarText = "個のメッセージを書き出しました.";
+// Under the text once an html run has read its log(s) and puts the pages
+// together, the bar then only showing it is busy.
+inline constexpr std::string_view kWritingPagesText = "ページを書き出しています...";
 
 }  // namespace pelavoro

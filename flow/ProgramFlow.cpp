@@ -138,6 +138,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
     }
   }
   RunWatch watch;
+  if (output.format == MailFormat::Html) watch.SetFinalStage(kWritingPagesText);
   request.progress = [&watch](std::uint64_t read, std::uint64_t size) {
     return watch.Report(read, size);
   };
@@ -167,6 +168,7 @@ void ProgramFlow::ConvertChosenLogs(const std::vector<std::filesystem::path>& pa
                          .output = {outputFolder, prefix, output.encoding, output.format},
                          .workers = UsableCores()};
   RunWatch watch;
+  if (output.format == MailFormat::Html) watch.SetFinalStage(kWritingPagesText);
   request.progress = [&watch](const ArchiveProgress& progress) {
     watch.MessagesWrittenSoFar(progress.messages);
     return watch.Report(progress.bytesRead, progress.bytes);

@@ -23,8 +23,15 @@ int RunWatch::Share(int steps) const {
   const std::uint64_t read = BytesRead();
   const std::uint64_t size = LogSize();
   const auto whole = static_cast<std::uint64_t>(steps);
-  return static_cast<int>(size > 0 ? std::min(read, size) * whole / size
-                                   : read / (1 << 20) % whole);
+  if (size == 0) return static_cast<int>(read / (1 << 20) % whole);
+  const auto share = static_cast<int>(std::min(read, size) * whole / size);
+  // All of it only once the run is done: work may remain after the reading.
+  return share >= steps && !Done() ? steps - 1 : share;
+}
+
+bool RunWatch::InFinalStage() const {
+  const std::uint64_t size = LogSize();
+  return size > 0 && BytesRead() >= size && !Done();
 }
 
 std::size_t RunWatch::MessagesWritten() const {

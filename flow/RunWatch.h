@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
 namespace pelavoro {
 
@@ -23,6 +24,10 @@ class RunWatch {
     written_.store(messages, std::memory_order_relaxed);
   }
 
+  // What the run does once the whole log is read, said in the progress
+  // (an html run then puts its pages together); set before the run starts.
+  void SetFinalStage(std::string_view text) { finalStage_ = text; }
+
   // The window's side.
   bool Done() const;
   void RequestCancel() { cancel_.store(true); }
@@ -32,8 +37,13 @@ class RunWatch {
   // The messages written so far (whole ones).
   std::size_t MessagesWritten() const;
   // How far the run has read, in `steps` (for a progress bar); an endless
-  // log (a pipe) has no size, so the bar then only moves.
+  // log (a pipe) has no size, so the bar then only moves. Never all the
+  // steps while the run goes on.
   int Share(int steps) const;
+  // The whole log is read and the run goes on with what comes after.
+  bool InFinalStage() const;
+  // What it is doing then; empty when the run says nothing of it.
+  std::string_view FinalStageText() const { return finalStage_; }
   // `wake` is called once when the run ends (from the run's thread, or at
   // once when it has ended already); it must only post to the window's
   // thread. Done() is not true before `wake` has returned.
@@ -47,6 +57,7 @@ class RunWatch {
   std::atomic<std::size_t> written_{0};
   mutable std::mutex mutex_;
   bool done_ = false;
+  std::string_view finalStage_;
   std::function<void()> wake_;
 };
 

@@ -314,6 +314,14 @@ void QtRunProgress::Wait(RunWatch& run) {
   dialog.setAutoClose(false);
   QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&run] { run.RequestCancel(); });
   const auto showProgress = [&run, &dialog] {
+    if (run.InFinalStage()) {
+      // The log is read, the work goes on: a busy bar, and what it is.
+      dialog.setRange(0, 0);
+      const std::string_view stage = run.FinalStageText();
+      dialog.setLabelText(FromUtf8(kRunningText) +
+                          (stage.empty() ? QString() : u'\n' + FromUtf8(stage)));
+      return;
+    }
     if (run.LogSize() > 0) {
       if (dialog.maximum() != kSteps) dialog.setRange(0, kSteps);
       dialog.setValue(run.Share(kSteps));

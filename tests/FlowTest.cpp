@@ -778,6 +778,31 @@ TEST(PrefixDialog, AFailedWriteIsShownAndTheDialogStaysWithTheInput) {
 }
 
 }  // namespace
+// The progress says an html run's page writing as a stage of its own, once
+// the log is read; a mail form's run has none. The bar is never full while
+// the run goes on.
+TEST(Flow, AnHtmlRunsPagesAreAStageOfTheirOwn) {
+  for (const MailFormat format : {MailFormat::Html, MailFormat::Eml}) {
+    Program program;
+    program.settings.SaveOutputSettings({MailEncoding::Utf8, format});
+    std::string stage = "not asked";
+    program.progress.onWait = [&stage](RunWatch& run) { stage = run.FinalStageText(); };
+    program.flow.ConvertGivenLog(program.Log("forum.log", kLog));
+    EXPECT_EQ(stage, format == MailFormat::Html ? kWritingPagesText : "");
+  }
+  RunWatch run;
+  run.Report(100, 100);
+  EXPECT_TRUE(run.InFinalStage());
+  EXPECT_EQ(run.Share(1000), 999);
+  run.Finish();
+  EXPECT_FALSE(run.InFinalStage());
+  EXPECT_EQ(run.Share(1000), 1000);
+  RunWatch reading;
+  reading.Report(50, 100);
+  EXPECT_FALSE(reading.InFinalStage());
+  EXPECT_EQ(reading.Share(1000), 500);
+}
+
 #ifndef _WIN32  // a Windows name is UTF-16, always text
 // A name that is no UTF-8 (Shift_JIS, from an old CD) is shown decoded as
 // code page 932 in the boxes, never as the bytes it is.

@@ -76,6 +76,18 @@ class ProgressDlg : public Window {
       ::ShowWindow(Handle(), SW_SHOW);
       ::SetFocus(cancel_);
     }
+    if (run_.InFinalStage()) {
+      // The log is read, the work goes on: a busy bar, and what it is.
+      if (!finalStage_) {
+        finalStage_ = true;
+        const std::string_view stage = run_.FinalStageText();
+        ::SetDlgItemTextW(Handle(), kProgressText,
+                          WideOfUtf8(stage.empty() ? kRunningText : stage).c_str());
+        ::SetWindowLongPtrW(bar_, GWL_STYLE, ::GetWindowLongPtrW(bar_, GWL_STYLE) | PBS_MARQUEE);
+        ::SendMessageW(bar_, PBM_SETMARQUEE, TRUE, 0);
+      }
+      return;
+    }
     ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(run_.Share(kSteps)), 0);
   }
 
@@ -90,6 +102,7 @@ class ProgressDlg : public Window {
   FontHandle font_;
   HWND bar_ = nullptr;
   HWND cancel_ = nullptr;
+  bool finalStage_ = false;
 };
 
 struct ShellTextFree {

@@ -707,6 +707,36 @@ class MainWindowTest : public QObject {
              QStringLiteral("ログファイルを変換しています...\n3個のメッセージを書き出しました."));
   }
 
+  // Once an html run has read its log it puts its pages together: a busy bar
+  // and a text of its own say so, never a full bar while work remains.
+  void progressOfAnHtmlRunsPagesIsAStageOfItsOwn() {
+    Program program;
+    program.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form));
+    RunWatch run;
+    run.SetFinalStage(kWritingPagesText);
+    std::jthread conversion([&run] {
+      for (int step = 0; step < 1000 && run.Report(100, 100); ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      run.Finish();
+    });
+    int maximum = -1;
+    QString label;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = program.form.findChild<QProgressDialog*>(QStringLiteral("ProgressDlg"));
+      if (dialog == nullptr || !dialog->isVisible() || maximum >= 0) return;
+      maximum = dialog->maximum();
+      label = dialog->labelText();
+      dialog->findChild<QPushButton*>()->click();
+    });
+    poll.start(20);
+    QtRunProgress().Wait(run);
+    QCOMPARE(maximum, 0);
+    QCOMPARE(label, QStringLiteral("ログファイルを変換しています...\nページを書き出しています..."));
+  }
+
   // The four lines say the chosen form; the classic form keeps the design's.
   // Each label is tall enough for its font's line (no descender cut).
   void descriptionFollowsTheOutputFormAndFitsItsFont() {
