@@ -387,8 +387,8 @@ TEST(Settings, NamesInShiftJisAreRememberedByTheirBytes) {
   TempDir dir;
   const Settings settings(dir / "Pelavoro.ini");
   settings.SavePrefixSettings("【\\#】", true);
-  const std::string folder = "/cd/\x83\x8D\x83\x4F/";       // ログ
-  const std::string log = folder + "\x89\xEF\x8B\x63.log";  // 会議.log
+  const std::string folder = "/cd/\x83\x8D\x83\x4F/";           // ログ
+  const std::string log = folder + "\x80\x89\xEF\x8B\x63.log";  // (a byte of no character) 会議.log
   settings.SaveInitialDir(log);
   settings.SaveRecentLogs({"/l/a.log", log});
   EXPECT_EQ(settings.LoadInitialDir(), folder);
