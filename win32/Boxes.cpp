@@ -363,6 +363,15 @@ void DialogRunProgress::Wait(RunWatch& run) {
   // main window only to be closed.
   {
     const MainWindowHeldBack heldBack(mainWindow);
+    // The dialog goes while the main window takes no input, so that its
+    // going activates no window of the program when the person works in
+    // another one; the main window opens to input again after.
+    struct EnabledAfter {
+      HWND window = nullptr;
+      ~EnabledAfter() {
+        if (window != nullptr) ::EnableWindow(window, TRUE);
+      }
+    } enabledAfter;
     const ProgressDlg dialog(title_, mainWindow, run);
     HWND wake = dialog.Handle();
     run.WhenDone([wake] { ::PostMessageW(wake, WM_NULL, 0, 0); });
@@ -375,6 +384,10 @@ void DialogRunProgress::Wait(RunWatch& run) {
       }
     }
     ::SetCursor(before);
+    if (mainWindow != nullptr && ::IsWindowEnabled(mainWindow)) {
+      ::EnableWindow(mainWindow, FALSE);
+      enabledAfter.window = mainWindow;
+    }
   }
   const bool personIsHere = OwnsForegroundWindow();
   // Not taken back from the window the person works in meanwhile.
