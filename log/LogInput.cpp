@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "log/InputDecoder.h"
@@ -108,6 +109,69 @@ bool LooksLikeIso2022Jp(std::string_view text) {
   return false;
 }
 
+// Tells, as a log's start comes in, when no byte still to come can change
+// what DetectInputForm finds, so that a log from a pipe is converted as it
+// comes rather than after its first 64 KB: once a CR is seen its lines end
+// in CR, and once the start holds bytes that are neither UTF-8 nor EUC-JP
+// (a Shift_JIS log's first hiragana) only Shift_JIS is left. Each byte is
+// looked at once, however the start comes in.
+class SettledForm {
+ public:
+  explicit SettledForm(InputEncoding requested) : requested_(requested) {}
+
+  // Whether the form is settled by `start`, which holds the bytes of the
+  // earlier calls and perhaps more.
+  bool By(std::string_view start) {
+    for (; carriageReturnAt_ < start.size() && !carriageReturn_; ++carriageReturnAt_) {
+      carriageReturn_ = start[carriageReturnAt_] == '\r';
+    }
+    if (!carriageReturn_) return false;
+    if (requested_ != InputEncoding::Auto || start.starts_with("\xEF\xBB\xBF")) return true;
+    while (!notUtf8_ && utf8At_ < start.size()) {
+      const std::size_t length = Utf8Length(static_cast<unsigned char>(start[utf8At_]));
+      if (length == 0) {
+        notUtf8_ = true;
+        break;
+      }
+      if (utf8At_ + length > start.size()) break;  // cut: the rest is still to come
+      for (std::size_t k = 1; k < length; ++k) {
+        notUtf8_ |= !IsUtf8Continuation(static_cast<unsigned char>(start[utf8At_ + k]));
+      }
+      utf8At_ += length;
+    }
+    while (!notEucJp_ && eucJpAt_ < start.size()) {
+      const auto byte = static_cast<unsigned char>(start[eucJpAt_]);
+      std::size_t length = 1;
+      if (byte == 0x8E || IsEucByte(byte)) {
+        length = 2;
+      } else if (byte == 0x8F) {
+        length = 3;
+      } else if (byte >= 0x80) {
+        notEucJp_ = true;
+        break;
+      }
+      if (eucJpAt_ + length > start.size()) break;
+      for (std::size_t k = 1; k < length; ++k) {
+        notEucJp_ |= !IsEucByte(static_cast<unsigned char>(start[eucJpAt_ + k]));
+      }
+      eucJpAt_ += length;
+    }
+    // A byte that breaks UTF-8 is no 7-bit byte: ISO-2022-JP is out too.
+    return notUtf8_ && notEucJp_;
+  }
+
+ private:
+  const InputEncoding requested_;
+  bool carriageReturn_ = false;
+  bool notUtf8_ = false;
+  bool notEucJp_ = false;
+  // Where each look goes on: the first byte not looked at, or the start of
+  // a character cut by the end of what came.
+  std::size_t carriageReturnAt_ = 0;
+  std::size_t utf8At_ = 0;
+  std::size_t eucJpAt_ = 0;
+};
+
 }  // namespace
 
 InputForm DetectInputForm(std::string_view start, bool complete) {
@@ -135,6 +199,7 @@ TranscodingSource::~TranscodingSource() = default;
 
 bool TranscodingSource::FillRaw() {
   if (innerEnded_) return false;
+  RethrowHeld();
   // What is left (a character cut by the last read) moves to the front.
   if (rawBegin_ > 0) {
     std::memmove(raw_.data(), raw_.data() + rawBegin_, rawEnd_ - rawBegin_);
@@ -150,7 +215,15 @@ bool TranscodingSource::FillRaw() {
 const InputForm& TranscodingSource::Form() {
   if (started_) return form_;
   started_ = true;
-  while (rawEnd_ < kSampleSize && FillRaw()) {
+  SettledForm settled(requested_);
+  try {
+    while (rawEnd_ < kSampleSize && !settled.By({raw_.data(), rawEnd_}) && FillRaw()) {
+    }
+  } catch (...) {
+    // A stop or a failure while the start comes in (a pipe that sends
+    // nothing more, a log cut short): the whole messages that came are
+    // converted first, and it is met when the bytes after them are asked for.
+    held_ = std::current_exception();
   }
   const std::string_view sample(raw_.data(), rawEnd_);
   const InputForm found = DetectInputForm(sample, innerEnded_);
@@ -167,7 +240,10 @@ const InputForm& TranscodingSource::Form() {
 
 std::size_t TranscodingSource::Read(char* buffer, std::size_t size) {
   Form();
-  if (passThroughDirect_) return inner_.Read(buffer, size);
+  if (passThroughDirect_) {
+    RethrowHeld();
+    return inner_.Read(buffer, size);
+  }
   if (size < kMinimumRead) {
     // Too small to convert into: through a buffer of our own.
     if (smallBegin_ == smallEnd_) {
@@ -210,6 +286,10 @@ std::size_t TranscodingSource::Read(char* buffer, std::size_t size) {
       return static_cast<std::size_t>(next - buffer);
     }
   }
+}
+
+void TranscodingSource::RethrowHeld() {
+  if (held_) std::rethrow_exception(std::exchange(held_, nullptr));
 }
 
 std::size_t TranscodingSource::Convert(std::string_view input, bool final, char*& out) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ InputForm DetectInputForm(std::string_view start, bool complete);
 // with no code page 932 form becomes "?".
 class TranscodingSource : public ByteSource {
  public:
-  // `encoding` Auto: found from the log's first 64 KB.
+  // `encoding` Auto: found from the log's first 64 KB, or fewer once no
+  // more can change what they say (a Shift_JIS log with CR line ends).
+  // A failure of `inner` (or a stop it throws) while that start comes in is
+  // thrown from Read once the bytes before it have been read.
   TranscodingSource(ByteSource& inner, InputEncoding encoding);
   ~TranscodingSource() override;
 
@@ -44,6 +48,8 @@ class TranscodingSource : public ByteSource {
   // `final`). No byte of input gives more than two of output.
   std::size_t Convert(std::string_view input, bool final, char*& out);
   bool FillRaw();
+  // Throws what stopped the reading of the log's start, once.
+  void RethrowHeld();
 
   static constexpr std::size_t kMinimumRead = 16;
 
@@ -61,7 +67,8 @@ class TranscodingSource : public ByteSource {
   char small_[kMinimumRead] = {};
   std::size_t smallBegin_ = 0;
   std::size_t smallEnd_ = 0;
-  char previous_ = 0;  // the last byte put, for LF after CR
+  char previous_ = 0;        // the last byte put, for LF after CR
+  std::exception_ptr held_;  // what stopped the reading of the start
 };
 
 }  // namespace pelavoro

@@ -101,5 +101,73 @@ TEST(LogInput, FormFoundFromTheLogsStart) {
   }
 }
 
+// The log's start a byte at a time, then what a stopped pipe or a failed
+// read throws: nothing more.
+class StartThenThrow : public ByteSource {
+ public:
+  struct Thrown {};
+  explicit StartThenThrow(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (bytes_.empty() || size == 0) throw Thrown{};
+    buffer[0] = bytes_.front();
+    bytes_.remove_prefix(1);
+    ++given_;
+    return 1;
+  }
+  std::size_t Given() const { return given_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t given_ = 0;
+};
+
+TEST(LogInput, ALogIsConvertedAsItComesOnceNoByteCanChangeItsForm) {
+  const std::string header = "00001/00000 ID000001  ";
+  struct Case {
+    const char* what;
+    std::string start;
+    InputEncoding requested;
+    // Bytes read before the form is known, or 0: only once the start ends.
+    std::size_t settledAfter;
+  };
+  const std::string hiragana = "\x82\xB1\x82\xF1";  // "こん": neither UTF-8 nor EUC-JP
+  const Case cases[] = {
+      {"Shift_JIS, CR LF", header + hiragana + "\r\ntext\r\n", InputEncoding::Auto,
+       header.size() + hiragana.size() + 1},
+      {"Shift_JIS without a CR yet", header + hiragana + "\ntext\n", InputEncoding::Auto, 0},
+      {"a CR, 7-bit so far", header + "\r\ntext\r\n", InputEncoding::Auto, 0},
+      // Valid EUC-JP so far: a later byte may still make it Shift_JIS.
+      {"EUC-JP, CR LF", header + "\xA4\xB3\xA4\xF3\r\n", InputEncoding::Auto, 0},
+      {"UTF-8, LF", header + "\xE3\x81\x93\n", InputEncoding::Auto, 0},
+      {"a byte order mark and a CR", "\xEF\xBB\xBF" + header + "\r\n", InputEncoding::Auto,
+       3 + header.size() + 1},
+      {"EUC-JP asked for, CR LF", header + "\xA4\xB3\r\ntext\r\n", InputEncoding::EucJp,
+       header.size() + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartThenThrow inner(c.start);
+    TranscodingSource source(inner, c.requested);
+    const InputForm form = source.Form();
+    EXPECT_EQ(inner.Given(), c.settledAfter == 0 ? c.start.size() : c.settledAfter);
+    // Settled early or not, the form is the one the whole start gives.
+    InputForm whole = DetectInputForm(c.start, false);
+    if (c.requested != InputEncoding::Auto) whole.encoding = c.requested;
+    EXPECT_EQ(form.encoding, whole.encoding);
+    EXPECT_EQ(form.lineFeedEnds, whole.lineFeedEnds);
+    // Every byte that came is handed out before what stopped the reading.
+    std::string out;
+    char buffer[64];
+    EXPECT_THROW(
+        {
+          while (const std::size_t got = source.Read(buffer, sizeof buffer))
+            out.append(buffer, got);
+        },
+        StartThenThrow::Thrown);
+    EXPECT_EQ(out.size() >= c.start.size() - (form.byteOrderMark ? 3 : 0), true) << out;
+    EXPECT_EQ(out.starts_with("00001/00000"), true) << out;
+  }
+}
+
 }  // namespace
 }  // namespace pelavoro
