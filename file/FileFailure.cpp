@@ -43,6 +43,9 @@ std::string_view FileActionText(FileAction action) {
       return "the log itself would be written over, left as it is:";
     case FileAction::NotOurFile:
       return "a file of the user's has the name of a page of the site, left as it is:";
+    case FileAction::LogChanged:
+      return "the log was cut short or written to while it was read, nothing after its last whole "
+             "message taken:";
   }
   return "cannot use";
 }
@@ -86,6 +89,9 @@ std::pair<std::string_view, std::string_view> JapaneseAction(FileAction action) 
       return {"ログ自身が ", " なので, 書き出さずにそのままにしました"};
     case FileAction::NotOurFile:
       return {"", " は Pelavoro が書いたページではないので, 書き出さずにそのままにしました"};
+    case FileAction::LogChanged:
+      return {"ログ ",
+              " が読んでいる間に短くなったか書き換えられたので, 最後の完全な発言までにしました"};
   }
   return {"", " を使えません"};
 }

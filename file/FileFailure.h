@@ -30,6 +30,7 @@ enum class FileAction {
   LockNotOurs,     // a file of the lock's name holds something of the user's
   LogHasTheName,   // the log itself has the name of a file the run writes
   NotOurFile,      // a file of the user's has the name of a file the run writes
+  LogChanged,      // the log was cut short or written to while it was read
 };
 
 // "cannot open", "another conversion is writing into", ...: the words put

@@ -51,6 +51,8 @@ struct FileStatus {
   bool plain = false;  // a plain file: no folder, link, FIFO or device
   std::uint64_t links = 0;
   std::uint64_t size = 0;
+  // When its bytes last changed, in the system's own units: only compared.
+  std::uint64_t modified = 0;
 };
 
 // What the file `file` is open on; nullopt when it cannot be told.

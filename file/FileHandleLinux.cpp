@@ -28,7 +28,9 @@ std::optional<FileStatus> StatusOf(const FileHandle& file) {
       {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
       S_ISREG(status.st_mode),
       static_cast<std::uint64_t>(status.st_nlink),
-      static_cast<std::uint64_t>(status.st_size)};
+      static_cast<std::uint64_t>(status.st_size),
+      static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+          static_cast<std::uint64_t>(status.st_mtim.tv_nsec)};
 }
 
 FileHandle OpenForReading(const std::filesystem::path& path, int& error, bool mayWait) {

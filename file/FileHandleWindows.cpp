@@ -81,6 +81,8 @@ std::optional<FileStatus> StatusOf(const FileHandle& file) {
                  ::GetFileType(HandleOf(file)) == FILE_TYPE_DISK;
   status.links = information.nNumberOfLinks;
   status.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  status.modified = (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                    information.ftLastWriteTime.dwLowDateTime;
   return status;
 }
 

@@ -24,9 +24,18 @@ FileByteSource::FileByteSource(const std::filesystem::path& path) : path_(path) 
 std::size_t FileByteSource::Read(char* buffer, std::size_t size) {
   std::size_t got = 0;
   // A plain file never makes a read wait: no look for bytes first.
-  const int error = status_ && status_->plain ? ReadSome(file_, buffer, size, got)
-                                              : ReadWhenReady(file_, buffer, size, got, waiting_);
+  const bool plain = status_ && status_->plain;
+  const int error = plain ? ReadSome(file_, buffer, size, got)
+                          : ReadWhenReady(file_, buffer, size, got, waiting_);
   if (error != 0) ThrowIoFailure(FileAction::Read, path_, error);
+  position_ += got;
+  if (got == 0 && plain) {
+    const std::optional<FileStatus> now = StatusOf(file_);
+    if (position_ != status_->size || !now || now->size != status_->size ||
+        now->modified != status_->modified) {
+      ThrowIoFailure(FileAction::LogChanged, path_, 0);
+    }
+  }
   return got;
 }
 

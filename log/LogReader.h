@@ -29,6 +29,9 @@ class FileByteSource : public ByteSource {
  public:
   // Opens without waiting, even a FIFO that no one writes to yet.
   explicit FileByteSource(const std::filesystem::path& path);
+  // At the end of a plain file, fails (FileAction::LogChanged) when the file
+  // is not the one opened: cut short, grown or written to meanwhile, so that
+  // no message cut at an arbitrary byte passes for whole.
   std::size_t Read(char* buffer, std::size_t size) override;
   // Called about every tenth of a second while a read waits for bytes (from
   // a pipe or FIFO); may throw to stop the wait.
@@ -42,9 +45,11 @@ class FileByteSource : public ByteSource {
  private:
   std::filesystem::path path_;
   FileHandle file_;
-  // Looked at once, when opened: what the file is cannot change.
+  // Looked at once, when opened: what the file is cannot change, and a plain
+  // file's size and time then tell at its end whether it changed meanwhile.
   std::optional<FileStatus> status_;
   std::function<void()> waiting_;
+  std::uint64_t position_ = 0;  // how far it has been read
 };
 
 class MemoryByteSource : public ByteSource {

@@ -104,7 +104,9 @@ std::optional<FileStatus> OutputFolder::PlainFileStatus(const std::string& name)
       {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
       true,
       static_cast<std::uint64_t>(status.st_nlink),
-      static_cast<std::uint64_t>(status.st_size)};
+      static_cast<std::uint64_t>(status.st_size),
+      static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+          static_cast<std::uint64_t>(status.st_mtim.tv_nsec)};
 }
 
 void OutputFolder::Rename(const std::string& from, const OutputFolder& target,
