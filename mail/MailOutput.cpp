@@ -98,6 +98,10 @@ void MailOutput::Finish() {
   if (held_ == nullptr) folder_.SyncToDisk();
 }
 
+void MailOutput::EndWholeMessage() {
+  if (inMessage_) EndMessage();
+}
+
 void MailOutput::Stop() {
   inMessage_ = false;
   store_->Stop(writer_);

@@ -46,6 +46,7 @@ class MailOutput : public MessageOutput {
   void TextPiece(std::string_view piece, bool first, bool last) override;
   void Finish() override;
   void Stop() override;
+  void EndWholeMessage() override;
   std::filesystem::path WrittenTo() const override { return store_->WrittenTo(); }
   std::optional<std::size_t> LeaveWholeOnly() noexcept override;
 

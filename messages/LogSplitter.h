@@ -37,6 +37,9 @@ class MessageSink {
   // Stops part way: the message being written goes, the whole ones before
   // it stay in their place.
   virtual void Stop() = 0;
+  // Ends the message being written, which is whole (the one after it has
+  // begun and waits for its name), so that a Stop keeps it too.
+  virtual void EndWholeMessage() {}
 };
 
 // What splitting a log came to: `count` messages, the last whole ones

@@ -147,7 +147,9 @@ void NamingSink::Finish() {
 }
 
 void NamingSink::Stop() {
-  // A held message is not whole: it goes with the stop.
+  // A held message is not whole: it goes with the stop; the one the output
+  // is in ended when the held one began.
+  if (holding_) output_.EndWholeMessage();
   holding_ = false;
   named_ = false;
   output_.Stop();
