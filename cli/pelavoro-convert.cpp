@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -223,6 +224,11 @@ int main(int argc, char** argv) {
     // A message that cannot be written is an I/O failure of its own.
     if (!PrintReport(report)) return pelavoro::kExitIoFailure;
     return report.exitStatus;
+  } catch (const std::bad_alloc&) {
+    // Outside a log's conversion, which says what it kept: said as a
+    // failure is, a first line and the reason.
+    pelavoro::WriteText(stderr, "メモリが足りません.\npelavoro-convert: memory ran out\n");
+    return pelavoro::kExitInternalError;
   } catch (const std::exception& error) {
     // Not one of the run's own outcomes (memory exhausted, say): say so plainly.
     pelavoro::WriteText(stderr, "pelavoro-convert: " + std::string(error.what()) + "\n");

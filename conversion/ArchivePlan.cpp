@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -143,6 +144,32 @@ void FindLogsIn(const std::filesystem::path& folder, const std::filesystem::path
                       std::make_move_iterator(skipped.end()));
 }
 
+// Puts the logs at `positions` (one log id's) in the order of their first
+// messages' dates, each log without one after those with one; logs of one
+// date, and those without, in the order of their paths. Each keeps its
+// name: the order the logs were given in no longer counts.
+void PutInDateOrder(const std::vector<std::size_t>& positions, std::vector<PlannedLog>& logs,
+                    const FileTree& tree) {
+  struct Dated {
+    std::optional<std::tuple<int, int, int, int, int>> date;
+    PlannedLog log;
+  };
+  std::vector<Dated> dated;
+  for (std::size_t position : positions) {
+    std::optional<std::tuple<int, int, int, int, int>> date;
+    if (const std::optional<LogDate> first = tree.FirstMessageDate(logs[position].Path())) {
+      date.emplace(first->year, first->month, first->day, first->hour, first->minute);
+    }
+    dated.push_back({date, std::move(logs[position])});
+  }
+  std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
+    if (a.date.has_value() != b.date.has_value()) return a.date.has_value();
+    if (a.date != b.date) return *a.date < *b.date;
+    return a.log.text < b.log.text;
+  });
+  for (std::size_t k = 0; k < positions.size(); ++k) logs[positions[k]] = std::move(dated[k].log);
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> InputFolderAsOutput(
@@ -177,14 +204,10 @@ ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
     }
   }
 
-  // Each log's place, decided before any is converted so that it is the
-  // same however the work is shared out; and the logs of each log id.
-  PlaceNames placeNames(inputs, output, tree);
+  // The logs of each log id.
   std::unordered_map<std::string, std::size_t> groupOfId;
   for (std::size_t i = 0; i < plan.logs.size(); ++i) {
-    const std::filesystem::path path = plan.logs[i].Path();
-    if (output.format != MailFormat::Maildir) plan.logs[i].place = placeNames.Take(path);
-    std::string id = LogIdOf(path, logId);
+    std::string id = LogIdOf(plan.logs[i].Path(), logId);
     auto [entry, first] = groupOfId.try_emplace(id, plan.groups.size());
     if (first) {
       plan.groups.push_back({{i}, false, std::move(id)});
@@ -192,6 +215,15 @@ ArchivePlan PlanArchive(const std::vector<std::filesystem::path>& inputs,
       plan.groups[entry->second].logs.push_back(i);
       plan.groups[entry->second].sharesId = true;
     }
+  }
+  for (const IdGroup& group : plan.groups) {
+    if (group.sharesId) PutInDateOrder(group.logs, plan.logs, tree);
+  }
+  // Each log's place, decided before any is converted so that it is the
+  // same however the work is shared out.
+  PlaceNames placeNames(inputs, output, tree);
+  for (PlannedLog& log : plan.logs) {
+    if (output.format != MailFormat::Maildir) log.place = placeNames.Take(log.Path());
   }
   return plan;
 }
@@ -239,6 +271,12 @@ EntryType SystemFileTree::TypeOf(const std::filesystem::path& path, bool followL
     default:
       return EntryType::Other;
   }
+}
+
+std::optional<LogDate> SystemFileTree::FirstMessageDate(const std::filesystem::path& path) const {
+  std::uint64_t size = 0;
+  if (TypeOf(path, true, size) != EntryType::File) return std::nullopt;
+  return pelavoro::FirstMessageDate(path, encoding_);
 }
 
 std::filesystem::path SystemFileTree::Resolved(const std::filesystem::path& path) const {

@@ -40,16 +40,27 @@ class FileTree {
   // `path` absolute with its links resolved, to tell whether two name one
   // place.
   virtual std::filesystem::path Resolved(const std::filesystem::path& path) const = 0;
+  // The date of the first message of the log at `path`, read only as far as
+  // that message; nullopt when it holds none or is no plain file (a pipe is
+  // read once, by its conversion).
+  virtual std::optional<LogDate> FirstMessageDate(const std::filesystem::path&) const {
+    return std::nullopt;
+  }
 };
 
-// The file system itself.
+// The file system itself; logs read in `encoding`.
 class SystemFileTree : public FileTree {
  public:
+  explicit SystemFileTree(InputEncoding encoding = InputEncoding::Auto) : encoding_(encoding) {}
   bool List(const std::filesystem::path& folder, std::vector<Entry>& entries,
             int& error) const override;
   EntryType TypeOf(const std::filesystem::path& path, bool followLink,
                    std::uint64_t& size) const override;
   std::filesystem::path Resolved(const std::filesystem::path& path) const override;
+  std::optional<LogDate> FirstMessageDate(const std::filesystem::path& path) const override;
+
+ private:
+  InputEncoding encoding_;
 };
 
 // A log of the run. Its path is kept as bare text: a std::filesystem::path
@@ -66,7 +77,9 @@ struct PlannedLog {
 };
 
 // Work one worker takes at a time: a log, or every log of a log id that
-// several logs share, in their order (their names depend on it).
+// several logs share, in their order (their names depend on it): the order
+// of their first messages' dates, whatever the order they were given in, so
+// that each message keeps its name (and a reader's flags) on every re-run.
 struct IdGroup {
   std::vector<std::size_t> logs;
   bool sharesId = false;

@@ -174,6 +174,8 @@ class ArchiveRun {
     } else {
       ++summary_.logs;
       if (const auto* bad = std::get_if<BadDate>(&done.result)) summary_.messages += bad->written;
+      if (const auto* out = std::get_if<OutOfMemory>(&done.result))
+        summary_.messages += out->written;
       summary_.failed.push_back(std::move(done));
     }
     told_ = first->first + 1;
@@ -268,7 +270,8 @@ ArchiveSummary ConvertArchive(const ArchiveRequest& request) {
     summary.failed.push_back(std::move(outcome));
   };
 
-  ArchivePlan plan = PlanArchive(request.inputs, output, request.logId, SystemFileTree());
+  ArchivePlan plan =
+      PlanArchive(request.inputs, output, request.logId, SystemFileTree(request.inputEncoding));
   if (plan.refused) {
     summary.refused = plan.refused;
     fail({output.folder, *plan.refused});

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "conversion/OutputForms.h"
 #include "file/FileFailure.h"
@@ -71,6 +72,7 @@ class CountedSink : public MessageSink {
   }
   void Finish() override { sink_.Finish(); }
   void Stop() override { sink_.Stop(); }
+  void EndWholeMessage() override { sink_.EndWholeMessage(); }
 
  private:
   MessageSink& sink_;
@@ -91,9 +93,14 @@ LogToWrite LogToWriteOf(const ConversionRequest& request, const FileByteSource& 
           .stillWanted = [&watched] { return watched.StillWanted(); }};
 }
 
+// Set aside as a run starts and given back when memory runs out, so that
+// the run can still remove the message it was writing and say what stayed.
+constexpr std::size_t kMemoryInReserve = 64 * 1024;
+
 // The conversion into the output folder, which is there.
 ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
   try {
+    auto reserve = std::make_unique_for_overwrite<char[]>(kMemoryInReserve);
     FileByteSource file(request.logPath);
     WatchedSource watched(file, request);
     TranscodingSource source(watched, request.inputEncoding);
@@ -152,9 +159,24 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       failed.wholeMessages = output->LeaveWholeOnly();
       if (failed.wholeMessages) failed.wholeIn = output->WrittenTo();
       return failed;
+    } catch (const std::bad_alloc&) {
+      reserve.reset();
+      OutOfMemory failed;
+      // As after any failure, pages with no index to link them go again;
+      // mail keeps its whole messages.
+      if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) {
+        failed.removed = html->RemoveWhatThisRunMade();
+        failed.earlierKept = html->EarlierKept();
+      } else {
+        failed.written = splitter.Stop();
+      }
+      return failed;
     }
   } catch (const IoFailureError& failure) {
     return failure.Failure();
+  } catch (const std::bad_alloc&) {
+    // Before the first message: nothing was written.
+    return OutOfMemory{};
   }
 }
 
@@ -176,8 +198,10 @@ namespace {
 // Ends the reading at the first message.
 class FirstMessage : public MessageSink {
  public:
-  struct Found {};
-  void Begin(MessageHead) override { throw Found{}; }
+  struct Found {
+    LogDate date;
+  };
+  void Begin(MessageHead head) override { throw Found{head.date}; }
   bool InMessage() const override { return false; }
   void Text(std::string_view, std::size_t) override {}
   void TextLine(std::string_view) override {}
@@ -201,6 +225,22 @@ bool HoldsAMessage(const std::filesystem::path& path, InputEncoding encoding) {
     return true;
   } catch (const IoFailureError&) {
     return true;
+  }
+}
+
+std::optional<LogDate> FirstMessageDate(const std::filesystem::path& path, InputEncoding encoding) {
+  try {
+    FileByteSource file(path);
+    TranscodingSource source(file, encoding);
+    LogReader reader(source);
+    FirstMessage sink;
+    LogSplitter splitter(reader, sink, ConversionRequest{}.heldLineLength);
+    splitter.Run();
+    return std::nullopt;
+  } catch (const FirstMessage::Found& found) {
+    return found.date;
+  } catch (const IoFailureError&) {
+    return std::nullopt;
   }
 }
 

@@ -78,7 +78,18 @@ struct Cancelled {
   bool earlierKept = false;
 };
 
-using ConversionResult = std::variant<MessagesWritten, NotALog, BadDate, IoFailure, Cancelled>;
+// Memory ran out part way: the message being written was removed, the
+// `written` before it are whole.
+struct OutOfMemory {
+  std::size_t written = 0;
+  // Html: pages with no index to link them, taken away again.
+  std::size_t removed = 0;
+  // Html over an earlier site: none of the new pages was put in place.
+  bool earlierKept = false;
+};
+
+using ConversionResult =
+    std::variant<MessagesWritten, NotALog, BadDate, IoFailure, Cancelled, OutOfMemory>;
 
 // Converts the log of `request` into message files. Every outcome the run
 // can meet comes back as the result; the caller decides what to tell whom.
@@ -87,5 +98,9 @@ ConversionResult ConvertLogFile(const ConversionRequest& request);
 // Whether the file at `path` holds a message (a log), read only as far as
 // its first one; a file that cannot be read counts as a log.
 bool HoldsAMessage(const std::filesystem::path& path, InputEncoding encoding);
+
+// The date of the first message of the log at `path`, read only as far as
+// it; nullopt when it cannot be read, holds none, or its date is no date.
+std::optional<LogDate> FirstMessageDate(const std::filesystem::path& path, InputEncoding encoding);
 
 }  // namespace pelavoro

@@ -95,6 +95,13 @@ std::string LogFailureLine(const LogOutcome& outcome, Language language) {
                 : ": stopped, " + Counted(stopped->count, "whole message", "whole messages") +
                       " kept");
   }
+  if (const auto* out = std::get_if<OutOfMemory>(&outcome.result);
+      out != nullptr && !out->earlierKept && out->removed == 0) {
+    return PathText(outcome.log) + ": " + OutOfMemoryText(*out, language) +
+           (language == Language::Japanese
+                ? ". " + Count(out->written) + "個のメッセージは書き出し済みです"
+                : ", " + Counted(out->written, "whole message", "whole messages") + " kept");
+  }
   const RunReport report = ReportOf(outcome.result, language);
   std::string why = report.reason;
   if (why.empty()) {

@@ -93,7 +93,34 @@ RunReport Report(const Cancelled& cancelled, Language) {
   return report;
 }
 
+RunReport Report(const OutOfMemory& failed, Language language) {
+  RunReport report;
+  report.box = ReportBox::Error;
+  report.message = "メモリが足りません.\r\n" +
+                   (failed.earlierKept ? std::string(kEarlierPagesKept)
+                                       : DecimalText(static_cast<std::int64_t>(failed.written)) +
+                                             "個のメッセージは書き出し済みです.");
+  report.reason = OutOfMemoryText(failed, language);
+  report.exitStatus = kExitInternalError;
+  return report;
+}
+
 }  // namespace
+
+std::string OutOfMemoryText(const OutOfMemory& failed, Language language) {
+  const bool japanese = language == Language::Japanese;
+  std::string text = japanese ? "ログの変換中にメモリが足りなくなりました"
+                              : "memory ran out while the log was converted";
+  if (failed.earlierKept) {
+    text +=
+        japanese ? "（以前のページはそのままです）" : " (the earlier pages are left as they were)";
+  } else if (failed.removed > 0) {
+    const std::string removed = DecimalText(static_cast<std::int64_t>(failed.removed));
+    text += japanese ? "（この変換が作った " + removed + " 個のファイルは消しました）"
+                     : " (the " + removed + " files this run had made there were removed)";
+  }
+  return text;
+}
 
 RunReport ReportOf(const ConversionResult& result, Language language) {
   return std::visit([language](const auto& outcome) { return Report(outcome, language); }, result);

@@ -56,6 +56,9 @@ struct RunReport {
   int exitStatus = kExitFilesWritten;
 };
 
+// Why a run that ran out of memory failed, and what of a site stayed.
+std::string OutOfMemoryText(const OutOfMemory& failed, Language language);
+
 // The reason is said in `language`; the message is the program's own
 // (Japanese) text.
 RunReport ReportOf(const ConversionResult& result, Language language = Language::English);
