@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""Runs the built pelavoro-convert as a hostile but ordinary user would, one
+row each, and checks what is promised however a run ends: a stopped pipe
+keeps every whole message that came, a log that changes under the run is a
+failure said with its reason and leaves only whole messages, memory that
+runs out is said as every failure is, and the logs of one log id keep their
+names whatever order they are given in.
+Usage: under_faults.py PELAVORO_CONVERT [ROW...]"""
+
+import email
+import errno
+import fcntl
+import mailbox
+import os
+import re
+import resource
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+CONVERT = os.path.abspath(sys.argv[1])
+ONLY = sys.argv[2:]
+ENV = dict(os.environ, LC_ALL="C")
+
+
+def message(number, day=1, text=b"text", member=b"ID00000001", reply=None):
+    head = b"%05d/00001 " % number + member.ljust(10) + b"Author".ljust(17) + b"subject"
+    date = b"(  5)  97/03/%02d 18:05" % day + (b"  %05d" % reply if reply else b"")
+    return head + b"\r\n" + date + b"\r\n" + text + b"\r\n"
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run(args, work, timeout=120, limit=None):
+    def preexec():
+        if limit:
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    done = subprocess.run([CONVERT] + args, cwd=work, capture_output=True, timeout=timeout, env=ENV,
+                          preexec_fn=preexec)
+    return done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
+
+
+def until(condition, deadline=20):
+    """Polls condition until it holds or the deadline passes."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.005)
+    return condition()
+
+
+def sanitized():
+    with open(CONVERT, "rb") as program:
+        return b"__asan_init" in program.read()
+
+
+def eml_text(path):
+    """The text of a message file, as the log had it (CR LF ends)."""
+    body = read(path).split(b"\r\n\r\n", 1)[1]
+    return body
+
+
+# --- the logs of one log id, given in either order ----------------------------
+
+def maildir_files(folder):
+    """Each message's text with its file's name (flags too) and Message-Id."""
+    found = {}
+    for sub in ("cur", "new"):
+        for name in os.listdir(f"{folder}/{sub}"):
+            parsed = email.message_from_bytes(read(f"{folder}/{sub}/{name}"))
+            found[parsed.get_payload(decode=True).strip()] = (sub + "/" + name, parsed["Message-Id"])
+    return found
+
+
+def logs_of_one_id_named_whatever_their_order(work):
+    write(f"{work}/old/forum.log", message(1, 1, b"old one") + message(2, 2, b"old two", reply=1))
+    write(f"{work}/new/forum.log", message(1, 5, b"new one") + message(2, 6, b"new two", reply=1))
+    wrong = []
+    first = run(["--format=maildir", "--encoding=utf-8", "old", "new", "out"], work)
+    before = maildir_files(f"{work}/out")
+    # A reader flags the older log's first message; the logs come again the
+    # other way round.
+    name = before[b"old one"][0]
+    os.rename(f"{work}/out/{name}", f"{work}/out/{name[:-1]}FS")
+    flagged = maildir_files(f"{work}/out")
+    second = run(["--format=maildir", "--encoding=utf-8", "new", "old", "out"], work)
+    after = maildir_files(f"{work}/out")
+    if after != flagged or len(os.listdir(f"{work}/out/cur")) != 4:
+        wrong.append("the other order moved names, ids or flags:\n  %s\n  %s" % (flagged, after))
+    # Files and places of .eml too.
+    texts = []
+    for order, out in ((["old", "new"], "eml1"), (["new", "old"], "eml2")):
+        run(order + [out], work)
+        texts.append(sorted((os.path.relpath(os.path.join(folder, f), f"{work}/{out}"), eml_text(os.path.join(folder, f)))
+                            for folder, _, files in os.walk(f"{work}/{out}") for f in files))
+    if texts[0] != texts[1]:
+        wrong.append(".eml places and names differ with the order: %s / %s" % texts)
+    for done in (first, second):
+        if done[0] != 0:
+            wrong.append("exit %s: %s%s" % done)
+    return wrong
+
+
+# --- a log that changes under the run ------------------------------------------
+
+LONG_TEXT = 4000
+
+
+def long_message(number):
+    return message(number % 100000, text=(b"m%07d " % number) * (LONG_TEXT // 9))
+
+
+def changed_while_read(work, change):
+    """A large log; once the run has written its first message it is
+    stopped, `change` done to the log, and the run goes on."""
+    count = 20000
+    log = b"".join(long_message(i) for i in range(count))
+    write(f"{work}/forum.log", log)
+    converter = subprocess.Popen([CONVERT, "--format=mbox", "forum.log", "out"], cwd=work, env=ENV,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    wrong = []
+    try:
+        if not until(lambda: os.path.exists(f"{work}/out/.forum.mbox.partial") and
+                     os.path.getsize(f"{work}/out/.forum.mbox.partial") > 0):
+            return ["the run wrote nothing"]
+        converter.send_signal(signal.SIGSTOP)
+        change(f"{work}/forum.log", len(log))
+        converter.send_signal(signal.SIGCONT)
+        out, err = converter.communicate(timeout=120)
+    finally:
+        if converter.poll() is None:
+            converter.kill()
+            converter.wait()
+    err = err.decode(errors="replace")
+    if converter.returncode != 3 or "forum.log" not in err or "cut short or written to" not in err:
+        wrong.append("exit %s: %s" % (converter.returncode, err))
+    # Only whole messages, each as the log had it.
+    box = mailbox.mbox(f"{work}/out/forum.mbox", create=False) if os.path.exists(f"{work}/out/forum.mbox") else []
+    kept = 0
+    for i, kept_message in enumerate(box):
+        text = kept_message.get_payload(decode=True)
+        if text != (b"m%07d " % i) * (LONG_TEXT // 9) + b"\n":
+            wrong.append("message %d is not whole: ...%r" % (i, text[-40:]))
+            break
+        kept += 1
+    if kept == count:
+        wrong.append("all %d messages passed for whole" % count)
+    return wrong
+
+
+def log_cut_short_while_read(work):
+    # Cut inside a message, at a byte no message ends at.
+    return changed_while_read(work, lambda path, size: os.truncate(path, size // 2 + 1234))
+
+
+def log_written_to_while_read(work):
+    def overwrite(path, size):
+        with open(path, "r+b") as f:
+            f.seek(size - 100)  # inside the last message
+            f.write(b"X" * 50)
+
+    return changed_while_read(work, overwrite)
+
+
+# --- a stopped run on a slow pipe --------------------------------------------------
+
+def pipe_log(encoding, line_end, whole):
+    """`whole` messages and the header and date lines of one more."""
+    text = b"".join(message(i + 1, text=("本文 %d" % (i + 1)).encode(encoding)) for i in range(whole))
+    text += message(whole + 1).rsplit(b"\r\n", 2)[0] + b"\r\n"
+    return text.replace(b"\r\n", line_end)
+
+
+def stop_on_a_slow_pipe_keeps_what_came(work):
+    wrong = []
+    # (log, its form, whether its whole messages are written before the end)
+    rows = [(pipe_log("cp932", b"\r\n", 20), "shift_jis", True),
+            (pipe_log("utf-8", b"\n", 20), "utf-8 with LF", False),
+            (pipe_log("euc_jp", b"\r\n", 20), "euc-jp", False)]
+    for log, form, at_once in rows:
+        out = f"{work}/{form.replace(' ', '-')}"
+        converter = subprocess.Popen([CONVERT, "/dev/stdin", out], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV)
+        try:
+            pipe = converter.stdin.fileno()
+            os.set_blocking(pipe, False)
+            view = memoryview(log)
+            while view:  # the log is far smaller than a pipe holds
+                if not select.select([], [pipe], [], 10)[1]:
+                    break
+                view = view[os.write(pipe, view):]
+            # The converter has taken every byte from the pipe.
+            unread = lambda: fcntl.ioctl(pipe, termios.FIONREAD, b"\0\0\0\0") == b"\0\0\0\0"
+            if not until(unread):
+                wrong.append(form + ": the converter did not read the pipe")
+            emls = lambda: sorted(n for n in os.listdir(out) if n.endswith(".eml")) if os.path.isdir(out) else []
+            if at_once and not until(lambda: len(emls()) >= 20):
+                wrong.append(form + ": whole messages not written as they came: %s" % emls())
+            converter.send_signal(signal.SIGINT)
+            stdout, stderr = converter.communicate(timeout=30)
+        finally:
+            if converter.poll() is None:
+                converter.kill()
+                converter.wait()
+        said = (stdout + stderr).decode(errors="replace")
+        names = emls()
+        if converter.returncode != 130 or "20個のメッセージは書き出し済みです" not in said:
+            wrong.append("%s: exit %s: %s" % (form, converter.returncode, said))
+        if names != ["%05d.eml" % (i + 1) for i in range(20)]:
+            wrong.append("%s: kept %s" % (form, names))
+    return wrong
+
+
+# --- memory that runs out ----------------------------------------------------------
+
+def small_messages(count, tag):
+    return b"".join(b"%05d/00001 ID%08d Author           subject %d\r\n(  5)  97/03/01 18:05\r\n%s %d\r\n"
+                    % (i % 100000, i % 977, i, tag, i) for i in range(count))
+
+
+def lowest_limit(args, work, low, high):
+    """The lowest address-space limit (in steps of 256 KB) under which the
+    run still converts everything."""
+    while high - low > 256 * 1024:
+        middle = (low + high) // 2
+        shutil.rmtree(f"{work}/out", ignore_errors=True)
+        if run(args, work, limit=middle)[0] == 0:
+            high = middle
+        else:
+            low = middle
+    return high
+
+
+def out_of_memory_said_as_a_failure(work):
+    if sanitized():
+        return []  # the sanitizers' runtime reserves terabytes of address space
+    write(f"{work}/big.log", small_messages(1000000, b"x"))
+    for k in range(4):
+        write(f"{work}/logs/{k}/forum.log", small_messages(100000, b"%d" % k))
+    wrong = []
+    kept_some = 0
+    for args in (["--format=mbox", "big.log", "out"], ["--format=mbox", "logs", "out"]):
+        enough = lowest_limit(args, work, 1 << 20, 256 << 20)
+        for less in (256 << 10, 1 << 20, 2 << 20, 3 << 20):
+            shutil.rmtree(f"{work}/out", ignore_errors=True)
+            status, out, err = run(args, work, limit=enough - less)
+            said = out + err
+            if status == 0:
+                continue
+            # One log: the first line, then the reason; many: each failure
+            # as it comes, then the summary.
+            first = "メモリが足りません." if args[1] == "big.log" else "pelavoro-convert: logs/"
+            if status != 70 or "bad_alloc" in said or not said.startswith(first) \
+                    or "memory ran out" not in said:
+                wrong.append("%s under %d KB: exit %s: %s" % (args[1], (enough - less) >> 10, status, said[:800]))
+                continue
+            # What stayed is said, and is there, whole.
+            counts = [int(n) for n in re.findall(r"(\d+)(?: whole messages? kept|個のメッセージは書き出し済み)", said)]
+            summed = re.search(r"(\d+)個のメッセージを", said)
+            boxes = [f"{work}/out/{n}" for n in sorted(os.listdir(f"{work}/out")) if n.endswith(".mbox")] \
+                if os.path.isdir(f"{work}/out") else []
+            there = sum(len(mailbox.mbox(b, create=False)) for b in boxes)
+            told = int(summed[1]) if summed and args[1] == "logs" else (counts[0] if counts else -1)
+            if told != there:
+                wrong.append("%s under %d KB: %d messages said to stay, %d there: %s"
+                             % (args[1], (enough - less) >> 10, told, there, said[:800]))
+            kept_some += there > 0
+    if not kept_some:
+        wrong.append("memory never ran out part way")
+    return wrong
+
+
+ROWS = [
+    logs_of_one_id_named_whatever_their_order,
+    log_cut_short_while_read,
+    log_written_to_while_read,
+    stop_on_a_slow_pipe_keeps_what_came,
+    out_of_memory_said_as_a_failure,
+]
+
+
+def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    failed = 0
+    for row in ROWS:
+        if ONLY and row.__name__ not in ONLY:
+            continue
+        work = tempfile.mkdtemp(prefix="pelavoro-faults-")
+        try:
+            wrong = row(work)
+        except Exception as error:  # a row that cannot look fails
+            wrong = ["%s: %s" % (type(error).__name__, error)]
+        finally:
+            shutil.rmtree(work)
+        print("%s %s" % ("FAIL" if wrong else "ok  ", row.__name__), flush=True)
+        for line in wrong:
+            print("    " + line.replace("\n", "\n    "))
+        failed += bool(wrong)
+    sys.exit(1 if failed else 0)
+
+
+main()
