@@ -161,16 +161,9 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       return failed;
     } catch (const std::bad_alloc&) {
       reserve.reset();
-      OutOfMemory failed;
-      // As after any failure, pages with no index to link them go again;
-      // mail keeps its whole messages.
-      if (auto* html = dynamic_cast<HtmlOutput*>(output.get())) {
-        failed.removed = html->RemoveWhatThisRunMade();
-        failed.earlierKept = html->EarlierKept();
-      } else {
-        failed.written = splitter.Stop();
-      }
-      return failed;
+      // As after a stop, the whole messages stay in place.
+      const std::size_t whole = splitter.Stop();
+      return OutOfMemory{.written = whole, .earlierKept = output->EarlierKept()};
     }
   } catch (const IoFailureError& failure) {
     return failure.Failure();

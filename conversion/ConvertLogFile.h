@@ -82,8 +82,6 @@ struct Cancelled {
 // `written` before it are whole.
 struct OutOfMemory {
   std::size_t written = 0;
-  // Html: pages with no index to link them, taken away again.
-  std::size_t removed = 0;
   // Html over an earlier site: none of the new pages was put in place.
   bool earlierKept = false;
 };

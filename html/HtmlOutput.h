@@ -70,6 +70,7 @@ class HtmlOutput : public MessageOutput {
   }
   void Finish() override;
   void Stop() override;
+  void EndWholeMessage() override { collector_.EndWholeMessage(); }
 
   std::filesystem::path WrittenTo() const override { return folder_.Path(); }
   std::optional<std::size_t> StoppedAt() const override;

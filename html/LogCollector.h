@@ -39,6 +39,9 @@ class LogCollector : public MessageSink {
   void Finish() override;
   // The message being read goes: the log stopped in it.
   void Stop() override;
+  void EndWholeMessage() override {
+    if (inMessage_) EndMessage();
+  }
 
   const LogRecords& Records() const { return records_; }
 

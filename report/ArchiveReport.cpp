@@ -96,7 +96,7 @@ std::string LogFailureLine(const LogOutcome& outcome, Language language) {
                       " kept");
   }
   if (const auto* out = std::get_if<OutOfMemory>(&outcome.result);
-      out != nullptr && !out->earlierKept && out->removed == 0) {
+      out != nullptr && !out->earlierKept) {
     return PathText(outcome.log) + ": " + OutOfMemoryText(*out, language) +
            (language == Language::Japanese
                 ? ". " + Count(out->written) + "個のメッセージは書き出し済みです"

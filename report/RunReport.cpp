@@ -114,10 +114,6 @@ std::string OutOfMemoryText(const OutOfMemory& failed, Language language) {
   if (failed.earlierKept) {
     text +=
         japanese ? "（以前のページはそのままです）" : " (the earlier pages are left as they were)";
-  } else if (failed.removed > 0) {
-    const std::string removed = DecimalText(static_cast<std::int64_t>(failed.removed));
-    text += japanese ? "（この変換が作った " + removed + " 個のファイルは消しました）"
-                     : " (the " + removed + " files this run had made there were removed)";
   }
   return text;
 }

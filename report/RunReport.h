@@ -56,7 +56,7 @@ struct RunReport {
   int exitStatus = kExitFilesWritten;
 };
 
-// Why a run that ran out of memory failed, and what of a site stayed.
+// Why a run that ran out of memory failed (and that an earlier site stayed).
 std::string OutOfMemoryText(const OutOfMemory& failed, Language language);
 
 // The reason is said in `language`; the message is the program's own

@@ -54,8 +54,15 @@ class MemoryTree : public FileTree {
     return normal.has_filename() ? normal : normal.parent_path();
   }
 
+  std::optional<LogDate> FirstMessageDate(const std::filesystem::path& path) const override {
+    const auto found = dates_.find(path.generic_string());
+    return found == dates_.end() ? std::nullopt : std::optional<LogDate>(found->second);
+  }
+  void SetFirstDate(const std::string& path, LogDate date) { dates_[path] = date; }
+
  private:
   std::map<std::string, Node> nodes_;
+  std::map<std::string, LogDate> dates_;
 };
 
 constexpr MemoryTree::Node kFile{EntryType::File};
@@ -172,7 +179,8 @@ TEST(ArchivePlan, HostileTrees) {
         {"/t/b.log", kFile}},
        {"/t/out/a.mbox", "/t/out/a.log", "/t/b.log"},
        MailFormat::Mbox,
-       {{"/t/out/a.mbox:a-2", "/t/out/a.log:a-3", "/t/b.log:b-2"}, {}, {}}},
+       // The two logs of the log id "a", with no dates, in their paths' order.
+       {{"/t/out/a.log:a-2", "/t/out/a.mbox:a-3", "/t/b.log:b-2"}, {}, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +232,37 @@ TEST(ArchivePlan, LogsOfOneLogIdAreOneGroupInTheirOrder) {
   const ArchivePlan given = PlanArchive({"/t/a", "/t/b"}, output, "f=2Erum", tree);
   ASSERT_EQ(given.groups.size(), 1u);
   EXPECT_EQ(given.groups[0].logId, "f=2Erum");
+}
+
+// A message keeps its name (its "-2", its place) only if the logs of its
+// log id come in one order on every run, however they are given.
+TEST(ArchivePlan, LogsOfOneLogIdComeInTheOrderOfTheirFirstDates) {
+  MemoryTree tree{{"/t/may", kFolder},    {"/t/may/forum.log", kFile},
+                  {"/t/mar", kFolder},    {"/t/mar/forum.log", kFile},
+                  {"/t/pipe", kFolder},   {"/t/pipe/forum.log", kFile},
+                  {"/t/other.log", kFile}};
+  tree.SetFirstDate("/t/may/forum.log", {1997, 5, 1, 9, 0});
+  tree.SetFirstDate("/t/mar/forum.log", {1997, 3, 14, 12, 34});
+  const OutputChoice output{.folder = "/t/out"};
+  for (const std::vector<std::filesystem::path>& inputs :
+       {std::vector<std::filesystem::path>{"/t/may", "/t/other.log", "/t/pipe", "/t/mar"},
+        std::vector<std::filesystem::path>{"/t/pipe", "/t/mar", "/t/other.log", "/t/may"},
+        std::vector<std::filesystem::path>{"/t/mar", "/t/may", "/t/pipe", "/t/other.log"}}) {
+    const ArchivePlan plan = PlanArchive(inputs, output, "", tree);
+    Names forum;
+    for (const PlannedLog& log : plan.logs) {
+      if (log.Path().filename() == "forum.log") {
+        forum.push_back(log.Path().generic_string() + ":" + log.place);
+      }
+    }
+    // Dated ones by date; one with none (unreadable, a pipe) after them.
+    EXPECT_EQ(forum, (Names{"/t/mar/forum.log:forum", "/t/may/forum.log:forum-2",
+                            "/t/pipe/forum.log:forum-3"}));
+    const IdGroup& group = plan.groups[plan.groups[0].logId == "forum" ? 0 : 1];
+    ASSERT_EQ(group.logs.size(), 3u);
+    EXPECT_EQ(plan.logs[group.logs[0]].Path(), "/t/mar/forum.log");
+    EXPECT_EQ(plan.logs[group.logs[1]].Path(), "/t/may/forum.log");
+  }
 }
 
 }  // namespace
