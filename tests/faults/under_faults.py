@@ -280,6 +280,13 @@ def out_of_memory_said_as_a_failure(work):
             if told != there:
                 wrong.append("%s under %d KB: %d messages said to stay, %d there: %s"
                              % (args[1], (enough - less) >> 10, told, there, said[:800]))
+            # Each log's own line says what its mbox holds (the logs of the
+            # log id take their places in their paths' order).
+            for k, n in re.findall(r"logs/(\d)/forum.log: memory ran out[^\n]*, (\d+) whole messages? kept", said):
+                box = f"{work}/out/forum.mbox" if k == "0" else f"{work}/out/forum-{int(k) + 1}.mbox"
+                held = len(mailbox.mbox(box, create=False)) if os.path.exists(box) else 0
+                if held != int(n):
+                    wrong.append("logs/%s/forum.log said to keep %s, its mbox holds %d" % (k, n, held))
             kept_some += there > 0
     if not kept_some:
         wrong.append("memory never ran out part way")
