@@ -63,14 +63,15 @@ std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
     const std::u8string utf8 = name.u8string();
     std::string text(utf8.begin(), utf8.end());
     const std::filesystem::path path = folder / name;
-    if (const std::string_view site = TemporaryOf(text); !site.empty()) {
+    const bool spill = text == kSpillName;
+    if (const std::string_view site = spill ? "" : TemporaryOf(text); spill || !site.empty()) {
       // Anything but a plain file is replaced, never written through, as a
       // page's own name is.
       if (!IsPlainFile(path)) continue;
       // A run killed part way wrote it: whole, or cut short after a buffer
       // (which holds the mark), or before it wrote its first bytes. A file
       // of other links, or the log, is not; anything else is the user's.
-      const std::string_view start = StartOf(site);
+      const std::string_view start = spill ? kScriptMark : StartOf(site);
       const std::optional<Head> head = HeadOf(path, start.size());
       if (head && head->status && (head->status->links > 1 || head->status->identity == log)) {
         continue;

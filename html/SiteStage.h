@@ -18,9 +18,9 @@ namespace pelavoro {
 
 // Looks at the folder `folder` before a run writes into it, with its lock
 // held. Fails (FileAction::NotOurFile, naming the file) when it holds a
-// file with a site file's name, or a temporary's name, that does not begin
-// as a site's files do: the user's, never to be written over. Removes the
-// temporaries an earlier run killed part way left (ours: begun with our
+// file with a site file's name, or a temporary's or the spill's name, that
+// does not begin as a site's files do: the user's, never to be written over.
+// Removes the temporaries and the spill an earlier run killed part way left (ours: begun with our
 // mark, or holding no more than its first bytes; never the file `log`). The
 // names of the site's files of an earlier run that it holds, in no order.
 std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,

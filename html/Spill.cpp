@@ -13,8 +13,14 @@ std::filesystem::path FileSpill::Path() const { return folder_.Path() / name_; }
 
 void FileSpill::Write(std::string_view bytes) {
   if (!made_) {
-    writer_.Open(folder_, name_);
+    // Never a file of the name that is not the run's own: the folder was
+    // looked at before the run wrote (a killed run's spill begins with the
+    // mark and went then), so one there now came since.
+    if (!writer_.OpenIfFree(folder_, name_)) {
+      ThrowIoFailure(FileAction::PlaceTaken, Path(), 0);
+    }
     made_ = true;
+    writer_.Write(kScriptMark);
   }
   writer_.Write(bytes);
   written_ += bytes.size();
@@ -32,6 +38,7 @@ void FileSpill::EndWriting() {
 }
 
 void FileSpill::Read(std::uint64_t at, char* into, std::size_t length) const {
+  at += kScriptMark.size();  // the spill's bytes come after the mark
   while (length > 0) {
     std::size_t got = 0;
     if (const int error = ReadAt(reader_, at, into, length, got)) {

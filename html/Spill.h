@@ -26,8 +26,10 @@ class Spill {
   virtual void Read(std::uint64_t at, char* into, std::size_t length) const = 0;
 };
 
-// The spill as the file `name` in `folder`, made at its first bytes and
-// never outliving the run, whatever ended it.
+// The spill as the file `name` in `folder`, made new at its first bytes
+// (never over a file of that name) and never outliving the run, whatever
+// ended it. It begins with kScriptMark, so that the next run tells one a
+// killed run left from a file of the user's.
 class FileSpill : public Spill {
  public:
   explicit FileSpill(const OutputFolder& folder, std::string_view name = kSpillName)
