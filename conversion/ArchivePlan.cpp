@@ -78,6 +78,12 @@ class PlaceNames {
   bool Free(const std::string& name) const {
     for (const auto& [entry, own] : Entries(name)) {
       if (taken_.contains(NameKey(entry))) return false;
+      // Html: a place never looks like a file of the site beside it (a
+      // page, a search piece, a hidden temporary, the spill).
+      if (output_.format == MailFormat::Html &&
+          (IsSiteFileName(entry) || !TemporaryOf(entry).empty() || entry == kSpillName)) {
+        return false;
+      }
       std::uint64_t size = 0;
       const EntryType there = tree_.TypeOf(output_.folder / PathFromUtf8(entry), false, size);
       if (there != EntryType::Missing && there != own) return false;

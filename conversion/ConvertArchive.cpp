@@ -145,7 +145,10 @@ class ArchiveRun {
       return failure.Failure();
     }
     ConversionResult result = ConvertLogFile(one);
-    if (!std::holds_alternative<MessagesWritten>(result) && made) {
+    // Html: a log whose every message an earlier log of its log id had (the
+    // same log given twice) has no page of its own either.
+    if (made && (!std::holds_alternative<MessagesWritten>(result) ||
+                 one.output.format == MailFormat::Html)) {
       output_.Folder().RemoveEmptyFolder(place);
     }
     return result;
