@@ -293,7 +293,60 @@ def out_of_memory_said_as_a_failure(work):
     return wrong
 
 
+# --- html: no name taken that the run did not make ------------------------------
+
+SAMPLE = message(1, text=b"one") + message(2, reply=1, text=b"two")
+
+
+def users_file_named_as_the_spill(work):
+    write(f"{work}/forum.log", SAMPLE)
+    write(f"{work}/out/.pelavoro-html.tmp", b"the user's own\r\n")
+    write(f"{work}/many/a/.pelavoro-html.tmp", b"the user's own\r\n")
+    wrong = []
+    for args, path in ((["forum.log", "out"], "out/.pelavoro-html.tmp"),
+                       (["a.log", "forum.log", "many"], "many/a/.pelavoro-html.tmp")):
+        if args[0] == "a.log":
+            write(f"{work}/a.log", SAMPLE)
+        status, out, err = run(["--format=html"] + args, work)
+        if status != 3 or path not in err or read(f"{work}/{path}") != b"the user's own\r\n":
+            wrong.append("%s: exit %s: %s%s" % (path, status, out, err))
+    # What a killed run left (it begins with the mark) goes.
+    write(f"{work}/out/.pelavoro-html.tmp", b"/* generator: Pelavoro */\n<article")
+    status, out, err = run(["--format=html", "forum.log", "out"], work)
+    if status != 0 or os.path.exists(f"{work}/out/.pelavoro-html.tmp"):
+        wrong.append("a killed run's spill: exit %s: %s%s" % (status, out, err))
+    return wrong
+
+
+def places_named_as_site_files(work):
+    for name in ("00001.html", ".index.html.tmp", "search-0001.js", ".pelavoro-html.tmp", "b"):
+        write(f"{work}/{name}.log", SAMPLE)
+    args = ["--format=html", "00001.html.log", ".index.html.tmp.log", "search-0001.js.log",
+            ".pelavoro-html.tmp.log", "b.log", "out"]
+    wrong = []
+    for attempt in ("first", "again"):
+        status, out, err = run(args, work)
+        if status != 0:
+            wrong.append("%s run: exit %s: %s%s" % (attempt, status, out, err))
+    places = sorted(n for n in os.listdir(f"{work}/out") if os.path.isdir(f"{work}/out/{n}"))
+    if places != [".index.html.tmp-2", ".pelavoro-html.tmp-2", "00001.html-2", "b", "search-0001.js-2"]:
+        wrong.append("places: %s" % places)
+    return wrong
+
+
+def the_same_log_twice_leaves_nothing_behind(work):
+    write(f"{work}/forum.log", SAMPLE)
+    status, out, err = run(["--format=html", "forum.log", "forum.log", "out"], work)
+    places = sorted(n for n in os.listdir(f"{work}/out") if os.path.isdir(f"{work}/out/{n}"))
+    if status != 0 or places != ["forum"]:
+        return ["exit %s, places %s: %s%s" % (status, places, out, err)]
+    return []
+
+
 ROWS = [
+    users_file_named_as_the_spill,
+    places_named_as_site_files,
+    the_same_log_twice_leaves_nothing_behind,
     logs_of_one_id_named_whatever_their_order,
     log_cut_short_while_read,
     log_written_to_while_read,
