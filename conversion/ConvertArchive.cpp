@@ -162,8 +162,12 @@ class ArchiveRun {
     const bool skipped =
         std::holds_alternative<NotALog>(done.result) && logs_[first->first].inFolder;
     if (!skipped && request_.logDone) request_.logDone(done);
+    // A log that failed part way (a date that is no date, memory) keeps its
+    // whole messages, in the site's index and search too.
     run_.LogEnded(first->first, std::holds_alternative<MessagesWritten>(done.result) ||
-                                    std::holds_alternative<Cancelled>(done.result));
+                                    std::holds_alternative<Cancelled>(done.result) ||
+                                    std::holds_alternative<BadDate>(done.result) ||
+                                    std::holds_alternative<OutOfMemory>(done.result));
     if (const auto* written = std::get_if<MessagesWritten>(&done.result)) {
       ++summary_.logs;
       ++summary_.converted;

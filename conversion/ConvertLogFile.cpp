@@ -118,13 +118,17 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
     CountedSink counted(named, request.messageBegun);
     LogSplitter splitter(reader, request.messageBegun ? static_cast<MessageSink&>(counted) : named,
                          request.heldLineLength);
+    // A log's failure leaves an earlier site as it was only when the log is
+    // the site; over many logs, the run's end puts the whole new site in
+    // place, the failed log's whole messages in it, unless it was stopped.
+    const auto failureKeepsEarlier = [&] { return own && output->EarlierKept(); };
     try {
       const InputForm form = source.Form();
       SplitOutcome outcome = splitter.Run();
       if (outcome.badDate) {
         outcome.badDate->inputForm = form;
         outcome.badDate->written = outcome.count;
-        outcome.badDate->earlierKept = output->EarlierKept();
+        outcome.badDate->earlierKept = failureKeepsEarlier();
         return *outcome.badDate;
       }
       // Header lines that were never followed by a date line make no message.
@@ -154,7 +158,7 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       // Files with nothing to link them are taken away again, and said.
       IoFailure failed = failure.Failure();
       failed.removed = output->RemoveWhatItMade();
-      failed.earlierKept = output->EarlierKept();
+      failed.earlierKept = failureKeepsEarlier();
       // What stays, and where: the person knows what to convert again.
       failed.wholeMessages = output->LeaveWholeOnly();
       if (failed.wholeMessages) failed.wholeIn = output->WrittenTo();
@@ -163,7 +167,7 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
       reserve.reset();
       // As after a stop, the whole messages stay in place.
       const std::size_t whole = splitter.Stop();
-      return OutOfMemory{.written = whole, .earlierKept = output->EarlierKept()};
+      return OutOfMemory{.written = whole, .earlierKept = failureKeepsEarlier()};
     }
   } catch (const IoFailureError& failure) {
     return failure.Failure();

@@ -20,14 +20,17 @@ void PageFile::Open() {
   held_ = std::string();
 }
 
-void PageFile::Commit() {
+void PageFile::Close() {
+  if (closed_) return;
   if (!writer_.IsOpen()) Open();
-  if (inPlace_) {
-    writer_.Close();
-    return;
-  }
-  const FileIdentity written = writer_.Identity();
+  closed_ = writer_.Identity();
   writer_.Close();
+}
+
+void PageFile::Commit() {
+  Close();
+  if (inPlace_) return;
+  const FileIdentity written = *closed_;
   try {
     folder_.RenameOwn(temporary_, written, folder_, name_);
   } catch (...) {
@@ -37,10 +40,8 @@ void PageFile::Commit() {
 }
 
 FileIdentity PageFile::Keep() {
-  if (!writer_.IsOpen()) Open();
-  const FileIdentity written = writer_.Identity();
-  writer_.Close();
-  return written;
+  Close();
+  return *closed_;
 }
 
 }  // namespace pelavoro

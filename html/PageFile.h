@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ class SiteFile {
   // Ends it whole under a hidden name (TemporaryName) for a rename into
   // place later; what it is, for that rename.
   virtual FileIdentity Keep() = 0;
+  // Ends its bytes and lets its file go, for a Commit or Keep later: a file
+  // that waits long (a search piece, for its page) holds no descriptor.
+  virtual void Close() {}
 };
 
 // Where the files of one folder of a site go.
@@ -66,6 +70,7 @@ class PageFile : public SiteFile {
   void Commit() override;
   // Not for a file written in place.
   FileIdentity Keep() override;
+  void Close() override;
 
  private:
   static constexpr std::size_t kHeldBytes = 64 * 1024;
@@ -79,6 +84,8 @@ class PageFile : public SiteFile {
   std::string held_;
   MessageWriter writer_;
   std::uint64_t written_ = 0;
+  // Closed before its end: what it is.
+  std::optional<FileIdentity> closed_;
 };
 
 }  // namespace pelavoro

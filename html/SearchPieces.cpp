@@ -31,6 +31,8 @@ void SearchPieces::EndEntry() {
   if (piece_->Written() < kSearchPieceSize) return;
   // Full: it goes in place with the page its last entry is on.
   piece_->Write("\n]);\n");
+  // A thread of many messages fills many pieces before its page is whole.
+  piece_->Close();
   full_.push_back(std::move(piece_));
   ++count_;
 }

@@ -35,10 +35,12 @@ std::optional<Head> HeadOf(const std::filesystem::path& path, std::size_t size) 
   return head;
 }
 
-// Whether the file `path` begins as one of a site's files does.
+// Whether the file `path` begins as one of a site's files does, or holds no
+// more than the first bytes of that start: a run killed as it made the file
+// (a first run's page is made under its own name) left it so.
 bool BeginsAsOurs(const std::filesystem::path& path, std::string_view start) {
   const std::optional<Head> head = HeadOf(path, start.size());
-  return head && head->bytes == start;
+  return head && start.starts_with(head->bytes);
 }
 
 // Whether `path` is a plain file (a link is not followed).

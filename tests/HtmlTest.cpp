@@ -679,14 +679,15 @@ std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
 
 TEST(HtmlRun, AFileOfTheUsersWithAPagesNameRefusesTheRunBeforeAnythingIsWritten) {
   // A page, style sheet or script of the user's, and names no file of a
-  // site begins so: an html page that merely looks like one, an empty file.
+  // site begins so: an html page that merely looks like one. (One that holds
+  // no more than a site file's first bytes, empty too, is what a run killed
+  // as it made the file leaves, and is taken back.)
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"index.html", "<p>私のホームページ</p>\n"},
       {"style.css", "my css"},
       {"search.html", "notes"},
-      {"search.js", "/* generator: Pelavoro"},
-      {"01234.html", "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"},
-      {"00002-2.html", ""},
+      {"search.js", "/* generator: Pelavoro! */"},
+      {"01234.html", "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<p>"},
       {"1997-03.html", "mine"},
       {"search-0001.js", "mine"},
   };
@@ -966,7 +967,10 @@ TEST(HtmlRun, AStopAsTheRerunsPagesGoInPlaceEitherLeavesTheEarlierSiteOrIsSaid) 
 
 // The site's index and search link the logs converted; one cut short by a
 // date that is no date failed, and is not linked.
-TEST(HtmlRun, TheSiteLinksTheLogsConvertedAndNoneThatFailed) {
+// A log that failed part way keeps its whole messages, in the site's index
+// and search too; over an earlier site the new one, of every log's whole
+// messages, replaces it, and nothing says the earlier pages stayed.
+TEST(HtmlRun, TheSiteLinksTheWholeMessagesOfALogThatFailedPartWay) {
   const TempDir dir;
   std::filesystem::create_directories(dir / "logs");
   WriteFile(dir / "logs" / "a.log", LogOf(4));
@@ -977,18 +981,27 @@ TEST(HtmlRun, TheSiteLinksTheLogsConvertedAndNoneThatFailed) {
   ArchiveRequest request{.inputs = {dir / "logs"}};
   request.output.folder = dir / "site";
   request.output.format = MailFormat::Html;
-  const ArchiveSummary summary = ConvertArchive(request);
-  EXPECT_EQ(summary.converted, 1u);
-  ASSERT_EQ(summary.failed.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<BadDate>(summary.failed.front().result));
-  const std::string index = ReadBytes(dir / "site" / "index.html");
-  EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
-  EXPECT_EQ(index.find("href=\"b/index.html\""), std::string::npos);
-  EXPECT_EQ(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""), std::string::npos);
-  // Nor do its members' pages list its messages.
-  const std::string member = ReadBytes(dir / "site" / "member-MEMBER0001.html");
-  EXPECT_NE(member.find("href=\"a/00001.html#m00001\""), std::string::npos);
-  EXPECT_EQ(member.find("href=\"b/"), std::string::npos);
+  for (const char* run : {"first", "again"}) {
+    SCOPED_TRACE(run);
+    const ArchiveSummary summary = ConvertArchive(request);
+    EXPECT_EQ(summary.converted, 1u);
+    EXPECT_EQ(summary.messages, 7u);
+    EXPECT_FALSE(summary.earlierKept);
+    ASSERT_EQ(summary.failed.size(), 1u);
+    const auto* bad = std::get_if<BadDate>(&summary.failed.front().result);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(bad->earlierKept);
+    const std::string index = ReadBytes(dir / "site" / "index.html");
+    EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
+    EXPECT_NE(index.find("href=\"b/index.html\""), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "site" / "b" / "index.html"));
+    // Its members' pages list them too.
+    const std::string member = ReadBytes(dir / "site" / "member-MEMBER0001.html");
+    EXPECT_NE(member.find("href=\"a/00001.html#m00001\""), std::string::npos);
+    EXPECT_NE(member.find("href=\"b/"), std::string::npos);
+  }
 }
 
 // A re-run over many logs whose new site fails part way into place (a
@@ -1170,19 +1183,23 @@ TEST(HtmlRun, LeftoversOfAKilledRunGoAndTheUsersLookAlikesStay) {
 
 // A first run writes each page under its own name: killed, it leaves the one
 // in hand cut short there, begun with the mark. The next run takes it for
-// ours (replaced, or gone as stale); an empty one, which cannot be told
-// from the user's, is refused by name and left.
-TEST(HtmlRun, APageAKilledFirstRunLeftCutShortIsReplacedAndAnEmptyOneRefused) {
+// ours (replaced, or gone as stale), and so does one left empty or cut
+// inside the mark, as a kill at the moment the page was made leaves it.
+TEST(HtmlRun, APageAKilledFirstRunLeftCutShortOrEmptyIsReplaced) {
   const TempDir dir;
   WriteFile(dir / "forum.log", LogOf(4));
   const std::string page(
       "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<meta "
       "name=\"generator\" content=\"Pelavoro\">\n");
-  for (const std::string cut : {"00004.html", "00007.html"}) {
-    SCOPED_TRACE(cut);
-    const std::filesystem::path site = dir / ("site-" + cut);
+  const std::pair<std::string, std::string> cuts[] = {{"00004.html", page + "<title>half"},
+                                                      {"00007.html", page + "<title>half"},
+                                                      {"00004.html", ""},
+                                                      {"00007.html", page.substr(0, 20)}};
+  for (const auto& [cut, bytes] : cuts) {
+    SCOPED_TRACE(cut + " of " + std::to_string(bytes.size()) + " bytes");
+    const std::filesystem::path site = dir / ("site-" + cut + std::to_string(bytes.size()));
     std::filesystem::create_directories(site);
-    WriteFile(site / cut, page + "<title>half");
+    WriteFile(site / cut, bytes);
     const auto run =
         RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site.string()});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -1190,14 +1207,6 @@ TEST(HtmlRun, APageAKilledFirstRunLeftCutShortIsReplacedAndAnEmptyOneRefused) {
               SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"}));
     EXPECT_TRUE(ReadBytes(site / "00004.html").ends_with("</html>\n"));
   }
-  const std::filesystem::path site = dir / "site-empty";
-  std::filesystem::create_directories(site);
-  WriteFile(site / "00004.html", "");
-  const auto refused =
-      RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site.string()});
-  EXPECT_EQ(refused.status, 3) << refused.err;
-  EXPECT_NE(refused.err.find("00004.html"), std::string::npos) << refused.err;
-  EXPECT_EQ(NamesIn(site), std::vector<std::string>{"00004.html"});
 }
 
 }  // namespace
