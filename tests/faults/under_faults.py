@@ -343,7 +343,40 @@ def the_same_log_twice_leaves_nothing_behind(work):
     return []
 
 
+def a_long_thread_within_few_descriptors(work):
+    # One thread whose search data fill far more pieces than the run may
+    # open files.
+    text = b"".join(b"%06d " % i for i in range(6000)) + b"\r\n"
+    log = message(1, text=text) + b"".join(message(i, reply=i - 1, text=text) for i in range(2, 2200))
+    write(f"{work}/forum.log", log)
+    def few():
+        resource.setrlimit(resource.RLIMIT_NOFILE, (24, 24))
+    done = subprocess.run([CONVERT, "--format=html", "forum.log", "out"], cwd=work, capture_output=True,
+                          timeout=300, env=ENV, preexec_fn=few)
+    pieces = [n for n in os.listdir(f"{work}/out") if n.startswith("search-")]
+    if done.returncode != 0 or len(pieces) < 30:
+        return ["exit %s, %d pieces: %s" % (done.returncode, len(pieces), done.stderr.decode(errors="replace"))]
+    return []
+
+
+def a_log_that_fails_part_way_stays_in_the_site(work):
+    write(f"{work}/logs/a.log", SAMPLE)
+    write(f"{work}/logs/b.log", SAMPLE + message(3, text=b"three") +
+          message(4).replace(b"97/03/01", b"97/13/45"))
+    wrong = []
+    for attempt in ("first", "again"):
+        status, out, err = run(["--format=html", "logs", "out"], work)
+        index = read(f"{work}/out/index.html")
+        if status != 2 or b'href="b/index.html"' not in index or "以前のページはそのままです" in out + err \
+                or "earlier pages" in err or not os.path.exists(f"{work}/out/b/00003.html") \
+                or "5個のメッセージを" not in out + err:
+            wrong.append("%s run: exit %s: %s%s" % (attempt, status, out, err))
+    return wrong
+
+
 ROWS = [
+    a_long_thread_within_few_descriptors,
+    a_log_that_fails_part_way_stays_in_the_site,
     users_file_named_as_the_spill,
     places_named_as_site_files,
     the_same_log_twice_leaves_nothing_behind,
