@@ -319,17 +319,18 @@ def users_file_named_as_the_spill(work):
 
 
 def places_named_as_site_files(work):
-    for name in ("00001.html", ".index.html.tmp", "search-0001.js", ".pelavoro-html.tmp", "b"):
+    for name in ("00001.html", ".index.html.tmp", "search-0001.js", ".pelavoro-html.tmp", "members.html", "b"):
         write(f"{work}/{name}.log", SAMPLE)
     args = ["--format=html", "00001.html.log", ".index.html.tmp.log", "search-0001.js.log",
-            ".pelavoro-html.tmp.log", "b.log", "out"]
+            ".pelavoro-html.tmp.log", "members.html.log", "b.log", "out"]
     wrong = []
     for attempt in ("first", "again"):
         status, out, err = run(args, work)
         if status != 0:
             wrong.append("%s run: exit %s: %s%s" % (attempt, status, out, err))
     places = sorted(n for n in os.listdir(f"{work}/out") if os.path.isdir(f"{work}/out/{n}"))
-    if places != [".index.html.tmp-2", ".pelavoro-html.tmp-2", "00001.html-2", "b", "search-0001.js-2"]:
+    if places != [".index.html.tmp-2", ".pelavoro-html.tmp-2", "00001.html-2", "b", "members.html-2",
+                  "search-0001.js-2"]:
         wrong.append("places: %s" % places)
     return wrong
 
