@@ -247,22 +247,33 @@ def lowest_limit(args, work, low, high):
     return high
 
 
+def messages_kept(out, args):
+    """The whole messages a run left: an mbox's, or a site's articles."""
+    if not os.path.isdir(out):
+        return 0
+    if "--format=mbox" in args:
+        return sum(len(mailbox.mbox(f"{out}/{n}", create=False)) for n in os.listdir(out) if n.endswith(".mbox"))
+    return sum(read(f"{out}/{n}").count(b' id="m') for n in os.listdir(out) if re.match(r"\d{5}.*\.html$", n))
+
+
 def out_of_memory_said_as_a_failure(work):
     if sanitized():
         return []  # the sanitizers' runtime reserves terabytes of address space
-    write(f"{work}/big.log", small_messages(1000000, b"x"))
+    # One log whose pages' records grow with its messages; logs of one log id,
+    # whose shared names grow.
+    write(f"{work}/big.log", small_messages(20000, b"x"))
     for k in range(4):
         write(f"{work}/logs/{k}/forum.log", small_messages(100000, b"%d" % k))
     wrong = []
     kept_some = 0
-    for args in (["--format=mbox", "big.log", "out"], ["--format=mbox", "logs", "out"]):
-        enough = lowest_limit(args, work, 1 << 20, 256 << 20)
-        for less in (256 << 10, 1 << 20, 2 << 20, 3 << 20):
+    for args in (["--format=html", "big.log", "out"], ["--format=mbox", "logs", "out"]):
+        enough = lowest_limit(args, work, 1 << 20, 128 << 20)
+        for less in (256 << 10, 1 << 20, 2 << 20, 4 << 20):
             shutil.rmtree(f"{work}/out", ignore_errors=True)
             status, out, err = run(args, work, limit=enough - less)
             said = out + err
-            if status == 0:
-                continue
+            if status == 0 or "error while loading shared libraries" in said:
+                continue  # whole, or too little memory to start at all
             # One log: the first line, then the reason; many: each failure
             # as it comes, then the summary.
             first = "メモリが足りません." if args[1] == "big.log" else "pelavoro-convert: logs/"
@@ -273,9 +284,7 @@ def out_of_memory_said_as_a_failure(work):
             # What stayed is said, and is there, whole.
             counts = [int(n) for n in re.findall(r"(\d+)(?: whole messages? kept|個のメッセージは書き出し済み)", said)]
             summed = re.search(r"(\d+)個のメッセージを", said)
-            boxes = [f"{work}/out/{n}" for n in sorted(os.listdir(f"{work}/out")) if n.endswith(".mbox")] \
-                if os.path.isdir(f"{work}/out") else []
-            there = sum(len(mailbox.mbox(b, create=False)) for b in boxes)
+            there = messages_kept(f"{work}/out", args)
             told = int(summed[1]) if summed and args[1] == "logs" else (counts[0] if counts else -1)
             if told != there:
                 wrong.append("%s under %d KB: %d messages said to stay, %d there: %s"
