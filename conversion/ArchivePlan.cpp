@@ -81,8 +81,7 @@ class PlaceNames {
       // Html: a place never looks like a file of the site beside it (a
       // page, a search piece, a hidden temporary, the spill).
       if (output_.format == MailFormat::Html &&
-          (IsSiteFileName(entry) || !TemporaryOf(entry).empty() || entry == kSpillName ||
-           entry == kMembersSpillName)) {
+          (IsSiteFileName(entry) || !TemporaryOf(entry).empty() || IsSpillName(entry))) {
         return false;
       }
       std::uint64_t size = 0;

@@ -33,6 +33,8 @@ void HtmlOutput::WritePages(bool mayStop) {
   const auto goOn = [&] { return !mayStop || !place_.goOn || place_.goOn(); };
   pages_ = WriteLogPages(collector_.Records(), spill_,
                          {.folder = staged_,
+                          .search = *place_.search,
+                          .log = place_.log,
                           .root = place_.root,
                           .file = place_.file,
                           .replacing = place_.stage->Waits(),

@@ -1,8 +1,8 @@
 // One log's messages written as pages: collected as they come (records in
 // memory, bytes in a spill beside the pages), then, once the log is read,
-// its thread pages, search data and index written where its site puts
-// them. The site's run (HtmlSite) makes it and is told when its pages are
-// whole.
+// its thread pages and index written where its site puts them, its texts
+// given to the site's search. The site's run (HtmlSite) makes it and is
+// told when its pages are whole.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,9 @@ struct HtmlLogPlace {
   // Its folder: the whole site's, or its place in a site of several logs.
   const OutputFolder* folder = nullptr;
   SiteStage* stage = nullptr;
+  // The site's search texts, and the log's number in the run there.
+  SearchTexts* search = nullptr;
+  std::size_t log = 0;
   // From a page to the site's top: "" or "../".
   std::string root;
   // Its file's name without the extension, or its place (UTF-8).

@@ -32,6 +32,27 @@ HtmlSite::HtmlSite(const OutputFolder& top, std::span<const std::string> places)
   members_.emplace(std::make_unique<FileSpill>(top, kMembersSpillName));
   stages_.try_emplace("", waits, std::move(earlier));
   for (auto& [place, names] : found) stages_.try_emplace(place, waits, std::move(names));
+  BeginSearch(top);
+}
+
+void HtmlSite::BeginSearch(const OutputFolder& folder) {
+  searchSpill_.emplace(folder, kSearchSpillName);
+  search_.emplace(*searchSpill_);
+}
+
+SearchIndexWritten HtmlSite::WriteSearch(SiteFolder& staged, const OutputFolder& folder,
+                                         std::span<const SiteLog> logs,
+                                         std::span<const std::size_t> indices) {
+  std::vector<std::size_t> siteLog;
+  std::vector<std::string> links;
+  for (std::size_t n = 0; n < logs.size(); ++n) {
+    if (indices[n] >= siteLog.size()) siteLog.resize(indices[n] + 1, SearchTexts::kNoSiteLog);
+    siteLog[indices[n]] = n;
+    links.emplace_back();
+    AppendLinkPath(links.back(), logs[n].place);
+  }
+  FileSpill runs(folder, kTermsSpillName);
+  return WriteSearchIndex(*search_, siteLog, links, staged, runs);
 }
 
 HtmlSite::~HtmlSite() {
@@ -68,23 +89,29 @@ std::unique_ptr<MessageOutput> HtmlSite::OutputOfTheSite(const LogToWrite& log) 
   waits_ = !earlier.empty();
   SiteStage& stage = stages_.try_emplace("", waits_, std::move(earlier)).first->second;
   members_.emplace(std::make_unique<FileSpill>(*own_, kMembersSpillName));
-  HtmlLogPlace place{.folder = &*own_,
-                     .stage = &stage,
-                     .root = "",
-                     .file = ReadableName(PathText(log.path.stem())),
-                     .wholeSite = true,
-                     .goOn = log.stillWanted,
-                     .written =
-                         [this](const HtmlLogSummary& summary, SiteFolder& folder) {
-                           const SiteLog site{"", summary};
-                           WriteSiteFiles(folder, std::span(&site, 1));
-                           members_->Write(folder);
-                           // A re-run's pages wait for End, and go on the disk there.
-                           if (!waits_) own_->SyncToDisk();
-                           complete_ = true;
-                         },
-                     .members = [this](std::string_view id, PackedDate date,
-                                       std::string_view row) { members_->Add(0, id, date, row); }};
+  BeginSearch(*own_);
+  HtmlLogPlace place{
+      .folder = &*own_,
+      .stage = &stage,
+      .search = &*search_,
+      .log = log.index,
+      .root = "",
+      .file = ReadableName(PathText(log.path.stem())),
+      .wholeSite = true,
+      .goOn = log.stillWanted,
+      .written =
+          [this, index = log.index](const HtmlLogSummary& summary, SiteFolder& folder) {
+            const SiteLog site{"", summary};
+            const SearchIndexWritten search =
+                WriteSearch(folder, *own_, std::span(&site, 1), std::span(&index, 1));
+            WriteSiteFiles(folder, std::span(&site, 1), search);
+            members_->Write(folder);
+            // A re-run's pages wait for End, and go on the disk there.
+            if (!waits_) own_->SyncToDisk();
+            complete_ = true;
+          },
+      .members = [this](std::string_view id, PackedDate date,
+                        std::string_view row) { members_->Add(0, id, date, row); }};
   return std::make_unique<HtmlOutput>(std::move(place));
 }
 
@@ -101,6 +128,8 @@ std::unique_ptr<MessageOutput> HtmlSite::OutputOfAPlace(const LogToWrite& log) {
   }
   HtmlLogPlace place{
       .stage = &StageOf(log.place),
+      .search = &*search_,
+      .log = log.index,
       .root = "../",
       .file = ReadableName(name),
       .earlier = earlier,
@@ -132,7 +161,10 @@ void HtmlSite::LogEnded(std::size_t index, bool written) {
   const auto ended = ended_.find(index);
   if (ended == ended_.end()) return;
   // The site's index and search link the logs that have pages, in order.
-  if (written && ended->second.summary.messages > 0) logs_.push_back(std::move(ended->second));
+  if (written && ended->second.summary.messages > 0) {
+    logs_.push_back(std::move(ended->second));
+    logIndices_.push_back(index);
+  }
   ended_.erase(ended);
 }
 
@@ -143,7 +175,8 @@ RunEnd HtmlSite::End(bool stopped, const std::function<bool()>& stillWanted) {
     std::filesystem::path name = top_->Path().filename();
     if (name.empty()) name = top_->Path().parent_path().filename();
     StagedFolder top(*top_, StageOf(""));
-    WriteSiteFiles(top, logs_);
+    const SearchIndexWritten search = WriteSearch(top, *top_, logs_, logIndices_);
+    WriteSiteFiles(top, logs_, search);
     WriteSiteIndex(top, logs_, PathText(name));
     members_->Write(top);
   } else if (!complete_) {

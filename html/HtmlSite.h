@@ -17,6 +17,8 @@
 
 #include "html/LogRecords.h"
 #include "html/MemberPages.h"
+#include "html/SearchIndex.h"
+#include "html/SearchTexts.h"
 #include "html/SitePages.h"
 #include "html/SiteStage.h"
 #include "mail/OutputFolder.h"
@@ -51,6 +53,13 @@ class HtmlSite : public OutputRun {
   // Puts what waits in place: every place's, then the top's.
   void PutInPlace();
   SiteStage& StageOf(const std::string& place) { return stages_.at(place); }
+  // Begins the search texts in `folder`, the site's top.
+  void BeginSearch(const OutputFolder& folder);
+  // Writes the search data of `logs` (the site's logs; `indices`, their
+  // numbers in the run) into `staged`, on the disk in `folder`.
+  SearchIndexWritten WriteSearch(SiteFolder& staged, const OutputFolder& folder,
+                                 std::span<const SiteLog> logs,
+                                 std::span<const std::size_t> indices);
 
   // A site of one log: its folder, lock and stage, made with its output.
   std::optional<OutputFolder> own_;
@@ -68,6 +77,10 @@ class HtmlSite : public OutputRun {
   std::mutex mutex_;
   std::map<std::size_t, SiteLog> ended_;
   std::vector<SiteLog> logs_;
+  std::vector<std::size_t> logIndices_;  // of logs_, in the run
+  // Every log's messages for the site's search, spilled beside its top.
+  std::optional<FileSpill> searchSpill_;
+  std::optional<SearchTexts> search_;
   std::map<std::size_t, EarlierLogPages> groups_;
 };
 

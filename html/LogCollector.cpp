@@ -139,32 +139,18 @@ void LogCollector::Begin(MessageHead head) {
   spill_.Write(out);
   messages.back().headLength = static_cast<std::uint32_t>(out.size());
 
-  // The search entry up to its text: stem, page, subject, name, date, and
-  // the start of the folded text. The text itself waits in the spill as the
-  // log has it, and is made html and folded once, as its page is written.
+  // What the search takes of it besides its text (UTF-8): subject, name
+  // and member ID, each after its length.
   out.clear();
-  // The page it is on goes between stem and subject as the pages are
-  // written (MessageRecord::SearchPageAt).
-  out += "[\"";
-  AppendJsString(out, stem);
-  out += "\",\"\",\"";
-  const std::string subject = Utf8Of(subjectBytes);
-  const std::string name = Utf8Of(nameBytes);
-  const std::string memberText = Utf8Of(values.header.memberId);
-  AppendJsString(out, subject);
-  out += "\",\"";
-  AppendJsString(out, name);
-  out += "\",\"";
-  out += ShownDate(head.date);
-  out += "\",\"";
-  const std::size_t fieldsAt = out.size();
-  for (const std::string* field : {&subject, &name, &memberText}) {
-    AppendSearchFoldedJs(out, *field);
-    out += "\\n";
+  for (const std::string_view field : {subjectBytes, nameBytes, memberId}) {
+    scratch_.clear();
+    AppendCp932AsUtf8(scratch_, field);
+    const auto length = static_cast<std::uint32_t>(scratch_.size());
+    out.append(reinterpret_cast<const char*>(&length), sizeof length);
+    out += scratch_;
   }
   spill_.Write(out);
   messages.back().searchHeadLength = static_cast<std::uint32_t>(out.size());
-  messages.back().foldedLength = static_cast<std::uint32_t>(out.size() - fieldsAt);
 
   // Its row in the lists of messages by date and by member.
   out.clear();

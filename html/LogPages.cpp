@@ -8,7 +8,6 @@
 #include "html/HtmlText.h"
 #include "html/LogIndex.h"
 #include "html/MessageText.h"
-#include "html/SearchPieces.h"
 #include "html/SiteNames.h"
 #include "html/ThreadBytes.h"
 #include "html/ThreadPage.h"
@@ -31,12 +30,11 @@ std::vector<std::uint32_t> ShownOrder(const LogRecords& records, const ThreadOrd
 }
 
 // What the index says is of the threads written.
-HtmlLogSummary SummaryOf(const LogView& log, std::string_view file, std::size_t searchPieces) {
+HtmlLogSummary SummaryOf(const LogView& log, std::string_view file) {
   HtmlLogSummary summary;
   summary.title = log.records.title;
   summary.file = std::string(file);
   summary.threads = log.shown.size();
-  summary.searchPieces = searchPieces;
   PackedDate first = UINT32_MAX, last = 0;
   for (const std::uint32_t t : log.shown) {
     summary.messages += log.Count(t);
@@ -142,17 +140,18 @@ LogPagesWritten WriteLogPages(const LogRecords& records, const Spill& spill,
 
   ThreadBytes bytes(spill);
   MessageText text;
-  SearchPieces search(place.folder);
   std::size_t pages = 0;
   while (pages < shown.size()) {
-    if (!WriteThreadPage(log, pages++, {bytes, text, search, place.folder}, goOn)) break;
+    if (!WriteThreadPage(log, pages++, {bytes, text, place.search, place.log, place.folder},
+                         goOn)) {
+      break;
+    }
   }
-  search.Close();
   written.stopped = pages < shown.size();
   // Nothing of this run goes in place: the earlier site stays.
   if (written.stopped && place.replacing) return written;
   log.shown = std::span(shown).first(pages);
-  written.summary = SummaryOf(log, place.file, search.Count());
+  written.summary = SummaryOf(log, place.file);
   WriteLogIndex(log, *written.summary, place.folder);
   const std::vector<std::uint32_t> byDate = MessagesByDate(log);
   WriteDatePages(log, byDate, spill, place.folder);

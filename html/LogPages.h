@@ -1,5 +1,5 @@
 // All the pages of one log, once it is read: its threads ordered, a page
-// per thread with the search data beside, then its index. The steps, in
+// per thread (its messages given to the site's search), then its index. The steps, in
 // order; each is a writer of its own.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "html/LogRecords.h"
 #include "html/LogView.h"
 #include "html/PageFile.h"
+#include "html/SearchTexts.h"
 #include "html/Spill.h"
 
 namespace pelavoro {
@@ -18,6 +19,10 @@ namespace pelavoro {
 // Where a log's pages go.
 struct LogPagesPlace {
   SiteFolder& folder;
+  // Where its messages' texts go for the site's search, and its number in
+  // the run there.
+  SearchTexts& search;
+  std::size_t log = 0;
   // From a page to the site's top: "" or "../".
   std::string_view root;
   // The log's file's name, or its place in a site of several logs (UTF-8).

@@ -18,15 +18,14 @@ namespace pelavoro {
 
 // One message.
 struct MessageRecord {
-  // In the spill from spillAt on: its html up to its text, its search entry
-  // up to the folded text of its text, its row in the lists of messages
-  // (after the link's start: its subject, the link's end, its name), and its
-  // text (the log's bytes, lines apart by LF).
+  // In the spill from spillAt on: its html up to its text, its subject, name
+  // and member ID for the search, its row in the lists of messages (after
+  // the link's start: its subject, the link's end, its name), and its text
+  // (the log's bytes, lines apart by LF).
   std::uint64_t spillAt = 0;
   std::uint64_t textLength = 0;
   std::uint32_t headLength = 0;
   std::uint32_t searchHeadLength = 0;
-  std::uint32_t foldedLength = 0;  // of the search head: its folded fields
   std::uint32_t rowLength = 0;
   // Where in its html the page of the message it answers goes (0: it
   // answers no message of the log's pages).
@@ -43,9 +42,6 @@ struct MessageRecord {
   std::uint8_t stemLength = 0;
   std::uint8_t memberLength = 0;
 
-  // Where in its search head its page's stem goes: after ["stem"," (a stem
-  // is digits and "-": nothing to escape).
-  std::uint32_t SearchPageAt() const { return stemLength + 5u; }
   std::uint64_t RowAt() const { return spillAt + headLength + searchHeadLength; }
   std::uint64_t TextAt() const { return RowAt() + rowLength; }
   std::uint64_t SpillEnd() const { return TextAt() + textLength; }

@@ -25,7 +25,6 @@ struct HtmlLogSummary {
   std::size_t messages = 0;
   std::size_t threads = 0;
   LogDate first{}, last{};  // the earliest and latest message's date
-  std::size_t searchPieces = 0;
 };
 
 // Beside a log's name that is its forum's, the name of its file (html).

@@ -1,5 +1,7 @@
 #include "html/MessageText.h"
 
+#include <algorithm>
+
 #include "html/HtmlText.h"
 #include "html/SearchText.h"
 #include "html/ThreadBytes.h"
@@ -9,8 +11,8 @@
 namespace pelavoro {
 namespace {
 
-// The text of a message searched for is its start, the line that passes
-// this size the last, so that a message of any length costs bounded memory.
+// The text of a message searched for is its start up to this size (UTF-8),
+// so that a message of any length costs bounded memory.
 constexpr std::size_t kSearchTextLimit = 1024 * 1024;
 
 // Where a part of a line too long to be taken whole is cut: between two
@@ -32,15 +34,15 @@ std::size_t CutOfALongLine(std::string_view text) {
 
 }  // namespace
 
-void MessageText::Begin(std::size_t folded) {
+void MessageText::Begin() {
   carry_.clear();
-  searched_ = folded;
-  inBreaks_ = false;
+  searched_.clear();
+  full_ = false;
 }
 
-void MessageText::Put(std::string_view bytes, bool last, SiteFile& page, SiteFile& search) {
-  // Lines are made whole where they can be, so that each is folded at once
-  // (a voiced mark joins the kana before it).
+void MessageText::Put(std::string_view bytes, bool last, SiteFile& page) {
+  // Lines are made whole where they can be, so that a voiced mark is never
+  // cut from the kana it joins.
   std::string_view text = bytes;
   if (!carry_.empty()) {
     carry_ += bytes;
@@ -58,59 +60,25 @@ void MessageText::Put(std::string_view bytes, bool last, SiteFile& page, SiteFil
     }
   }
   const std::string_view ready = text.substr(0, whole);
+  utf8_.clear();
+  AppendCp932AsUtf8(utf8_, ready);
   html_.clear();
-  folded_.clear();
-  if (searched_ + 6 * ready.size() < kSearchTextLimit) {
-    // Below the limit whatever it holds (no byte folds to more than six):
-    // at once, a line break folded as the lines between.
-    AppendCp932AsHtmlAndFolded(html_, folded_, ready);
-    page.Write(html_);
-    search.Write(folded_);
-    searched_ += folded_.size();
-    if (!ready.empty()) inBreaks_ = breaksSearched_ = ready.back() == '\n';
-  } else {
-    utf8_.clear();
-    AppendCp932AsUtf8(utf8_, ready);
-    AppendEscapedHtml(html_, utf8_);
-    page.Write(html_);
-    Fold(utf8_, search);
+  AppendEscapedHtml(html_, utf8_);
+  page.Write(html_);
+  // The search takes the text's first kSearchTextLimit bytes, ending
+  // between two characters.
+  std::string_view taken = full_ ? std::string_view() : std::string_view(utf8_);
+  if (searched_.size() + taken.size() > kSearchTextLimit) {
+    std::size_t room = kSearchTextLimit - searched_.size();
+    while (room > 0 && (static_cast<unsigned char>(taken[room]) & 0xC0) == 0x80) --room;
+    taken = taken.substr(0, room);
+    full_ = true;
   }
+  searched_ += taken;
   if (text.data() == carry_.data()) {
     carry_.erase(0, whole);
   } else {
     carry_.assign(text.substr(whole));
-  }
-}
-
-void MessageText::Fold(std::string_view text, SiteFile& search) {
-  // Each line of text is searched while the folded text is below the limit
-  // where it starts; the empty lines before a line likewise.
-  std::string& out = folded_;
-  for (std::size_t at = 0; at < text.size();) {
-    if (text[at] == '\n') {
-      std::size_t end = text.find_first_not_of('\n', at);
-      if (end == std::string_view::npos) end = text.size();
-      if (!inBreaks_) {
-        inBreaks_ = true;
-        breaksSearched_ = searched_ < kSearchTextLimit;
-      }
-      if (breaksSearched_) {
-        for (std::size_t i = at; i < end; ++i) search.Write("\\n");
-        searched_ += 2 * (end - at);
-      }
-      at = end;
-      continue;
-    }
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    inBreaks_ = false;
-    if (searched_ < kSearchTextLimit) {
-      out.clear();
-      AppendSearchFoldedJs(out, text.substr(at, end - at));
-      search.Write(out);
-      searched_ += out.size();
-    }
-    at = end;
   }
 }
 

@@ -1,7 +1,7 @@
 // A message's text on its way from the spill (the log's bytes, lines apart
-// by LF) into its page as html and into its search entry folded, a part at
-// a time, so that a text of any length costs bounded memory; the search
-// takes its start up to about a megabyte.
+// by LF) into its page as html, a part at a time, so that a text of any
+// length costs bounded memory, and into what the search takes of it: its
+// start up to about a megabyte, as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -14,23 +14,19 @@ namespace pelavoro {
 
 class MessageText {
  public:
-  // Begins the text of a message whose search entry holds `folded` bytes
-  // of folded fields already.
-  void Begin(std::size_t folded);
+  // Begins the text of a message.
+  void Begin();
   // A part of the text (at most ThreadBytes::kTextPart bytes); `last` with
   // its last part.
-  void Put(std::string_view bytes, bool last, SiteFile& page, SiteFile& search);
+  void Put(std::string_view bytes, bool last, SiteFile& page);
+  // What the search takes of the text put so far.
+  const std::string& Searched() const { return searched_; }
 
  private:
-  void Fold(std::string_view text, SiteFile& search);
-
-  // What waits for the rest of its line, the search text so far, and
-  // whether the search takes the line breaks being put.
+  // What waits for the rest of its line.
   std::string carry_;
-  std::string utf8_, html_, folded_;
-  std::size_t searched_ = 0;
-  bool inBreaks_ = false;
-  bool breaksSearched_ = false;
+  std::string utf8_, html_, searched_;
+  bool full_ = false;  // the search has taken all it takes
 };
 
 }  // namespace pelavoro

@@ -62,6 +62,12 @@ std::string SearchPieceName(std::size_t number) {
   return name;
 }
 
+std::string SearchTermsName(std::size_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "terms-%04zu.js", number);
+  return name;
+}
+
 bool IsSiteFileName(std::string_view name) {
   for (const std::string_view own : kSiteFiles) {
     if (name == own) return true;
@@ -76,7 +82,12 @@ bool IsSiteFileName(std::string_view name) {
            (digits.size() == width || (digits.size() > width && digits.front() != '0'));
   };
   if (endsWith(".js")) {
-    return name.starts_with("search-") && isCount(name.substr(7, name.size() - 10), 4);
+    for (const std::string_view start : {"search-", "terms-"}) {
+      if (name.starts_with(start)) {
+        return isCount(name.substr(start.size(), name.size() - start.size() - 3), 4);
+      }
+    }
+    return false;
   }
   if (!endsWith(".html")) return false;
   if (name.starts_with("member-")) {

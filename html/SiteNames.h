@@ -37,6 +37,15 @@ std::string_view StartOf(std::string_view name);
 // rows of the members' pages on their way, at the site's top.
 inline constexpr std::string_view kSpillName = ".pelavoro-html.tmp";
 inline constexpr std::string_view kMembersSpillName = ".pelavoro-members.tmp";
+// The texts of the site's search on their way into its pieces, and the runs
+// of their index on their way to being merged, beside the site's top.
+inline constexpr std::string_view kSearchSpillName = ".pelavoro-search.tmp";
+inline constexpr std::string_view kTermsSpillName = ".pelavoro-terms.tmp";
+// Whether `name` is one of the spills' names above.
+inline bool IsSpillName(std::string_view name) {
+  return name == kSpillName || name == kMembersSpillName || name == kSearchSpillName ||
+         name == kTermsSpillName;
+}
 
 // The page of the thread whose first message is `stem`: "01234.html".
 std::string ThreadPageName(std::string_view stem);
@@ -56,12 +65,14 @@ std::string DatesPageName(std::string_view month);
 // a member is a path or differs from another only by case.
 std::string MemberPageName(std::string_view memberId);
 
-// The search pieces' names: "search-0001.js", ...
+// The search pieces' names: "search-0001.js", ...; and those of the index
+// of their terms: "terms-0001.js", ...
 std::string SearchPieceName(std::size_t number);
+std::string SearchTermsName(std::size_t number);
 
 // Whether `name` has the shape of a name a site's files are given
 // (index.html, 01234.html, 01234-2.html, 01234_2.html, 1997-03.html, dates-1997-03.html,
-// member-ABC01234.html, search-0001.js...).
+// member-ABC01234.html, search-0001.js, terms-0001.js...).
 bool IsSiteFileName(std::string_view name);
 
 // The hidden name a site's file `name` is written under: ".01234.html.tmp".

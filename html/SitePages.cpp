@@ -33,30 +33,30 @@ std::string SearchScript() {
   return script;
 }
 
-// The site's logs as the search script reads them (JSON).
-std::string LogsJson(std::span<const SiteLog> logs) {
-  std::string json = "[";
+// The site's logs and its search data as the search script reads them
+// (JSON).
+std::string SearchJson(std::span<const SiteLog> logs, const SearchIndexWritten& search) {
+  std::string json = "{\"logs\":[";
   for (const SiteLog& log : logs) {
-    if (json.size() > 1) json += ",";
-    json += "{\"place\":\"";
-    std::string link;
-    AppendLinkPath(link, log.place);
-    AppendJsString(json, link);
-    json += "\",\"title\":\"";
+    if (&log != logs.data()) json += ",";
+    json += "\"";
     // Two logs of one forum are told apart by their files.
     AppendJsString(json, log.summary.title == log.summary.file
                              ? log.summary.title
                              : log.summary.title + "（" + log.summary.file + "）");
-    json += "\",\"pieces\":";
-    json += DecimalText(static_cast<std::int64_t>(log.summary.searchPieces));
-    json += "}";
+    json += "\"";
   }
-  return json + "]";
+  const auto number = [](std::size_t n) { return DecimalText(static_cast<std::int64_t>(n)); };
+  json += "],\"messages\":" + number(search.messages) +
+          ",\"perPiece\":" + number(kMessagesPerPiece) +
+          ",\"termPieces\":" + number(search.termPieces) + "}";
+  return json;
 }
 
 }  // namespace
 
-void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs) {
+void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs,
+                    const SearchIndexWritten& search) {
   WriteWhole(folder, std::string(kStyleSheet), kStyleSheetText);
   WriteWhole(folder, std::string(kSearchScript), SearchScript());
   std::string page;
@@ -66,12 +66,17 @@ void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs) {
       "<form class=\"search\" role=\"search\" action=\"search.html\" method=\"get\">"
       "<label for=\"q\">件名・名前・ID・本文</label>"
       "<input id=\"q\" name=\"q\" type=\"search\" autocomplete=\"off\">"
+      "<label for=\"order\">順序</label><select id=\"order\" name=\"order\">"
+      "<option value=\"new\">新しい順</option><option value=\"old\">古い順</option></select>"
       "<button type=\"submit\">検索</button></form>\n"
+      "<p class=\"hint\">空白で区切った語をすべて含むメッセージを探します。"
+      "\"…\" で囲んだ語句は、そのままの並びで探します。</p>\n"
       "<p id=\"status\" role=\"status\" aria-live=\"polite\"></p>\n"
       "<noscript><p>検索にはスクリプトを有効にしてください。</p></noscript>\n"
-      "<ol id=\"results\" class=\"results\"></ol>\n";
-  std::string after = "<script type=\"application/json\" id=\"pelavoro-logs\">";
-  after += LogsJson(logs);
+      "<ol id=\"results\" class=\"results\" aria-busy=\"false\"></ol>\n"
+      "<nav id=\"pages\" class=\"pager\" aria-label=\"検索結果のページ\" hidden></nav>\n";
+  std::string after = "<script type=\"application/json\" id=\"pelavoro-search\">";
+  after += SearchJson(logs, search);
   after += "</script>\n<script src=\"search.js\"></script>\n";
   AppendPageEnd(page, after);
   WriteWhole(folder, std::string(kSearchPage), page);

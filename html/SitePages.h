@@ -8,6 +8,7 @@
 
 #include "html/LogView.h"
 #include "html/PageFile.h"
+#include "html/SearchIndex.h"
 
 namespace pelavoro {
 
@@ -20,8 +21,9 @@ struct SiteLog {
 };
 
 // Writes style.css, search.js and search.html (kSiteFiles) for the logs of
-// the site into `folder`, its top.
-void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs);
+// the site, whose search data `search` tells, into `folder`, its top.
+void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs,
+                    const SearchIndexWritten& search);
 
 // Writes the index.html of a site of several logs: each log with its
 // number of messages and its first and last date. `folderName`: the name of

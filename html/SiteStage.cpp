@@ -65,7 +65,7 @@ std::vector<std::string> LookBeforeWriting(const std::filesystem::path& folder,
     const std::u8string utf8 = name.u8string();
     std::string text(utf8.begin(), utf8.end());
     const std::filesystem::path path = folder / name;
-    const bool spill = text == kSpillName || text == kMembersSpillName;
+    const bool spill = IsSpillName(text);
     if (const std::string_view site = spill ? "" : TemporaryOf(text); spill || !site.empty()) {
       // Anything but a plain file is replaced, never written through, as a
       // page's own name is.

@@ -68,15 +68,19 @@ void ThreadBytes::Copy(std::size_t i, const MessageRecord& record, std::uint64_t
   }
 }
 
-std::string_view ThreadBytes::TextPart(std::size_t i, const MessageRecord& record, std::uint64_t at,
-                                       std::size_t size) {
-  const std::uint64_t textAt = record.TextAt() - record.spillAt;
+std::string_view ThreadBytes::Part(std::size_t i, const MessageRecord& record, std::uint64_t skip,
+                                   std::size_t size) {
   if (const std::size_t held = heldAt_[i]; held != kNotHeld) {
-    return std::string_view(held_.get() + held + textAt + at, size);
+    return std::string_view(held_.get() + held + skip, size);
   }
   window_.resize(kTextPart);
-  spill_.Read(record.spillAt + textAt + at, window_.data(), size);
+  spill_.Read(record.spillAt + skip, window_.data(), size);
   return std::string_view(window_.data(), size);
+}
+
+std::string_view ThreadBytes::TextPart(std::size_t i, const MessageRecord& record, std::uint64_t at,
+                                       std::size_t size) {
+  return Part(i, record, record.TextAt() - record.spillAt + at, size);
 }
 
 }  // namespace pelavoro

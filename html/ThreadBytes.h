@@ -33,6 +33,9 @@ class ThreadBytes {
   // copies `length` bytes of its spill from `skip` on into `out`.
   void Copy(std::size_t i, const MessageRecord& record, std::uint64_t skip, std::uint64_t length,
             SiteFile& out);
+  // `size` bytes (at most kTextPart) of its spill from `skip` on.
+  std::string_view Part(std::size_t i, const MessageRecord& record, std::uint64_t skip,
+                        std::size_t size);
   // Its text's part of `size` bytes (at most kTextPart) from `at` on.
   std::string_view TextPart(std::size_t i, const MessageRecord& record, std::uint64_t at,
                             std::size_t size);

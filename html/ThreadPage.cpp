@@ -1,6 +1,7 @@
 #include "html/ThreadPage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "html/HtmlText.h"
@@ -24,11 +25,11 @@ void AppendUnanswered(std::string& out, const LogRecords& records, const Unanswe
   out += "</dd></div>";
 }
 
-// The message `message`, at `i` in its thread: its html into `page` and its
-// search entry, each with the page that holds the message it answers and
-// its own.
+// The message `message`, at `i` in its thread: its html into `page`, whose
+// name is `pageName`, with the page that holds the message it answers, and
+// its texts to the search.
 void PutMessage(const LogView& log, std::size_t i, std::uint32_t message, ThreadPageParts& parts,
-                SiteFile& page) {
+                SiteFile& page, std::string_view pageName) {
   const LogRecords& records = log.records;
   const MessageRecord& record = records.messages[message];
   std::uint32_t at = 0;  // of the head copied so far
@@ -44,22 +45,32 @@ void PutMessage(const LogView& log, std::size_t i, std::uint32_t message, Thread
     at = record.answerAt;
   }
   parts.bytes.Copy(i, record, at, record.headLength - at, page);
-  SiteFile& entry = parts.search.StartEntry();
-  parts.bytes.Copy(i, record, record.headLength, record.SearchPageAt(), entry);
-  if (record.root != message) entry.Write(log.PageStemOf(message));
-  parts.bytes.Copy(i, record, record.headLength + record.SearchPageAt(),
-                   record.searchHeadLength - record.SearchPageAt(), entry);
-  parts.text.Begin(record.foldedLength);
+  // Its subject, name and member ID, each after its length.
+  const std::string head(parts.bytes.Part(i, record, record.headLength, record.searchHeadLength));
+  std::string_view fields[3];
+  for (std::size_t from = 0, f = 0; f < 3; ++f) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, head.data() + from, sizeof length);
+    fields[f] = std::string_view(head).substr(from + sizeof length, length);
+    from += sizeof length + length;
+  }
+  parts.text.Begin();
   // A part at a time, so that the texts made of it stay small.
   for (std::uint64_t from = 0; from < record.textLength;) {
     const auto size = static_cast<std::size_t>(
         std::min<std::uint64_t>(ThreadBytes::kTextPart, record.textLength - from));
     const std::string_view part = parts.bytes.TextPart(i, record, from, size);
     from += size;
-    parts.text.Put(part, from == record.textLength, page, entry);
+    parts.text.Put(part, from == record.textLength, page);
   }
   page.Write("</div>\n");
-  parts.search.EndEntry();
+  parts.search.Add(parts.log, {.page = pageName,
+                               .stem = records.Stem(message),
+                               .subject = fields[0],
+                               .name = fields[1],
+                               .memberId = fields[2],
+                               .text = parts.text.Searched(),
+                               .date = record.date});
 }
 
 }  // namespace
@@ -102,7 +113,7 @@ bool WriteThreadPage(const LogView& log, std::size_t at, ThreadPageParts parts,
       out += records.Stem(message);
       out += "\">\n";
       page->Write(out);
-      PutMessage(log, i - threads.start[t], message, parts, *page);
+      PutMessage(log, i - threads.start[t], message, parts, *page, stem + ".html");
       out.clear();
       if (threads.firstReply[message] != kNoMessage) {
         out += "<p class=\"replies\">返信:";
@@ -163,8 +174,6 @@ bool WriteThreadPage(const LogView& log, std::size_t at, ThreadPageParts parts,
     AppendPageEnd(out, pager);
     page->Write(out);
     parts.folder.Put(*page);
-    // The search pieces filled by its messages after it.
-    parts.search.PutFull();
   }
   return more;
 }

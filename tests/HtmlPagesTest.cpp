@@ -16,6 +16,7 @@
 #include "html/LogCollector.h"
 #include "html/LogPages.h"
 #include "html/MemberPages.h"
+#include "html/SearchIndex.h"
 #include "html/SitePages.h"
 #include "log/LogReader.h"
 #include "messages/LogSplitter.h"
@@ -85,6 +86,9 @@ struct Case {
 std::map<std::string, std::string> SiteOf(const Case& c) {
   std::map<std::string, std::string> files;
   std::vector<SiteLog> site;
+  std::vector<std::size_t> indices;
+  MemorySpill searchSpill;
+  SearchTexts search(searchSpill);
   std::optional<EarlierLogPages> earlier;
   MemberPages members(std::make_unique<MemorySpill>());
   if (c.logs.size() > 1) earlier.emplace();  // one log id: replies link across
@@ -103,6 +107,8 @@ std::map<std::string, std::string> SiteOf(const Case& c) {
     const LogPagesWritten written =
         WriteLogPages(collector.Records(), spill,
                       {.folder = folder,
+                       .search = search,
+                       .log = static_cast<std::size_t>(&paged - c.logs.data()),
                        .root = paged.place.empty() ? "" : "../",
                        .file = paged.title,
                        .earlier = earlier ? &*earlier : nullptr,
@@ -113,10 +119,20 @@ std::map<std::string, std::string> SiteOf(const Case& c) {
                        .pageMessages = c.pageMessages},
                       [] { return true; });
     EXPECT_FALSE(written.stopped);
-    if (written.summary) site.push_back({paged.place, *written.summary});
+    if (written.summary) {
+      indices.push_back(static_cast<std::size_t>(&paged - c.logs.data()));
+      site.push_back({paged.place, *written.summary});
+    }
   }
   MemoryFolder top(files);
-  WriteSiteFiles(top, site);
+  std::vector<std::size_t> siteLog(c.logs.size(), SearchTexts::kNoSiteLog);
+  std::vector<std::string> links;
+  for (std::size_t n = 0; n < site.size(); ++n) {
+    siteLog[indices[n]] = n;
+    links.push_back(site[n].place);
+  }
+  MemorySpill runs;
+  WriteSiteFiles(top, site, WriteSearchIndex(search, siteLog, links, top, runs));
   if (c.logs.size() > 1) WriteSiteIndex(top, site, "~EML");
   members.Write(top);
   files.erase("style.css");

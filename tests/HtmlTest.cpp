@@ -339,7 +339,7 @@ TEST(HtmlRun, AStoppedRunOverManyLogsLinksEveryLogWithPages) {
   EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
   EXPECT_NE(index.find("href=\"b/index.html\""), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "site" / "b" / "index.html"));
-  EXPECT_NE(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""), std::string::npos);
+  EXPECT_NE(ReadBytes(dir / "site" / "search-0001.js").find("[\"b/"), std::string::npos);
 }
 
 // Every link of every page in `site`, and every search entry's page, to a
@@ -364,14 +364,11 @@ void ExpectOnlyPagesThatExist(const std::filesystem::path& site, std::size_t& ar
         }
       }
     } else if (name.starts_with("search-")) {
-      // Each entry: ["stem","its thread's first message or empty",...
+      // Each entry: ["01234.html#m01235",...
       for (std::size_t at = 0; (at = bytes.find("\n[\"", at)) != std::string::npos; ++entries) {
         at += 3;
-        const std::size_t stemEnd = bytes.find('"', at);
-        const std::size_t rootEnd = bytes.find('"', stemEnd + 3);
-        std::string page = bytes.substr(stemEnd + 3, rootEnd - stemEnd - 3);
-        if (page.empty()) page = bytes.substr(at, stemEnd - at);
-        EXPECT_TRUE(std::filesystem::exists(site / (page + ".html"))) << name << " " << page;
+        const std::string page = bytes.substr(at, bytes.find('#', at) - at);
+        EXPECT_TRUE(std::filesystem::exists(site / page)) << name << " " << page;
       }
     }
   }
@@ -422,8 +419,8 @@ std::string MessageOf(int number, int answers, const std::string& text) {
   return std::string(head) + date + "\r\n" + text + "\r\n";
 }
 
-// A text of any size goes whole into its page, and folded into the search
-// up to the line that passes the search's limit: a line longer than any
+// A text of any size goes whole into its page, and into the search up to
+// the search's limit: a line longer than any
 // part a text is read or written in (a voiced mark after its kana wherever
 // it is cut), and a text of many lines, in a thread too large to be held.
 TEST(HtmlRun, TextsOfAnySizeGoWholeIntoTheirPagesAndTheSearch) {
@@ -462,32 +459,22 @@ TEST(HtmlRun, TextsOfAnySizeGoWholeIntoTheirPagesAndTheSearch) {
   for (const auto& entry : std::filesystem::directory_iterator(dir / "site")) {
     if (entry.path().filename().string().starts_with("search-")) search += ReadBytes(entry.path());
   }
-  const auto folded = [&](const std::string& cp932) {
+  // The search takes each text as it is, up to its first 1 MB (UTF-8), cut
+  // between two characters.
+  const auto searched = [&](const std::string& member, const std::string& cp932) {
     std::string utf8, js;
     AppendCp932AsUtf8(utf8, cp932);
-    AppendSearchFoldedJs(js, utf8);
-    return js;
+    std::size_t end = std::min<std::size_t>(utf8.size(), 1024 * 1024);
+    while ((static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    AppendJsString(js, utf8.substr(0, end));
+    return "\"" + member + "\",\"" + js + "\"]";
   };
-  const std::string first = " subject 1\\n name\\nmember0001\\n" + folded(longLine);
-  EXPECT_NE(search.find(first + "\"]"), std::string::npos);
-  EXPECT_EQ(first.find("\xe3\x82\x9b"), std::string::npos);  // no ゛ left alone
-  // The second: each line (and the line breaks before it) while the folded
-  // text is below 1 MB where it starts.
-  std::string second = " subject 2\\n name\\nmember0002\\n";
-  std::size_t breaks = 0;
-  for (const std::string& line : lines) {
-    if (line.empty()) {
-      ++breaks;
-      continue;
-    }
-    if (&line != &lines.front() && second.size() < 1024 * 1024) {
-      for (std::size_t i = 0; i <= breaks; ++i) second += "\\n";
-    }
-    breaks = 0;
-    if (second.size() < 1024 * 1024) second += folded(line);
-  }
+  EXPECT_NE(search.find(searched("MEMBER0001", longLine)), std::string::npos);
+  std::string joined;
+  for (const std::string& line : lines) joined += (&line != &lines.front() ? "\n" : "") + line;
+  const std::string second = searched("MEMBER0002", joined);
   EXPECT_GT(second.size(), 1024 * 1024u);
-  EXPECT_NE(search.find(second + "\"]"), std::string::npos);
+  EXPECT_NE(search.find(second), std::string::npos);
 }
 
 TEST(HtmlRun, LogsOfOneLogIdThreadAcrossTheirFilesAndAnOverlapStandsOnce) {
@@ -619,9 +606,11 @@ TEST(HtmlRun, AShiftJisFileNameIsShownDecodedAndLinkedAsItIs) {
   EXPECT_NE(log.find("<title>ログ1</title>"), std::string::npos) << log;
   EXPECT_NE(log.find("<h1>ログ1</h1>"), std::string::npos) << log;
   const std::string search = ReadBytes(request.output.folder / "search.html");
-  EXPECT_NE(search.find("\"place\":\"%83%8D%83O1/\",\"title\":\"ログ1\""), std::string::npos)
+  EXPECT_NE(search.find("\"logs\":[\"ログ1\",\"フォーラム（ログ2）\"]"), std::string::npos)
       << search;
-  EXPECT_NE(search.find("\"title\":\"フォーラム（ログ2）\""), std::string::npos) << search;
+  const std::string piece = ReadBytes(request.output.folder / "search-0001.js");
+  EXPECT_NE(piece.find("[\"%83%8D%83O1/00001.html#m00001\""), std::string::npos) << piece;
+  EXPECT_NE(piece.find("[\"%83%8D%83O2/00001.html#m00001\""), std::string::npos) << piece;
 }
 #endif
 
@@ -896,9 +885,11 @@ TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
 }
 
 // The names of a site's own files beside `pages`, in order: the pages of
-// the members of LogOf(members) too.
+// the members of LogOf(members) too, and one search piece and one piece of
+// its index.
 std::vector<std::string> SiteNames(std::vector<std::string> pages, int members = 4) {
-  for (const char* name : {"index.html", "search.html", "search.js", "style.css", "members.html"}) {
+  for (const char* name : {"index.html", "search.html", "search.js", "style.css", "members.html",
+                           "search-0001.js", "terms-0001.js"}) {
     pages.emplace_back(name);
   }
   for (int i = 1; i <= members; ++i)
@@ -1051,8 +1042,7 @@ TEST(HtmlRun, AShorterRerunLeavesNoStalePage) {
   WriteFile(dir / "forum.log", LogOf(4));
   const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> names =
-      SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"});
+  std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "dates-1997-03.html"});
   for (const char* name : {"notes.txt", "about.htm", "search-x.js", ".01234.html.bak"}) {
     names.emplace_back(name);
     EXPECT_EQ(ReadBytes(dir / "site" / name), "mine");
@@ -1101,7 +1091,7 @@ TEST(HtmlRun, AShorterRerunOverManyLogsLeavesNoStalePageWhereItWrote) {
       0);
   // The top's own files of the earlier site went: they are not the new one's.
   EXPECT_FALSE(std::filesystem::exists(dir / "site" / "00007.html"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "site" / "search-0001.js"));
+  EXPECT_EQ(ReadBytes(dir / "site" / "search-0001.js").find("\"00007.html"), std::string::npos);
   const auto placeB = Snapshot(dir / "site" / "b");
   std::filesystem::remove(dir / "logs" / "b.log");
   WriteFile(dir / "logs" / "a.log", LogOf(4));
@@ -1109,8 +1099,7 @@ TEST(HtmlRun, AShorterRerunOverManyLogsLeavesNoStalePageWhereItWrote) {
       RunConverter(dir, {"--format", "html", (dir / "logs").string(), (dir / "site").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names = SiteNames({"a", "b"});
-  for (const std::string page :
-       {"00001.html", "00004.html", "index.html", "search-0001.js", "dates-1997-03.html"}) {
+  for (const std::string page : {"00001.html", "00004.html", "index.html", "dates-1997-03.html"}) {
     names.push_back("a/" + page);
   }
   for (const auto& [name, bytes] : placeB) names.push_back("b/" + name);
@@ -1155,8 +1144,7 @@ TEST(HtmlRun, LeftoversOfAKilledRunGoAndTheUsersLookAlikesStay) {
   if (!linked) stay.push_back(".00009.html.tmp");
   const auto run = RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> names =
-      SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"});
+  std::vector<std::string> names = SiteNames({"00001.html", "00004.html", "dates-1997-03.html"});
   names.insert(names.end(), stay.begin(), stay.end());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(NamesIn(dir / "site"), names);
@@ -1203,8 +1191,7 @@ TEST(HtmlRun, APageAKilledFirstRunLeftCutShortOrEmptyIsReplaced) {
     const auto run =
         RunConverter(dir, {"--format", "html", (dir / "forum.log").string(), site.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(NamesIn(site),
-              SiteNames({"00001.html", "00004.html", "search-0001.js", "dates-1997-03.html"}));
+    EXPECT_EQ(NamesIn(site), SiteNames({"00001.html", "00004.html", "dates-1997-03.html"}));
     EXPECT_TRUE(ReadBytes(site / "00004.html").ends_with("</html>\n"));
   }
 }

@@ -68,11 +68,22 @@ function read(doc, url) {
   doc.querySelectorAll("#results li a").forEach(function (e) { results.push([e.getAttribute("href"), e.textContent]); });
   var times = [];
   doc.querySelectorAll("#results time").forEach(function (e) { times.push([e.getAttribute("datetime"), e.textContent]); });
+  var resultList = doc.getElementById("results");
+  var pager = [];
+  doc.querySelectorAll("#pages a").forEach(function (e) { pager.push([e.getAttribute("href"), e.textContent]); });
+  var excerpts = [];
+  doc.querySelectorAll("#results .excerpt").forEach(function (e) {
+    excerpts.push([e.textContent, Array.from(e.querySelectorAll("mark")).map(function (m) { return m.textContent; })]);
+  });
   var status = doc.getElementById("status");
   return {lang: doc.documentElement.lang, title: doc.title, handlers: handlers, sources: sources,
           scripts: doc.scripts.length, articles: articles, links: links, results: results,
-          status: status ? status.textContent : null, times: times,
-          more: !!doc.getElementById("more") && !doc.getElementById("more").hidden,
+          status: status ? status.textContent : null, times: times, pager: pager, excerpts: excerpts,
+          busy: resultList ? resultList.getAttribute("aria-busy") : null,
+          where: Array.from(doc.querySelectorAll("#results li")).map(function (e) {
+            var no = e.querySelector(".no"), where = e.querySelector(".where");
+            return [no ? no.textContent : null, where ? where.textContent : null];
+          }),
           h1: Array.from(doc.querySelectorAll("h1")).map(function (e) { return e.textContent; }),
           sections: Array.from(doc.querySelectorAll("section h2")).map(function (e) { return e.textContent; }),
           landmarks: Array.from(doc.querySelectorAll("main, nav, header")).map(function (e) { return e.tagName.toLowerCase(); }),
@@ -90,9 +101,12 @@ function next(i) {
     document.getElementById("out").textContent = JSON.stringify(found);
     return;
   }
-  // "#back": the person asks for more once, opens the first result, and
-  // comes Back; what was shown before leaving is kept as "before".
-  var back = /#back$/.test(pages[i]), stage = 0, asked = false, before = null;
+  // "#back": the person opens the first result and comes Back; what was
+  // shown before leaving is kept as "before".
+  var back = /#back$/.test(pages[i]), stage = 0, before = null;
+  // While the status says a search goes on, the results are busy; once it
+  // says how it ended, they are not.
+  var busyWrong = [];
   frame.onload = function () {
     var doc = frame.contentDocument;
     frame.contentWindow.alert = function () { frame.contentWindow.alerted = true; };
@@ -104,35 +118,27 @@ function next(i) {
     var tries = 0;
     (function settle() {
       var status = doc.getElementById("status");
+      var list = doc.getElementById("results");
+      if (status && list && /検索中/.test(status.textContent) && list.getAttribute("aria-busy") !== "true") {
+        busyWrong.push(status.textContent);
+      }
       if (status && /検索中|^$/.test(status.textContent) && doc.getElementById("q").value !== "" && ++tries < 200) {
         setTimeout(settle, 25);
         return;
       }
-      // "#all": the person asks for more until everything is searched.
-      var more = doc.getElementById("more");
-      if (/#all$/.test(pages[i]) && more && !more.hidden && ++tries < 400) {
-        more.click();
-        setTimeout(settle, 25);
-        return;
-      }
       if (back && stage === 0) {
-        if (more && !more.hidden && !asked) {
-          asked = true;
-          more.click();
-          setTimeout(settle, 25);
-          return;
-        }
         before = read(doc, pages[i]);
         stage = 1;
         doc.querySelector("#results li a").click();
         return;
       }
       found[pages[i]] = read(doc, pages[i]);
+      found[pages[i]].busyWrong = busyWrong;
       if (back) found[pages[i]].before = before;
       next(i + 1);
     })();
   };
-  frame.src = pages[i].replace(/#(all|back)$/, "");
+  frame.src = pages[i].replace(/#back$/, "");
 }
 next(0);
 </script>

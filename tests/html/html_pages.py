@@ -225,15 +225,26 @@ def main():
                 check(second["text"] == "</div></article><script>alert(3)</script>", "text %r" % second["text"])
                 check(any(HOSTILE_SUBJECT in t for t in seen["00001.html"]["h1"]), "h1 %r" % seen["00001.html"]["h1"])
 
-        # Search from file://, as a user opens it.
+        # Search from file://, as a user opens it: newest first; words apart
+        # by blanks of either width all in the message (subject, name, ID,
+        # text), a "phrase" as written.
+        everyone = ["01234.html#m01237", "01234.html#m01236", "01234.html#m01235", "01234.html#m01234"]
         searches = [
-            ("replies", "オフ会", ["01234.html#m01234", "01234.html#m01235", "01234.html#m01236", "01234.html#m01237"]),
-            ("replies", "ｵﾌ会", ["01234.html#m01234", "01234.html#m01235", "01234.html#m01236", "01234.html#m01237"]),
+            ("replies", "オフ会", everyone),
+            ("replies", "ｵﾌ会", everyone),
             ("replies", "ghi09876", ["01234.html#m01236"]),
             ("replies", "ＭＮＯ０００", ["01238.html#m01238"]),
             ("replies", "存在しない言葉", []),
-            ("hostile", "<script>", ["00001.html#m00001", "00001.html#m00002"]),
-            ("hostile", "onerror", ["00001.html#m00001", "00001.html#m00002"]),
+            ("replies", "オフ会 山田", ["01234.html#m01234"]),
+            ("replies", "佐藤\u3000ｵﾌ会", ["01234.html#m01235"]),
+            ("replies", "花子 山田", ["01234.html#m01234"]),
+            ("replies", '"山田 花子"', ["01234.html#m01234"]),
+            ("replies", '"花子 山田"', []),
+            ("replies", 'Re: "Re:Re:" 鈴木', ["01234.html#m01236"]),
+            ("replies", "三行目 abc01234", ["01234.html#m01234"]),
+            ("replies", "オフ会 存在しない言葉", []),
+            ("hostile", "<script>", ["00001.html#m00002", "00001.html#m00001"]),
+            ("hostile", "onerror", ["00001.html#m00002", "00001.html#m00001"]),
             ("hostile", "'quoted'", ["00001.html#m00001"]),
         ] + [
             # What a phone's keyboard types finds the forms code page 932
@@ -252,6 +263,12 @@ def main():
                 check([href for href, _ in shown["results"]] == expected,
                       "search %r in %s: %r (%s)" % (words, name, shown["results"], shown["status"]))
                 check(shown["handlers"] == [] and not shown["alerted"], "search %r: handlers" % words)
+                check(shown["busy"] == "false" and shown["busyWrong"] == [],
+                      "search %r: aria-busy %r, while searching %r" % (words, shown["busy"], shown["busyWrong"]))
+                # Each result with its message number and forum, and an
+                # excerpt of its text with the words marked.
+                check(all(no == href[-5:] and where for (no, where), (href, _) in zip(shown["where"], shown["results"])),
+                      "search %r: numbers and forums %r" % (words, shown["where"]))
                 # Each result's date in the machine's form too, as the pages give it.
                 check(all(re.fullmatch(r"(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d)\+09:00", m or "") and
                           m[:16].replace("-", "/").replace("T", " ") == t for m, t in shown["times"]) and
@@ -283,10 +300,13 @@ def main():
         pieces = glob.glob(os.path.join(work, "big", "search-*.js"))
         check(len(pieces) >= 2, "big: %d search pieces" % len(pieces))
         page = "search.html?q=" + urllib.parse.quote("目印")
-        # A word in every message: the first thousand and more shown, the
-        # rest searched when asked for.
+        # A word in every message: a page at a time, newest or oldest first;
+        # the count as far as the page needs, the whole count when asked.
         common = "search.html?q=" + urllib.parse.quote("長い本文")
-        seen = browser.read_pages(os.path.join(work, "big"), [page, common, common + "#all", common + "#back",
+        second = common + "&page=2"
+        oldest = common + "&order=old"
+        whole = common + "&all=1&page=3"
+        seen = browser.read_pages(os.path.join(work, "big"), [page, common, second, oldest, whole, second + "#back",
                                                               "1997-02.html", "01500.html"])
         month = seen["1997-02.html"]
         check([l for l in month["links"] if l[0].startswith(("index", "1997-01", "1997-03"))] ==
@@ -295,22 +315,37 @@ def main():
         check([l for l in seen["01500.html"]["links"] if l[1] == "一覧"] == [["1997-02.html#t01500", "一覧"]]
               and "t01500" in month["ids"], "big: 01500.html goes back to %r" % seen["01500.html"]["links"][:3])
         shown = seen[page]
-        check([h for h, _ in shown["results"]] == ["00001.html#m00001", "02999.html#m02999"],
+        check([h for h, _ in shown["results"]] == ["02999.html#m02999", "00001.html#m00001"],
               "big: %r (%s)" % (shown["results"], shown["status"]))
-        first, everything = seen[common], seen[common + "#all"]
-        check(1000 <= len(first["results"]) < 2999 and first["more"],
-              "big: %d results first, more: %r (%s)" % (len(first["results"]), first["more"], first["status"]))
-        check(len(everything["results"]) == 2999 and not everything["more"] and
-              len(set(h for h, _ in everything["results"])) == 2999,
-              "big: %d results in all (%s)" % (len(everything["results"]), everything["status"]))
-        # Back from a result: the same results, those 続きを探す fetched too,
-        # and the same way on, without searching again.
-        again = seen[common + "#back"]
+        check([m for _, m in shown["excerpts"]] == [["目印"], ["目印"]] and
+              all(e.endswith("長い本文目印") for e, _ in shown["excerpts"]),
+              "big: excerpts %r" % shown["excerpts"])
+
+        def dates(shown):
+            return [m for m, _ in shown["times"]]
+        first, after, old, counted = seen[common], seen[second], seen[oldest], seen[whole]
+        for name, shown in ((common, first), (second, after), (oldest, old), (whole, counted)):
+            check(len(shown["results"]) == 20 and len(set(h for h, _ in shown["results"])) == 20 and
+                  shown["busy"] == "false" and shown["busyWrong"] == [],
+                  "big %s: %d results, aria-busy %r (%s)" % (name, len(shown["results"]), shown["busy"], shown["status"]))
+        check(dates(first) == sorted(dates(first), reverse=True) and dates(first)[0][:7] == "1997-03" and
+              re.fullmatch(r"「長い本文」: \d+ 件以上（1〜20 件目）", first["status"]) is not None,
+              "big: the first page %r (%s)" % (dates(first)[:3], first["status"]))
+        check(dates(old) == sorted(dates(old)) and dates(old)[0][:7] == "1997-01", "big: oldest first %r" % dates(old)[:3])
+        check(not set(map(tuple, first["results"])) & set(map(tuple, after["results"])) and
+              dates(after) == sorted(dates(after), reverse=True) and dates(after)[0] <= dates(first)[-1] and
+              "21〜40 件目" in after["status"], "big: page 2 %r (%s)" % (dates(after)[:3], after["status"]))
+        check(counted["status"] == "「長い本文」: 2999 件（41〜60 件目）" and
+              [t for _, t in counted["pager"]] == ["← 前の 20 件", "次の 20 件 →"],
+              "big: counted %s, pager %r" % (counted["status"], counted["pager"]))
+        check([t for _, t in first["pager"]] == ["すべての件数を数える", "次の 20 件 →"],
+              "big: first page's pager %r" % first["pager"])
+        # Back from a result: the same results, the same page.
+        again = seen[second + "#back"]
         before = again["before"]
-        check(len(before["results"]) > len(first["results"]) and again["results"] == before["results"] and
-              again["more"] == before["more"] and again["status"] == before["status"],
-              "big: Back shows %d results (%s), before %d (%s)" %
-              (len(again["results"]), again["status"], len(before["results"]), before["status"]))
+        check(again["results"] == before["results"] == after["results"] and again["status"] == before["status"],
+              "big: Back shows %r (%s), before %r (%s)" %
+              (again["results"][:2], again["status"], before["results"][:2], before["status"]))
 
         # A chain of replies longer than a phone loads at once: in pages of
         # at most 200 messages, every message once, every link to the page
@@ -342,7 +377,8 @@ def main():
         for name in ("replies", TABLE_LOG):
             # A long query's status wraps too.
             narrow = browser.read_pages(os.path.join(work, name), pages_of(os.path.join(work, name)) +
-                                        ["search.html?q=" + "x" * 120 + "%E3%81%82" * 40], width=375)
+                                        ["search.html?q=" + "x" * 120 + "%E3%81%82" * 40,
+                                         "search.html?q=" + urllib.parse.quote("山田 ｵﾌ会")], width=375)
             for page, shown in narrow.items():
                 check(not shown["wide"], "%s/%s is wider than 375 px" % (name, page))
                 check(shown["broken"] == [], "%s/%s at 375 px breaks %r" % (name, page, shown["broken"]))
