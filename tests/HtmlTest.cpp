@@ -985,8 +985,10 @@ TEST(HtmlRun, TheSiteLinksTheWholeMessagesOfALogThatFailedPartWay) {
     const std::string index = ReadBytes(dir / "site" / "index.html");
     EXPECT_NE(index.find("href=\"a/index.html\""), std::string::npos);
     EXPECT_NE(index.find("href=\"b/index.html\""), std::string::npos);
-    EXPECT_NE(ReadBytes(dir / "site" / "search.html").find("\"place\":\"b/\""),
-              std::string::npos);
+    // Its whole messages are searched too, and only they.
+    const std::string search = ReadBytes(dir / "site" / "search-0001.js");
+    EXPECT_NE(search.find("[\"b/00001.html#m00003\""), std::string::npos) << search;
+    EXPECT_EQ(search.find("#m00004\",\"bad date\""), std::string::npos) << search;
     EXPECT_TRUE(std::filesystem::exists(dir / "site" / "b" / "index.html"));
     // Its members' pages list them too.
     const std::string member = ReadBytes(dir / "site" / "member-MEMBER0001.html");

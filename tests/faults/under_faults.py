@@ -319,27 +319,37 @@ def users_file_named_as_the_spill(work):
         status, out, err = run(["--format=html"] + args, work)
         if status != 3 or path not in err or read(f"{work}/{path}") != b"the user's own\r\n":
             wrong.append("%s: exit %s: %s%s" % (path, status, out, err))
+    # The search's spills at the site's top, the same.
+    for spill in (".pelavoro-search.tmp", ".pelavoro-terms.tmp"):
+        write(f"{work}/top/{spill}", b"the user's own\r\n")
+        status, out, err = run(["--format=html", "forum.log", "top"], work)
+        if status != 3 or spill not in err or read(f"{work}/top/{spill}") != b"the user's own\r\n":
+            wrong.append("%s: exit %s: %s%s" % (spill, status, out, err))
+        os.remove(f"{work}/top/{spill}")
     # What a killed run left (it begins with the mark) goes.
-    write(f"{work}/out/.pelavoro-html.tmp", b"/* generator: Pelavoro */\n<article")
-    status, out, err = run(["--format=html", "forum.log", "out"], work)
-    if status != 0 or os.path.exists(f"{work}/out/.pelavoro-html.tmp"):
-        wrong.append("a killed run's spill: exit %s: %s%s" % (status, out, err))
+    for spill in (".pelavoro-html.tmp", ".pelavoro-search.tmp", ".pelavoro-terms.tmp"):
+        write(f"{work}/out/{spill}", b"/* generator: Pelavoro */\n<article")
+        status, out, err = run(["--format=html", "forum.log", "out"], work)
+        if status != 0 or os.path.exists(f"{work}/out/{spill}"):
+            wrong.append("a killed run's %s: exit %s: %s%s" % (spill, status, out, err))
     return wrong
 
 
 def places_named_as_site_files(work):
-    for name in ("00001.html", ".index.html.tmp", "search-0001.js", ".pelavoro-html.tmp", "members.html", "b"):
+    for name in ("00001.html", ".index.html.tmp", "search-0001.js", ".pelavoro-html.tmp", "members.html", "b",
+                 "terms-0001.js", ".pelavoro-search.tmp"):
         write(f"{work}/{name}.log", SAMPLE)
     args = ["--format=html", "00001.html.log", ".index.html.tmp.log", "search-0001.js.log",
-            ".pelavoro-html.tmp.log", "members.html.log", "b.log", "out"]
+            ".pelavoro-html.tmp.log", "members.html.log", "b.log", "terms-0001.js.log",
+            ".pelavoro-search.tmp.log", "out"]
     wrong = []
     for attempt in ("first", "again"):
         status, out, err = run(args, work)
         if status != 0:
             wrong.append("%s run: exit %s: %s%s" % (attempt, status, out, err))
     places = sorted(n for n in os.listdir(f"{work}/out") if os.path.isdir(f"{work}/out/{n}"))
-    if places != [".index.html.tmp-2", ".pelavoro-html.tmp-2", "00001.html-2", "b", "members.html-2",
-                  "search-0001.js-2"]:
+    if places != [".index.html.tmp-2", ".pelavoro-html.tmp-2", ".pelavoro-search.tmp-2", "00001.html-2", "b",
+                  "members.html-2", "search-0001.js-2", "terms-0001.js-2"]:
         wrong.append("places: %s" % places)
     return wrong
 
