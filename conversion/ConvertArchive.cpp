@@ -141,6 +141,10 @@ class ArchiveRun {
       const OutputFolder folder(output_.Folder(), place);
       made = folder.Made();
       one.output.folder = folder.Path();
+      // Another run into the place itself (its lock held) is not written over.
+      if (!made && HeldByAnotherRun(folder.Path())) {
+        return IoFailure{FileAction::FolderInUse, folder.Path(), 0};
+      }
     } catch (const IoFailureError& failure) {
       return failure.Failure();
     }

@@ -90,7 +90,8 @@ LogToWrite LogToWriteOf(const ConversionRequest& request, const FileByteSource& 
           .place = request.place,
           .index = request.index,
           .group = request.group,
-          .stillWanted = [&watched] { return watched.StillWanted(); }};
+          .stillWanted = [&watched] { return watched.StillWanted(); },
+          .folderAboveHeld = request.folderAboveHeld};
 }
 
 // Set aside as a run starts and given back when memory runs out, so that

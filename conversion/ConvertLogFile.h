@@ -49,6 +49,9 @@ struct ConversionRequest {
   std::string place{};
   std::size_t index = 0;
   std::optional<std::size_t> group{};
+  // The run holds the lock of the folder above the output folder too (the
+  // desktop's ~EML above a log's place).
+  bool folderAboveHeld = false;
 };
 
 // The run wrote messages (at least one).

@@ -130,6 +130,7 @@ void ProgramFlow::ConvertChosenLog(const std::filesystem::path& logPath,
         const pelavoro::OutputFolder placeFolder(*desktopFolder, plan.logs.front().place);
         if (placeFolder.Made()) place = plan.logs.front().place;
         request.output.folder = placeFolder.Path();
+        request.folderAboveHeld = true;
       } catch (const IoFailureError& failure) {
         desktopLock.reset();
         ReportRun(failure.Failure(), outputFolder);

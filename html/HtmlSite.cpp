@@ -22,7 +22,12 @@ HtmlSite::HtmlSite(const OutputFolder& top, std::span<const std::string> places)
     if (type == std::filesystem::file_type::not_found) newPlaces_.insert(place);
     // A place that is no folder (a link) fails as its log is converted.
     std::vector<std::string> names;
-    if (type == std::filesystem::file_type::directory) names = LookBeforeWriting(path);
+    if (type == std::filesystem::file_type::directory) {
+      // Another run into the place itself (its lock held): its hidden files
+      // are no killed run's.
+      if (HeldByAnotherRun(path)) ThrowIoFailure(FileAction::FolderInUse, path, 0);
+      names = LookBeforeWriting(path);
+    }
     waits = waits || !names.empty();
     found[place] = std::move(names);
   }
@@ -84,7 +89,7 @@ std::unique_ptr<MessageOutput> HtmlSite::OutputFor(const LogToWrite& log) {
 std::unique_ptr<MessageOutput> HtmlSite::OutputOfTheSite(const LogToWrite& log) {
   // Its folder looked at under its lock.
   own_.emplace(log.folder, log.file);
-  lock_.emplace(*own_);
+  lock_.emplace(*own_, log.folderAboveHeld);
   std::vector<std::string> earlier = LookBeforeWriting(own_->Path(), log.file);
   waits_ = !earlier.empty();
   SiteStage& stage = stages_.try_emplace("", waits_, std::move(earlier)).first->second;

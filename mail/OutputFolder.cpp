@@ -5,6 +5,19 @@
 
 namespace pelavoro {
 
+std::filesystem::path FolderLock::AboveHeldByAnother(const OutputFolder& folder, bool aboveHeld) {
+  if (aboveHeld) return {};
+  // Named as the person named the folder ("w" above "w/x"), and never the
+  // folder itself (the root, "x/..").
+  std::filesystem::path path = folder.Path().lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();  // "out/"
+  std::filesystem::path above = path.parent_path();
+  if (above.empty()) above = ".";
+  std::error_code error;
+  if (std::filesystem::equivalent(above, path, error) || error) return {};
+  return HeldByAnotherRun(above) ? above : std::filesystem::path();
+}
+
 void CreateFolderIfMissing(const std::filesystem::path& path) {
   // One look: a name that is there is not made again (which could only fail).
   std::error_code unknown;

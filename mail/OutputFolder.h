@@ -111,15 +111,28 @@ class OutputFolder {
 // without the lock, nor waits for it.
 class FolderLock {
  public:
-  explicit FolderLock(const OutputFolder& folder);
+  // Fails (FolderInUse) also when another run holds the folder above, whose
+  // places may lie here (HeldByAnotherRun); `aboveHeld`: this run holds that
+  // lock itself.
+  explicit FolderLock(const OutputFolder& folder, bool aboveHeld = false);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
+  // The folder above when another run holds it; empty: none does.
+  static std::filesystem::path AboveHeldByAnother(const OutputFolder& folder, bool aboveHeld);
+
   const OutputFolder& folder_;
   FileHandle file_;
 };
+
+// Whether another run holds the lock of `folder` now, asked without taking
+// it and without making a lock file there. A run into a folder holds its
+// lock, then asks so of the folder above (whose run writes places in it),
+// and a run over many logs asks so of each place it is to write into:
+// whichever of two such runs comes second stops, with FolderInUse.
+bool HeldByAnotherRun(const std::filesystem::path& folder);
 
 // The lock file's name.
 inline constexpr std::string_view kFolderLockName = ".pelavoro.lock";

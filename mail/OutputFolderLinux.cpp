@@ -125,7 +125,17 @@ void OutputFolder::SyncToDisk() const {
   if (descriptor < 0 || ::syncfs(descriptor) != 0) ThrowIoFailure(FileAction::Write, path_, errno);
 }
 
-FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
+bool HeldByAnotherRun(const std::filesystem::path& folder) {
+  const FileHandle lock(::open((folder / std::string(kFolderLockName)).c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!lock.IsOpen()) return false;  // none there: no run holds it
+  const int descriptor = static_cast<int>(lock.Get());
+  if (::flock(descriptor, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::flock(descriptor, LOCK_UN);
+  return false;
+}
+
+FolderLock::FolderLock(const OutputFolder& folder, bool aboveHeld) : folder_(folder) {
   const std::string name(kFolderLockName);
   const std::filesystem::path path = folder.path_ / name;
   // A folder that cannot be written at all holds nothing to guard: the
@@ -157,6 +167,14 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
     const std::optional<FileIdentity> locked = IdentityOf(file_);
     if (locked && folder.PlainFileIdentity(name) == locked) {
       TakeAsLockFile(file_, path);
+      // Held first, then the folder above asked: of two runs at once, one
+      // into a place and one over the folder of places, one sees the other.
+      if (const std::filesystem::path above = AboveHeldByAnother(folder, aboveHeld);
+          !above.empty()) {
+        ::unlinkat(static_cast<int>(folder.folder_.Get()), name.c_str(), 0);
+        file_.Close();
+        ThrowIoFailure(FileAction::FolderInUse, above, 0);
+      }
       return;
     }
     file_.Close();

@@ -142,7 +142,16 @@ namespace pelavoro {
 // volume; an mbox is flushed file by file before it is renamed.
 void OutputFolder::SyncToDisk() const {}
 
-FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
+bool HeldByAnotherRun(const std::filesystem::path& folder) {
+  // A run holds its lock file shared with no one.
+  const FileHandle lock = FileOf(
+      ::CreateFileW(LongPathForm(folder / PathFromUtf8(std::string(kFolderLockName))).c_str(),
+                    GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return !lock.IsOpen() && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+FolderLock::FolderLock(const OutputFolder& folder, bool aboveHeld) : folder_(folder) {
   // A folder that is not there holds nothing to guard: the first message
   // file fails, with its own name in the reason.
   if (folder.openError_ != 0) return;
@@ -167,6 +176,10 @@ FolderLock::FolderLock(const OutputFolder& folder) : folder_(folder) {
       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file_.IsOpen()) {
     TakeAsLockFile(file_, path);
+    if (const std::filesystem::path above = AboveHeldByAnother(folder, aboveHeld); !above.empty()) {
+      file_ = FileHandle();  // deleted as it closes
+      ThrowIoFailure(FileAction::FolderInUse, above, 0);
+    }
     return;
   }
   const DWORD error = ::GetLastError();

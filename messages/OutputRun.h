@@ -36,6 +36,8 @@ struct LogToWrite {
   std::optional<std::size_t> group;
   // Whether the run is still wanted, asked without reading; false: stopped.
   std::function<bool()> stillWanted;
+  // The run holds the lock of the folder above `folder` too.
+  bool folderAboveHeld = false;
 };
 
 // How the end of a run went that puts its output in place at its end.

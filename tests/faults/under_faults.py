@@ -394,7 +394,77 @@ def a_log_that_fails_part_way_stays_in_the_site(work):
     return wrong
 
 
+def feed_fifo(path, data, deadline=20):
+    """Writes data into the named pipe a converter reads, never waiting past
+    the deadline: false when no reader came or the reader ended."""
+    end = time.monotonic() + deadline
+    while True:
+        try:
+            fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            break
+        except OSError as error:  # ENXIO until a reader has the pipe open
+            if error.errno != errno.ENXIO or time.monotonic() >= end:
+                return False
+            time.sleep(0.01)
+    try:
+        view = memoryview(data)
+        while view:
+            if not select.select([], [fd], [], max(0, end - time.monotonic()))[1]:
+                return False
+            try:
+                view = view[os.write(fd, view):]
+            except BlockingIOError:
+                continue
+        return True
+    except BrokenPipeError:
+        return False
+    finally:
+        os.close(fd)
+
+
+def places_are_under_the_lock(work):
+    """A run into a place while a run over many logs writes the folder of
+    places, and the other way round: the second is kept out, and nothing of
+    the first one's is taken away."""
+    write(f"{work}/a.log", SAMPLE)
+    write(f"{work}/x.log", SAMPLE)
+    os.mkfifo(f"{work}/pipe")
+    wrong = []
+    for first, second, held in ((["a.log", "x.log", "pipe"], ["x.log"], "w"),
+                                (["pipe"], ["a.log", "x.log"], "w/x")):
+        shutil.rmtree(f"{work}/w", ignore_errors=True)
+        # The earlier site: a place x with its pages.
+        run(["--format=html", "a.log", "x.log", "w"], work)
+        outdir = "w/x" if first == ["pipe"] else "w"
+        other = "w" if first == ["pipe"] else "w/x"
+        waiting = subprocess.Popen([CONVERT, "--format=html"] + first + [outdir], cwd=work, env=ENV,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # The first run is waiting on the pipe, its lock held.
+            if not until(lambda: os.path.exists(f"{work}/{outdir}/.pelavoro.lock")):
+                wrong.append("the first run took no lock")
+            time.sleep(0.3)
+            before = sorted(os.listdir(f"{work}/w/x"))
+            status, out, err = run(["--format=html"] + second + [other], work)
+            if status != 3 or "another conversion is writing into " + held not in err:
+                wrong.append("%s while %s is written: exit %s: %s%s" % (other, outdir, status, out, err))
+            if sorted(os.listdir(f"{work}/w/x")) != before:
+                wrong.append("w/x changed: %s -> %s" % (before, sorted(os.listdir(f"{work}/w/x"))))
+        finally:
+            if not feed_fifo(f"{work}/pipe", SAMPLE):
+                wrong.append("the first run did not read the pipe")
+            try:
+                waiting.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                waiting.kill()
+                waiting.communicate()
+        if waiting.returncode != 0:
+            wrong.append("the first run into %s: exit %s" % (outdir, waiting.returncode))
+    return wrong
+
+
 ROWS = [
+    places_are_under_the_lock,
     a_long_thread_within_few_descriptors,
     a_log_that_fails_part_way_stays_in_the_site,
     users_file_named_as_the_spill,
