@@ -394,32 +394,17 @@ def a_log_that_fails_part_way_stays_in_the_site(work):
     return wrong
 
 
-def feed_fifo(path, data, deadline=20):
-    """Writes data into the named pipe a converter reads, never waiting past
-    the deadline: false when no reader came or the reader ended."""
+def open_fifo(path, deadline=20):
+    """The named pipe's writing end, opened without blocking once a reader has
+    it; None when none came."""
     end = time.monotonic() + deadline
     while True:
         try:
-            fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
-            break
+            return os.open(path, os.O_WRONLY | os.O_NONBLOCK)
         except OSError as error:  # ENXIO until a reader has the pipe open
             if error.errno != errno.ENXIO or time.monotonic() >= end:
-                return False
+                return None
             time.sleep(0.01)
-    try:
-        view = memoryview(data)
-        while view:
-            if not select.select([], [fd], [], max(0, end - time.monotonic()))[1]:
-                return False
-            try:
-                view = view[os.write(fd, view):]
-            except BlockingIOError:
-                continue
-        return True
-    except BrokenPipeError:
-        return False
-    finally:
-        os.close(fd)
 
 
 def places_are_under_the_lock(work):
@@ -439,11 +424,20 @@ def places_are_under_the_lock(work):
         other = "w" if first == ["pipe"] else "w/x"
         waiting = subprocess.Popen([CONVERT, "--format=html"] + first + [outdir], cwd=work, env=ENV,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        pipe = None
         try:
-            # The first run is waiting on the pipe, its lock held.
-            if not until(lambda: os.path.exists(f"{work}/{outdir}/.pelavoro.lock")):
-                wrong.append("the first run took no lock")
-            time.sleep(0.3)
+            # The first run is part way, its lock held and its hidden files
+            # written: the first message of the pipe came.
+            pipe = open_fifo(f"{work}/pipe")
+            if pipe is None:
+                wrong.append("the first run did not open the pipe")
+                continue
+            # Japanese text, so that the log's form is known at once.
+            os.write(pipe, message(1, text="本文".encode("cp932")) +
+                     message(2, reply=1).rsplit(b"\r\n", 2)[0] + b"\r\n")
+            if not until(lambda: os.path.exists(f"{work}/{outdir}/.pelavoro.lock") and
+                         any(n.startswith(".") and n.endswith(".tmp") for n in os.listdir(f"{work}/w/x"))):
+                wrong.append("the first run wrote nothing hidden in w/x: %s" % os.listdir(f"{work}/w/x"))
             before = sorted(os.listdir(f"{work}/w/x"))
             status, out, err = run(["--format=html"] + second + [other], work)
             if status != 3 or "another conversion is writing into " + held not in err:
@@ -451,8 +445,12 @@ def places_are_under_the_lock(work):
             if sorted(os.listdir(f"{work}/w/x")) != before:
                 wrong.append("w/x changed: %s -> %s" % (before, sorted(os.listdir(f"{work}/w/x"))))
         finally:
-            if not feed_fifo(f"{work}/pipe", SAMPLE):
-                wrong.append("the first run did not read the pipe")
+            if pipe is not None:
+                try:
+                    os.write(pipe, b"text\r\n")
+                except OSError:
+                    wrong.append("the first run ended before its pipe did")
+                os.close(pipe)
             try:
                 waiting.communicate(timeout=60)
             except subprocess.TimeoutExpired:
