@@ -6,6 +6,8 @@
 namespace pelavoro {
 namespace {
 
+#include "SiteFace.inc"
+
 bool IsDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -19,7 +21,15 @@ bool IsMonth(std::string_view text) {
 
 }  // namespace
 
+std::string_view MonoFaceBytes() { return {kMonoFaceArray, sizeof kMonoFaceArray - 1}; }
+
+std::string_view MonoFaceLicenceText() {
+  return {kMonoFaceLicenceArray, sizeof kMonoFaceLicenceArray - 1};
+}
+
 std::string_view StartOf(std::string_view name) {
+  if (name == kMonoFace) return MonoFaceBytes();
+  if (name == kMonoFaceLicence) return MonoFaceLicenceText();
   return name.ends_with(".html") ? kPageStart : kScriptMark;
 }
 

@@ -12,25 +12,33 @@ namespace pelavoro {
 
 // The files of a site beside its logs' places, which no place may be named:
 // the index (of the site, or of a log that is the whole site; a log's own
-// in its place too), the search page, its script, the style and the list of
-// members.
+// in its place too), the search page, its script, the style, the list of
+// members, and the site's own fixed-pitch face with its licence.
 inline constexpr std::string_view kIndexPage = "index.html";
 inline constexpr std::string_view kSearchPage = "search.html";
 inline constexpr std::string_view kSearchScript = "search.js";
 inline constexpr std::string_view kStyleSheet = "style.css";
 inline constexpr std::string_view kMembersPage = "members.html";
-inline constexpr std::string_view kSiteFiles[] = {kIndexPage, kSearchPage, kSearchScript,
-                                                  kStyleSheet, kMembersPage};
+inline constexpr std::string_view kMonoFace = "pelavoro-mono.woff";
+inline constexpr std::string_view kMonoFaceLicence = "pelavoro-mono-license.txt";
+inline constexpr std::string_view kSiteFiles[] = {
+    kIndexPage, kSearchPage, kSearchScript, kStyleSheet, kMembersPage, kMonoFace, kMonoFaceLicence};
 
 // How every file of a site begins, so that a later run tells the files it
 // may replace from the user's own: a page with kPageStart, the style sheet,
-// the script and every search piece with kScriptMark.
+// the script and every search piece with kScriptMark. The face and its
+// licence can carry no mark: each is known by its bytes, all of them.
 inline constexpr std::string_view kPageStart =
     "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
     "<meta name=\"generator\" content=\"Pelavoro\">\n";
 inline constexpr std::string_view kScriptMark = "/* generator: Pelavoro */\n";
 
-// How a site's file of the name `name` begins: kPageStart or kScriptMark.
+// The bytes of the face and of its licence, as every run writes them.
+std::string_view MonoFaceBytes();
+std::string_view MonoFaceLicenceText();
+
+// How a site's file of the name `name` begins: kPageStart, kScriptMark, or
+// for the face and its licence their whole bytes.
 std::string_view StartOf(std::string_view name);
 
 // Each message's html on its way to its thread's page, beside the pages; the

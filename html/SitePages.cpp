@@ -17,7 +17,7 @@ namespace {
 
 void WriteWhole(SiteFolder& folder, const std::string& name, std::string_view bytes) {
   const std::unique_ptr<SiteFile> file = folder.Create(name);
-  if (!name.ends_with(".html")) file->Write(kScriptMark);
+  if (name.ends_with(".css") || name.ends_with(".js")) file->Write(kScriptMark);
   file->Write(bytes);
   folder.Put(*file);
 }
@@ -59,6 +59,8 @@ void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs,
                     const SearchIndexWritten& search) {
   WriteWhole(folder, std::string(kStyleSheet), kStyleSheetText);
   WriteWhole(folder, std::string(kSearchScript), SearchScript());
+  WriteWhole(folder, std::string(kMonoFace), MonoFaceBytes());
+  WriteWhole(folder, std::string(kMonoFaceLicence), MonoFaceLicenceText());
   std::string page;
   AppendPageStart(page, {.title = "検索", .root = ""});
   page +=

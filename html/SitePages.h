@@ -20,8 +20,9 @@ struct SiteLog {
   HtmlLogSummary summary;
 };
 
-// Writes style.css, search.js and search.html (kSiteFiles) for the logs of
-// the site, whose search data `search` tells, into `folder`, its top.
+// Writes style.css, search.js, search.html and the face with its licence
+// (kSiteFiles) for the logs of the site, whose search data `search` tells,
+// into `folder`, its top.
 void WriteSiteFiles(SiteFolder& folder, std::span<const SiteLog> logs,
                     const SearchIndexWritten& search);
 

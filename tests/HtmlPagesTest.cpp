@@ -17,6 +17,7 @@
 #include "html/LogPages.h"
 #include "html/MemberPages.h"
 #include "html/SearchIndex.h"
+#include "html/SiteNames.h"
 #include "html/SitePages.h"
 #include "log/LogReader.h"
 #include "messages/LogSplitter.h"
@@ -135,8 +136,9 @@ std::map<std::string, std::string> SiteOf(const Case& c) {
   WriteSiteFiles(top, site, WriteSearchIndex(search, siteLog, links, top, runs));
   if (c.logs.size() > 1) WriteSiteIndex(top, site, "~EML");
   members.Write(top);
-  files.erase("style.css");
-  files.erase("search.js");
+  for (const std::string_view shared : {kStyleSheet, kSearchScript, kMonoFace, kMonoFaceLicence}) {
+    files.erase(std::string(shared));
+  }
   return files;
 }
 

@@ -679,6 +679,10 @@ TEST(HtmlRun, AFileOfTheUsersWithAPagesNameRefusesTheRunBeforeAnythingIsWritten)
       {"01234.html", "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<p>"},
       {"1997-03.html", "mine"},
       {"search-0001.js", "mine"},
+      // The face and its licence are known by all their bytes: a file that
+      // holds only the face's first ones, or another licence, is the user's.
+      {"pelavoro-mono.woff", std::string(MonoFaceBytes().substr(0, 64))},
+      {"pelavoro-mono-license.txt", "my licence\n"},
   };
   for (const auto& [name, bytes] : cases) {
     const TempDir dir;
@@ -888,8 +892,9 @@ TEST(HtmlRun, AStoppedRerunOverManyLogsLeavesTheEarlierSiteAsItWas) {
 // the members of LogOf(members) too, and one search piece and one piece of
 // its index.
 std::vector<std::string> SiteNames(std::vector<std::string> pages, int members = 4) {
-  for (const char* name : {"index.html", "search.html", "search.js", "style.css", "members.html",
-                           "search-0001.js", "terms-0001.js"}) {
+  for (const char* name :
+       {"index.html", "search.html", "search.js", "style.css", "members.html", "search-0001.js",
+        "terms-0001.js", "pelavoro-mono.woff", "pelavoro-mono-license.txt"}) {
     pages.emplace_back(name);
   }
   for (int i = 1; i <= members; ++i)

@@ -116,7 +116,10 @@ function next(i) {
       return;
     }
     var tries = 0;
-    (function settle() {
+    // Measured once the faces the page names are in (a face is fetched
+    // only as text needs it, after the page has loaded).
+    Promise.all(Array.from(doc.fonts).map(function (f) { return f.load().catch(function () {}); }))
+        .then(function () { return doc.fonts.ready; }).then(function settle() {
       var status = doc.getElementById("status");
       var list = doc.getElementById("results");
       if (status && list && /検索中/.test(status.textContent) && list.getAttribute("aria-busy") !== "true") {
@@ -136,7 +139,7 @@ function next(i) {
       found[pages[i]].busyWrong = busyWrong;
       if (back) found[pages[i]].before = before;
       next(i + 1);
-    })();
+    });
   };
   frame.src = pages[i].replace(/#back$/, "");
 }
@@ -163,9 +166,10 @@ def flags(profile):
     return found
 
 
-def read_pages(site, pages, width=1024):
+def read_pages(site, pages, width=1024, env=None):
     """What the browser shows of each page (paths relative to `site`, with
-    a query if wanted), in one browser start."""
+    a query if wanted), in one browser start; `env`: the browser's
+    environment (FONTCONFIG_FILE for the faces it may use)."""
     harness = os.path.join(site, ".harness.html")
     with open(harness, "w", encoding="utf-8") as f:
         f.write(HARNESS.replace("<iframe", '<iframe style="width:%dpx;height:600px;border:0"' % width, 1)
@@ -176,7 +180,7 @@ def read_pages(site, pages, width=1024):
                                  ["--allow-file-access-from-files", "--virtual-time-budget=60000",
                                   "--window-size=%d,800" % (width + 40), "--dump-dom",
                                   "file://" + os.path.abspath(harness)],
-                                 capture_output=True, timeout=300)
+                                 capture_output=True, timeout=300, env=env)
     finally:
         os.remove(harness)
     dom = run.stdout.decode("utf-8")

@@ -9,6 +9,7 @@ folder of logs with a site index. Usage: html_pages.py PELAVORO_CONVERT"""
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -48,6 +49,30 @@ TABLE = [
     "┃ half ｶﾅ 全角           ┃",
 ]
 assert all(len(line.encode("cp932")) == 28 for line in TABLE)
+
+
+def is_kanji_or_kana(c):
+    return "\u3041" <= c <= "\u30ff" or "\u4e00" <= c <= "\u9fff" or "\uf900" <= c <= "\ufaff"
+
+
+def symbols():
+    """Code page 932's double-byte characters but kanji, kana and the
+    user-defined ones, in lines of 20 (40 columns). ￤ is left out:
+    no face of the site's has it."""
+    found = set()
+    for lead in list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD)):
+        for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD)):
+            try:
+                c = bytes([lead, trail]).decode("cp932")
+            except UnicodeDecodeError:
+                continue
+            if not is_kanji_or_kana(c) and not "\ue000" <= c <= "\uf8ff" and c != "\uffe4":
+                found.add(c)
+    found = "".join(sorted(found))
+    return [found[i:i + 20] for i in range(0, len(found), 20)]
+
+
+SYMBOLS = symbols()
 FORUM = "ＦＯＲＵＭ　ぺらぼろ会議室　#3 「雑談の部屋」 ログ"  # the log's first line names it
 TABLE_LOG = "ニフティサーブ雑談の部屋会議室ログ一九九七年一月から十二月まで_NIFTY_FFORUM3_MES03_backup"
 
@@ -79,7 +104,7 @@ LOGS = [
     # log's place in the site's index.
     (TABLE_LOG, [
         ("\r\n" + FORUM + "\r\n\r\n").encode("cp932"),
-        message(50, "ABC01234", "山田", "会費の表", 1, text="\n".join(TABLE) + "\n" +
+        message(50, "ABC01234", "山田", "会費の表", 1, text="\n".join(TABLE + SYMBOLS) + "\n" +
                 "10時～12時 －5度 ∥ ￢ ￠ ￡ ―\n" + "長い行" * 60),
     ] + [
         # Subjects of every length: somewhere a date or a count comes at
@@ -153,6 +178,55 @@ def check_site(site, expected, seen, where):
     return articles
 
 
+# The faces a reader may have: fontconfig's font folders the browser may
+# use (None: the machine's own), and which lines of TABLE must line up.
+# With no Japanese face at all, kanji and kana are boxes of any width:
+# the lines of the other characters (all in the site's own face) still do.
+FACES = [
+    ("the machine's faces", None, TABLE),
+    ("Noto Sans CJK only", ["/usr/share/fonts/opentype/noto"], TABLE),
+    ("a proportional Japanese face only, as on a phone", ["ipagp.ttf"], TABLE),
+    ("no Japanese face", ["/usr/share/fonts/truetype/dejavu"],
+     [l for l in TABLE if not any(is_kanji_or_kana(c) for c in l)]),
+]
+
+
+def check_table_under_faces(site, work):
+    """Every line of the terminal table as wide as every other, whatever
+    Japanese faces the reader has."""
+    for what, folders, lines in FACES:
+        env = None
+        if folders is not None:
+            config = os.path.join(work, "fonts-%d" % FACES.index((what, folders, lines)))
+            os.makedirs(config)
+            dirs = []
+            for folder in folders:
+                if not folder.startswith("/"):
+                    # One face of a folder: a copy of its own.
+                    shutil.copy(os.path.join("/usr/share/fonts/opentype/ipafont-gothic", folder), config)
+                    folder = config
+                dirs.append(folder)
+            with open(os.path.join(config, "fonts.conf"), "w") as f:
+                f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n' +
+                        "".join("<dir>%s</dir>\n" % d for d in dirs) +
+                        # A desktop's rendering (hinting) and aliases, which name no folder.
+                        '<include ignore_missing="yes">/etc/fonts/conf.d</include>\n' +
+                        "<cachedir>%s</cachedir>\n</fontconfig>\n" % os.path.join(config, "cache"))
+            env = dict(os.environ, FONTCONFIG_FILE=os.path.join(config, "fonts.conf"))
+        shown = browser.read_pages(site, ["00050.html"], env=env)["00050.html"]
+        table = [a for a in shown["articles"] if a["id"] == "m00050"][0]
+        widths = [w for line, w in zip(TABLE, table["widths"]) if line in lines]
+        check(widths[0] > 0 and max(widths) - min(widths) < 1,
+              "%s: table lines are not of one width: %r" % (what, widths))
+        print("%s: table line widths %r" % (what, widths))
+        # Every other character of code page 932 two columns wide, each.
+        column = widths[0] / 28
+        for line, width in zip(SYMBOLS, table["widths"][len(TABLE):]):
+            columns = len(line.encode("cp932"))
+            check(abs(width - columns * column) < 1, "%s: %s is %.1f wide, not %d columns of %.2f" %
+                  (what, line, width, columns, column))
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         logs = os.path.join(work, "logs")
@@ -216,6 +290,7 @@ def main():
                 widths = articles["m00050"][0][1]["widths"][:len(TABLE)]
                 check(widths[0] > 0 and max(widths) - min(widths) < 1,
                       "table lines are not of one width: %r" % widths)
+                check_table_under_faces(site, work)
             if name == "hostile":
                 first = articles["m00001"][0][1]
                 check(first["heading"] == "00001 " + HOSTILE_SUBJECT, "heading %r" % first["heading"])
