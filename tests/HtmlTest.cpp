@@ -591,7 +591,7 @@ TEST(HtmlRun, AShiftJisFileNameIsShownDecodedAndLinkedAsItIs) {
   request.output.format = MailFormat::Html;
   ASSERT_EQ(ConvertArchive(request).converted, 2u);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(request.output.folder)) {
-    if (entry.is_regular_file()) {
+    if (entry.is_regular_file() && entry.path().filename() != kMonoFace) {
       EXPECT_TRUE(IsUtf8(ReadBytes(entry.path()))) << entry.path();
     }
   }
@@ -768,10 +768,19 @@ TEST(HtmlRun, FilesOfOtherNamesAreLeftAloneAndAnEarlierRunsAreReplaced) {
   ASSERT_TRUE(std::holds_alternative<MessagesWritten>(ConvertLogFile(HtmlRun(dir))));
   EXPECT_NE(ReadBytes(dir / "site" / "00001.html").find("second 1"), std::string::npos);
   for (const char* name : others) EXPECT_EQ(ReadBytes(dir / "site" / name), "mine") << name;
-  // Every file of the site begins with its mark.
+  // Every file of the site begins with its mark; the face and its licence
+  // are the bytes every run writes.
   for (const auto& entry : std::filesystem::directory_iterator(dir / "site")) {
     const std::string bytes = ReadBytes(entry.path());
     if (bytes == "mine") continue;
+    if (entry.path().filename() == kMonoFace) {
+      EXPECT_EQ(bytes, MonoFaceBytes());
+      continue;
+    }
+    if (entry.path().filename() == kMonoFaceLicence) {
+      EXPECT_EQ(bytes, MonoFaceLicenceText());
+      continue;
+    }
     EXPECT_TRUE(bytes.starts_with(entry.path().extension() == ".html"
                                       ? "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta "
                                         "charset=\"utf-8\">\n<meta name=\"generator\" "
