@@ -137,7 +137,7 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   const auto mountPoint = dir_ / "small";
   std::filesystem::create_directory(mountPoint);
-  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k") != 0) {
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=192k") != 0) {
     GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
   }
   struct Unmount {
@@ -145,7 +145,9 @@ TEST_F(FaultTest, DiskFullPartWayLeavesOnlyWholeFiles) {
     ~Unmount() { ::umount(path.c_str()); }
   } unmount{mountPoint};
 
-  WriteBytes(log_, LogOf(40, 400));  // about 40 files of 8 KB: more than 128 KB
+  // About 40 files of 8 KB: more than 192 KB; a site of two messages, its
+  // style, script and face (50 KB), fits.
+  WriteBytes(log_, LogOf(40, 400));
   const auto reference = dir_ / "reference";
   ASSERT_EQ(RunConverter(dir_, {log_, reference.string()}).status, 0);
 
