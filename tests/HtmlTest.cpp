@@ -679,9 +679,14 @@ TEST(HtmlRun, AFileOfTheUsersWithAPagesNameRefusesTheRunBeforeAnythingIsWritten)
       {"01234.html", "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n<p>"},
       {"1997-03.html", "mine"},
       {"search-0001.js", "mine"},
-      // The face and its licence are known by all their bytes: a file that
-      // holds only the face's first ones, or another licence, is the user's.
-      {"pelavoro-mono.woff", std::string(MonoFaceBytes().substr(0, 64))},
+      // The face and its licence are known by all their bytes: another face
+      // that differs from it in one byte, or another licence, is the user's.
+      {"pelavoro-mono.woff",
+       [] {
+         std::string other(MonoFaceBytes());
+         other[other.size() / 2] ^= 1;
+         return other;
+       }()},
       {"pelavoro-mono-license.txt", "my licence\n"},
   };
   for (const auto& [name, bytes] : cases) {
