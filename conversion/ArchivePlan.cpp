@@ -256,27 +256,20 @@ bool SystemFileTree::List(const std::filesystem::path& folder, std::vector<Entry
 
 EntryType SystemFileTree::TypeOf(const std::filesystem::path& path, bool followLink,
                                  std::uint64_t& size) const {
-  std::error_code error;
-  const std::filesystem::file_status own = std::filesystem::symlink_status(path, error);
-  if (own.type() == std::filesystem::file_type::not_found) return EntryType::Missing;
-  std::filesystem::file_status status = own;
-  if (std::filesystem::is_symlink(own)) {
-    if (!followLink) return EntryType::Link;
-    status = std::filesystem::status(path, error);
-  }
-  switch (status.type()) {
-    case std::filesystem::file_type::regular: {
-      const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-      size = error ? 0 : static_cast<std::uint64_t>(bytes);
+  // One look a log: a folder of many small logs costs a look at each.
+  switch (KindOfPath(path, followLink, size)) {
+    case PathKind::Missing:
+      return EntryType::Missing;
+    case PathKind::File:
       return EntryType::File;
-    }
-    case std::filesystem::file_type::directory:
+    case PathKind::Folder:
       return EntryType::Folder;
-    case std::filesystem::file_type::not_found:
-      return std::filesystem::is_symlink(own) ? EntryType::Link : EntryType::Missing;
-    default:
-      return EntryType::Other;
+    case PathKind::Link:
+      return EntryType::Link;
+    case PathKind::Other:
+      break;
   }
+  return EntryType::Other;
 }
 
 std::optional<LogDate> SystemFileTree::FirstMessageDate(const std::filesystem::path& path) const {

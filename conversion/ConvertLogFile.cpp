@@ -182,11 +182,15 @@ ConversionResult ConvertIntoFolder(const ConversionRequest& request) {
 
 ConversionResult ConvertLogFile(const ConversionRequest& request) {
   // The output folder stays whatever the run's outcome, even empty: the
-  // person finds where the run looked, as on every earlier run.
-  try {
-    CreateFolderIfMissing(request.output.folder);
-  } catch (const IoFailureError& failure) {
-    return failure.Failure();
+  // person finds where the run looked, as on every earlier run. A run over
+  // many logs made it, and each log's own folder, before the log began: not
+  // looked at again for each of them.
+  if (request.run == nullptr) {
+    try {
+      CreateFolderIfMissing(request.output.folder);
+    } catch (const IoFailureError& failure) {
+      return failure.Failure();
+    }
   }
   return ConvertIntoFolder(request);
 }

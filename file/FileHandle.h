@@ -116,6 +116,14 @@ std::filesystem::path LongPathForm(const std::filesystem::path& path);
 bool ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem::path>& names,
                 int& error);
 
+// What is at `path`, told in as few looks as the system allows (one on
+// Linux for anything but a link): nothing (or a path through a file), a
+// plain file with its `size`, a folder, a link (not followed without
+// `followLink`; followed, one that leads nowhere), or anything else (a FIFO,
+// a device, a path that cannot be looked at).
+enum class PathKind { Missing, File, Folder, Link, Other };
+PathKind KindOfPath(const std::filesystem::path& path, bool followLink, std::uint64_t& size);
+
 // True when the file `path` exists and no one may write it.
 bool IsReadOnlyFile(const std::filesystem::path& path);
 

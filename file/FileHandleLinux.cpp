@@ -120,6 +120,24 @@ int CreateFolder(const std::filesystem::path& path) {
   return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
 }
 
+PathKind KindOfPath(const std::filesystem::path& path, bool followLink, std::uint64_t& size) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    if (!followLink) return PathKind::Link;
+    if (::stat(path.c_str(), &status) != 0) {
+      return errno == ENOENT || errno == ENOTDIR ? PathKind::Link : PathKind::Other;
+    }
+  }
+  if (S_ISREG(status.st_mode)) {
+    size = static_cast<std::uint64_t>(status.st_size);
+    return PathKind::File;
+  }
+  return S_ISDIR(status.st_mode) ? PathKind::Folder : PathKind::Other;
+}
+
 bool IsReadOnlyFile(const std::filesystem::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0;

@@ -195,6 +195,30 @@ int CreateFolder(const std::filesystem::path& path) {
   return error == ERROR_ALREADY_EXISTS ? 0 : error;
 }
 
+PathKind KindOfPath(const std::filesystem::path& path, bool followLink, std::uint64_t& size) {
+  std::error_code error;
+  const std::filesystem::file_status own = std::filesystem::symlink_status(path, error);
+  if (own.type() == std::filesystem::file_type::not_found) return PathKind::Missing;
+  std::filesystem::file_status status = own;
+  if (std::filesystem::is_symlink(own)) {
+    if (!followLink) return PathKind::Link;
+    status = std::filesystem::status(path, error);
+  }
+  switch (status.type()) {
+    case std::filesystem::file_type::regular: {
+      const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+      size = error ? 0 : static_cast<std::uint64_t>(bytes);
+      return PathKind::File;
+    }
+    case std::filesystem::file_type::directory:
+      return PathKind::Folder;
+    case std::filesystem::file_type::not_found:
+      return std::filesystem::is_symlink(own) ? PathKind::Link : PathKind::Missing;
+    default:
+      return PathKind::Other;
+  }
+}
+
 bool IsReadOnlyFile(const std::filesystem::path& path) {
   const DWORD attributes = ::GetFileAttributesW(LongPathForm(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
