@@ -110,14 +110,20 @@ class ArchiveRun {
     if (one.output.format == MailFormat::Mbox) one.mboxStem = PathFromUtf8(log.place);
     std::uint64_t read = 0;
     one.progress = [this, &read](std::uint64_t now, std::uint64_t) {
-      const std::scoped_lock lock(mutex_);
-      progress_.bytesRead += now - std::min(now, read);
+      unreported_.fetch_add(now - std::min(now, read));
       read = std::max(read, now);
+      // A worker that finds another telling the progress leaves it to that
+      // one, which also asks whether the run is still wanted: with many
+      // small logs, workers waiting on each other here cost more than the
+      // logs themselves.
+      const std::unique_lock lock(mutex_, std::try_to_lock);
+      if (!lock.owns_lock()) return !stopped_.load();
+      progress_.bytesRead += unreported_.exchange(0);
       return TellProgress();
     };
     LogOutcome outcome{one.logPath, ConvertInPlace(one, log.place)};
     const std::scoped_lock lock(mutex_);
-    progress_.bytesRead += log.size - std::min(log.size, read);
+    progress_.bytesRead += unreported_.exchange(0) + (log.size - std::min(log.size, read));
     ++progress_.logsDone;
     if (const auto* written = std::get_if<MessagesWritten>(&outcome.result)) {
       progress_.messages += written->count;
@@ -207,6 +213,8 @@ class ArchiveRun {
   std::atomic<std::size_t> nextGroup_{0};
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
+  // Bytes read and not yet in progress_ (their reader found it being told).
+  std::atomic<std::uint64_t> unreported_{0};
   ArchiveProgress progress_;
   ArchiveSummary& summary_;
   OutputRun& run_;
