@@ -51,7 +51,17 @@ class ArchiveRun {
     workers = std::max<std::size_t>(1, std::min(workers, groups.size()));
     {
       std::vector<std::jthread> others;
-      for (std::size_t i = 1; i < workers; ++i) others.emplace_back([this] { WorkCatching(); });
+      // The mail forms' workers open and close a few files a log, each its
+      // own: with many small logs they would wait on each other in every
+      // open and close of the table of open files they share. (The html
+      // form keeps files open from log to log, so its workers share it.)
+      const bool ownFiles = request_.output.format != MailFormat::Html;
+      for (std::size_t i = 1; i < workers; ++i) {
+        others.emplace_back([this, ownFiles] {
+          if (ownFiles) TakeOwnFileTable();
+          WorkCatching();
+        });
+      }
       WorkCatching();
     }
     // A stopped run may have left a log of a shared log id unstarted: the

@@ -133,6 +133,14 @@ bool IsNotFound(int error);
 // Whether `error` says that something of the name is there already.
 bool IsAlreadyThere(int error);
 
+// Gives the calling thread a table of open files of its own, a copy of the
+// process's, where the system has such tables (Linux): the files it opens
+// and closes from then on are no longer counted in the one table that every
+// thread's open and close waits on. Only for a thread that closes every
+// file it opens and uses no file another thread opens after this call. A
+// thread that cannot have one goes on with the process's table, only slower.
+void TakeOwnFileTable();
+
 // The error as a sentence of the operating system, in UTF-8.
 std::string ErrorText(int error);
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,11 @@ bool ListFolder(const std::filesystem::path& folder, std::vector<std::filesystem
   }
   error = failure.value();
   return !failure;
+}
+
+void TakeOwnFileTable() {
+  // A failure (no memory for the copy) leaves the thread sharing the table.
+  ::unshare(CLONE_FILES);
 }
 
 bool IsNotFound(int error) { return error == ENOENT; }

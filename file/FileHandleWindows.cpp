@@ -225,6 +225,9 @@ bool IsReadOnlyFile(const std::filesystem::path& path) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Every thread of a process shares its handle table.
+void TakeOwnFileTable() {}
+
 bool IsNotFound(int error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
