@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "conversion/ArchivePlan.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/FifoWriter.h"
 #include "tests/support/TestSupport.h"
@@ -379,6 +380,57 @@ TEST_F(PromiseTest, OutputThatCannotBeWrittenIsAnIoFailure) {
   ::waitpid(pid, &raw, 0);
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 3) << raw;
   EXPECT_EQ(FileNames(out_), Names{"00001.eml"});
+}
+
+// What a folder walk sees of each kind of name on the disk, in one look
+// each: a link is followed only where asked, and never into a folder from a
+// folder; a plain file's size comes with it, through a link too.
+TEST(SystemFileTree, EachKindOfNameAndItsSize) {
+  const TempDir dir;
+  WriteBytes(dir / "log", "12345");
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(dir / "log", dir / "to-log");
+  std::filesystem::create_symlink(dir / "folder", dir / "to-folder");
+  std::filesystem::create_symlink(dir / "nothing", dir / "to-nothing");
+  std::filesystem::create_symlink("loop", dir / "loop");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    EntryType followed, itself;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"log", EntryType::File, EntryType::File, 5},
+      {"folder", EntryType::Folder, EntryType::Folder, 0},
+      {"to-log", EntryType::File, EntryType::Link, 5},
+      {"to-folder", EntryType::Folder, EntryType::Link, 0},
+      {"to-nothing", EntryType::Link, EntryType::Link, 0},
+      {"loop", EntryType::Other, EntryType::Link, 0},
+      {"fifo", EntryType::Other, EntryType::Other, 0},
+      {"missing", EntryType::Missing, EntryType::Missing, 0},
+      {"log/inside", EntryType::Missing, EntryType::Missing, 0},
+  };
+  const SystemFileTree tree;
+  for (const Case& c : cases) {
+    std::uint64_t size = 0;
+    EXPECT_EQ(tree.TypeOf(dir / c.name, true, size), c.followed) << c.name;
+    EXPECT_EQ(size, c.size) << c.name;
+    size = 0;
+    EXPECT_EQ(tree.TypeOf(dir / c.name, false, size), c.itself) << c.name;
+  }
+  std::vector<FileTree::Entry> entries;
+  int error = 0;
+  ASSERT_TRUE(tree.List(dir.path(), entries, error));
+  std::map<std::string, std::pair<EntryType, std::uint64_t>> listed;
+  for (const FileTree::Entry& entry : entries) {
+    listed[entry.path.filename().string()] = {entry.type, entry.size};
+  }
+  const std::map<std::string, std::pair<EntryType, std::uint64_t>> expected{
+      {"log", {EntryType::File, 5}},        {"folder", {EntryType::Folder, 0}},
+      {"to-log", {EntryType::File, 5}},     {"to-folder", {EntryType::Link, 0}},
+      {"to-nothing", {EntryType::Link, 0}}, {"loop", {EntryType::Other, 0}},
+      {"fifo", {EntryType::Other, 0}}};
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace
