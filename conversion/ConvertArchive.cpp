@@ -133,7 +133,9 @@ class ArchiveRun {
     };
     LogOutcome outcome{one.logPath, ConvertInPlace(one, log.place)};
     const std::scoped_lock lock(mutex_);
-    progress_.bytesRead += unreported_.exchange(0) + (log.size - std::min(log.size, read));
+    // What is left in unreported_ goes in at the next telling, which adds
+    // it before it tells.
+    progress_.bytesRead += log.size - std::min(log.size, read);
     ++progress_.logsDone;
     if (const auto* written = std::get_if<MessagesWritten>(&outcome.result)) {
       progress_.messages += written->count;
