@@ -136,8 +136,10 @@ pid=$!
 window=$(find_window '^Pelavoro ver\. 1\.2$')
 sleep 0.5
 xdotool windowfocus --sync "$window" key Return
+# GTK's first dialog of a session can take many seconds on a busy machine
+# (its themes and fonts are loaded then): waited for as long as a window.
 chooser=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   for candidate in $(xdotool search --onlyvisible --class '^Pelavoro$' 2>/dev/null); do
     xprop -id "$candidate" WM_WINDOW_ROLE 2>/dev/null | grep -q '"GtkFileChooserDialog"' &&
       chooser=$candidate
