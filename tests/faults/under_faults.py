@@ -438,7 +438,15 @@ def places_are_under_the_lock(work):
             if not until(lambda: os.path.exists(f"{work}/{outdir}/.pelavoro.lock") and
                          any(n.startswith(".") and n.endswith(".tmp") for n in os.listdir(f"{work}/w/x"))):
                 wrong.append("the first run wrote nothing hidden in w/x: %s" % os.listdir(f"{work}/w/x"))
+            # Until the first run waits on the pipe: a log before it may still
+            # be finishing in w/x (its spill going), slower under a sanitizer.
             before = sorted(os.listdir(f"{work}/w/x"))
+            for _ in range(40):
+                time.sleep(0.25)
+                now = sorted(os.listdir(f"{work}/w/x"))
+                if now == before:
+                    break
+                before = now
             status, out, err = run(["--format=html"] + second + [other], work)
             if status != 3 or "another conversion is writing into " + held not in err:
                 wrong.append("%s while %s is written: exit %s: %s%s" % (other, outdir, status, out, err))
